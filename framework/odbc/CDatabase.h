@@ -1,0 +1,79 @@
+#pragma once
+// A connection to a data source through the driver manager.
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <string>
+
+#include "framework/odbc/OdbcHandle.h"
+#include "framework/odbc/SqlIdentifier.h"
+
+namespace kestrel {
+
+class CDatabase {
+public:
+    // Options of OpenEx.
+    enum : unsigned {
+        openExclusive = 0x0001,    // accepted; ODBC has no exclusive connections
+        openReadOnly = 0x0002,     // the connection's access mode is read-only
+        useCursorLib = 0x0004,     // accepted; the driver's own forward-only cursors suffice
+        noOdbcDialog = 0x0008,     // never ask the user
+        forceOdbcDialog = 0x0010,  // always ask for the data source first
+    };
+
+    CDatabase();
+    CDatabase(const CDatabase&) = delete;
+    CDatabase& operator=(const CDatabase&) = delete;
+    virtual ~CDatabase();
+
+    // Connects to the data source `lpszDSN` (nullptr or "" adds no DSN). The
+    // connect text must begin with "ODBC;" (any case), else false without
+    // connecting. The flags become the options of OpenEx, which does the work.
+    virtual bool Open(const char* lpszDSN, bool bExclusive = false, bool bReadonly = false,
+                      const char* lpszConnect = "ODBC;", bool bUseCursorLib = true);
+
+    // Connects with a connect string (an "ODBC;" prefix is dropped). When the
+    // string names no data source, the connection prompt is asked for one; when
+    // the driver refuses the login, for user and password. A cancelled prompt
+    // returns false with no connection; any other failure throws CDBException
+    // with the driver's text.
+    virtual bool OpenEx(const char* lpszConnectString, unsigned dwOptions = 0);
+
+    // Disconnects; harmless when not connected. Never throws.
+    virtual void Close();
+
+    bool IsOpen() const { return m_hdbc != SQL_NULL_HDBC; }
+
+    // Executes a statement directly and discards any result. Throws CDBException
+    // with the driver's text on failure.
+    void ExecuteSQL(const std::string& sql);
+
+    // "ODBC;" and the driver manager's completed connect string.
+    const std::string& GetConnect() const { return m_strConnect; }
+
+    // What the connected data source says of itself (read once per connection).
+    const std::string& GetIdentifierQuote() const { return m_strIdentifierQuote; }
+    IdentifierCase GetIdentifierCase() const { return m_eIdentifierCase; }
+    const std::string& GetDbmsName() const { return m_strDbmsName; }
+    SQLUINTEGER GetGetDataExtensions() const { return m_nGetDataExtensions; }
+
+    // A name as it goes into a statement of this data source (see SqlName).
+    std::string SqlName(std::string_view name) const;
+
+    SQLHDBC m_hdbc = SQL_NULL_HDBC;
+
+private:
+    bool Connect(std::string connect, unsigned dwOptions);
+    void ReadDataSourceInfo();
+    void Disconnect() noexcept;
+
+    CEnvHandle m_env;
+    std::string m_strConnect;
+    std::string m_strIdentifierQuote = "\"";
+    IdentifierCase m_eIdentifierCase = IdentifierCase::Sensitive;
+    std::string m_strDbmsName;
+    SQLUINTEGER m_nGetDataExtensions = 0;
+};
+
+}  // namespace kestrel

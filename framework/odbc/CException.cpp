@@ -1,0 +1,39 @@
+#include "framework/odbc/CException.h"
+
+#include <cstring>
+#include <vector>
+
+namespace kestrel {
+
+bool CException::CopyMessage(const std::string& text, char* lpszError, unsigned nMaxError) {
+    if (lpszError == nullptr || nMaxError == 0) {
+        return false;
+    }
+    std::memset(lpszError, 0, nMaxError);
+    const std::size_t n = std::min<std::size_t>(text.size(), nMaxError - 1);
+    std::memcpy(lpszError, text.data(), n);
+    return lpszError[0] != '\0';
+}
+
+bool CException::GetErrorMessage(char* lpszError, unsigned nMaxError, unsigned*) const {
+    return CopyMessage(GetMessageText(), lpszError, nMaxError);
+}
+
+std::string CException::GetMessageText() const { return {}; }
+
+const char* CException::what() const noexcept {
+    try {
+        m_strWhat = GetMessageText();
+    } catch (...) {
+        m_strWhat.clear();
+    }
+    return m_strWhat.c_str();
+}
+
+MsgResult CException::ReportError(MsgButtons buttons, MsgIcon icon) const {
+    std::vector<char> buffer(512);
+    GetErrorMessage(buffer.data(), static_cast<unsigned>(buffer.size()));
+    return GetMessageSink().Show(MessageRequest{buffer.data(), {}, buttons, icon, false});
+}
+
+}  // namespace kestrel

@@ -1,0 +1,480 @@
+#include "framework/odbc/CRecordset.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "framework/odbc/CDBException.h"
+#include "framework/odbc/CDatabase.h"
+#include "framework/odbc/CLongBinary.h"
+#include "framework/odbc/CMemoryException.h"
+#include "framework/odbc/SqlIdentifier.h"
+
+namespace kestrel {
+
+namespace {
+
+constexpr std::size_t kMaxBoundBytes = 8192;  // larger values are completed with SQLGetData
+constexpr std::size_t kChunkBytes = 64 * 1024;
+
+bool IsLongType(SQLSMALLINT type) {
+    return type == SQL_LONGVARCHAR || type == SQL_LONGVARBINARY || type == SQL_WLONGVARCHAR;
+}
+
+bool IsCharType(SQLSMALLINT type) {
+    return type == SQL_CHAR || type == SQL_VARCHAR || type == SQL_LONGVARCHAR ||
+           type == SQL_WCHAR || type == SQL_WVARCHAR || type == SQL_WLONGVARCHAR;
+}
+
+bool IsBinaryType(SQLSMALLINT type) {
+    return type == SQL_BINARY || type == SQL_VARBINARY || type == SQL_LONGVARBINARY;
+}
+
+SQLCHAR* SqlText(const std::string& text) {
+    return reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str()));
+}
+
+}  // namespace
+
+CRecordset::CRecordset(CDatabase* pDatabase) : m_pDatabase(pDatabase) {}
+
+CRecordset::~CRecordset() { Close(); }
+
+std::string CRecordset::GetDefaultConnect() { return "ODBC;"; }
+
+std::string CRecordset::GetDefaultSQL() { return {}; }
+
+void CRecordset::DoFieldExchange(CFieldExchange*) {}
+
+void CRecordset::PreBindFields() {}
+
+void CRecordset::AllocStatusArrays() { m_fields.resize(m_nFields); }
+
+bool CRecordset::Open(unsigned nOpenType, const char* lpszSQL, unsigned) {
+    Close();
+    if (nOpenType == useDefaultType) {
+        nOpenType = m_nDefaultType;
+    }
+    m_strSQL = lpszSQL != nullptr ? std::string(lpszSQL) : GetDefaultSQL();
+    if (m_pDatabase == nullptr || !m_pDatabase->IsOpen()) {
+        throw CDBException(SQL_ERROR, "The connection is not open.");
+    }
+    SQLRETURN rc = m_stmt.Allocate(m_pDatabase->m_hdbc);
+    if (!SQL_SUCCEEDED(rc)) {
+        ThrowDBException(rc, SQL_HANDLE_DBC, m_pDatabase->m_hdbc);
+    }
+    try {
+        rc = SQLExecDirect(m_stmt.Get(), SqlText(m_strSQL), static_cast<SQLINTEGER>(m_strSQL.size()));
+        if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
+            ThrowDBException(rc, SQL_HANDLE_STMT, m_stmt.Get());
+        }
+        DescribeColumns();
+        PreBindFields();
+        if (m_fields.size() != m_nFields) {
+            AllocStatusArrays();
+        }
+        BindColumns();
+        m_bEOF = m_columns.empty();
+        if (!m_bEOF) {
+            Fetch();
+        }
+    } catch (...) {
+        Close();
+        throw;
+    }
+    return true;
+}
+
+void CRecordset::Close() {
+    m_stmt.Free();
+    m_columns.clear();
+    m_fields.clear();
+    m_nFields = 0;
+    m_bEOF = true;
+    m_bAddMode = false;
+}
+
+void CRecordset::DescribeColumns() {
+    SQLSMALLINT count = 0;
+    SQLRETURN rc = SQLNumResultCols(m_stmt.Get(), &count);
+    if (!SQL_SUCCEEDED(rc)) {
+        ThrowDBException(rc, SQL_HANDLE_STMT, m_stmt.Get());
+    }
+    m_columns.resize(static_cast<std::size_t>(count));
+    std::vector<SQLCHAR> name(256);
+    for (SQLUSMALLINT i = 1; i <= static_cast<SQLUSMALLINT>(count); ++i) {
+        CColumn& column = m_columns[i - 1];
+        SQLSMALLINT nameLength = 0;
+        rc = SQLDescribeCol(m_stmt.Get(), i, name.data(), static_cast<SQLSMALLINT>(name.size()),
+                            &nameLength, &column.info.m_nSQLType, &column.info.m_nPrecision,
+                            &column.info.m_nScale, &column.info.m_nNullability);
+        if (SQL_SUCCEEDED(rc) && nameLength >= static_cast<SQLSMALLINT>(name.size())) {
+            name.resize(static_cast<std::size_t>(nameLength) + 1);
+            rc = SQLDescribeCol(m_stmt.Get(), i, name.data(), static_cast<SQLSMALLINT>(name.size()),
+                                &nameLength, &column.info.m_nSQLType, &column.info.m_nPrecision,
+                                &column.info.m_nScale, &column.info.m_nNullability);
+        }
+        if (!SQL_SUCCEEDED(rc)) {
+            ThrowDBException(rc, SQL_HANDLE_STMT, m_stmt.Get());
+        }
+        column.info.m_strName.assign(reinterpret_cast<const char*>(name.data()));
+        column.binary = IsBinaryType(column.info.m_nSQLType);
+        SQLColAttribute(m_stmt.Get(), i, SQL_DESC_DISPLAY_SIZE, nullptr, 0, nullptr,
+                        &column.displaySize);
+    }
+}
+
+void CRecordset::BindColumns() {
+    if (m_nFields == 0) {
+        return;
+    }
+    CFieldExchange fx(CFieldExchange::BindFieldToColumn, this);
+    DoFieldExchange(&fx);
+
+    // Without SQLGetData on bound columns a value longer than its buffer could
+    // not be completed: read every column with SQLGetData then.
+    const SQLUINTEGER extensions = m_pDatabase->GetGetDataExtensions();
+    bool unboundSeen = false;
+    for (std::size_t i = 0; i < m_columns.size(); ++i) {
+        CColumn& column = m_columns[i];
+        // Columns read with SQLGetData must come after the bound ones unless the
+        // driver allows any order.
+        const bool keep = column.bound && (extensions & SQL_GD_BOUND) &&
+                          (!unboundSeen || (extensions & SQL_GD_ANY_COLUMN));
+        if (!column.bound) {
+            unboundSeen = true;
+        }
+        if (column.bound && !keep) {
+            column.bound = false;
+            column.buffer.clear();
+            unboundSeen = true;
+            continue;
+        }
+        if (keep) {
+            const SQLRETURN rc = SQLBindCol(m_stmt.Get(), static_cast<SQLUSMALLINT>(i + 1),
+                                            column.binary ? SQL_C_BINARY : SQL_C_CHAR,
+                                            column.buffer.data(),
+                                            static_cast<SQLLEN>(column.buffer.size()),
+                                            &column.indicator);
+            if (!SQL_SUCCEEDED(rc)) {
+                ThrowDBException(rc, SQL_HANDLE_STMT, m_stmt.Get());
+            }
+        }
+    }
+}
+
+void CRecordset::MoveNext() {
+    if (m_bEOF) {
+        throw CDBException(SQL_ERROR, "Attempt to move past the last row.");
+    }
+    Fetch();
+}
+
+void CRecordset::Fetch() {
+    const SQLRETURN rc = SQLFetch(m_stmt.Get());
+    if (rc == SQL_NO_DATA) {
+        m_bEOF = true;
+        return;
+    }
+    if (!SQL_SUCCEEDED(rc)) {
+        ThrowDBException(rc, SQL_HANDLE_STMT, m_stmt.Get());
+    }
+    ReadRow();
+    if (m_nFields > 0) {
+        CFieldExchange fx(CFieldExchange::Fixup, this);
+        DoFieldExchange(&fx);
+    }
+}
+
+void CRecordset::ReadRow() {
+    for (std::size_t i = 0; i < m_columns.size(); ++i) {
+        CColumn& column = m_columns[i];
+        column.read = false;
+        column.usesText = false;
+        if (column.bound) {
+            if (column.indicator == SQL_NULL_DATA) {
+                column.null = true;
+                column.read = true;
+            } else if (column.indicator == SQL_NO_TOTAL ||
+                       column.indicator > static_cast<SQLLEN>(column.buffer.size()) -
+                                              (column.binary ? 0 : 1)) {
+                ReadInFull(static_cast<short>(i));  // did not fit
+            } else {
+                column.null = false;
+                column.read = true;
+            }
+        } else if (column.fetchedLong) {
+            ReadInFull(static_cast<short>(i));
+        }
+    }
+}
+
+void CRecordset::ReadInFull(short nIndex) {
+    CColumn& column = m_columns[static_cast<std::size_t>(nIndex)];
+    const SQLSMALLINT cType = column.binary ? SQL_C_BINARY : SQL_C_CHAR;
+    column.text.clear();
+    column.null = false;
+    std::vector<char> chunk(kChunkBytes);
+    const std::size_t terminator = cType == SQL_C_CHAR ? 1 : 0;
+    while (true) {
+        SQLLEN indicator = 0;
+        const SQLRETURN rc =
+            SQLGetData(m_stmt.Get(), static_cast<SQLUSMALLINT>(nIndex + 1), cType, chunk.data(),
+                       static_cast<SQLLEN>(chunk.size()), &indicator);
+        if (rc == SQL_NO_DATA) {
+            break;
+        }
+        if (!SQL_SUCCEEDED(rc)) {
+            ThrowDBException(rc, SQL_HANDLE_STMT, m_stmt.Get());
+        }
+        if (indicator == SQL_NULL_DATA) {
+            column.null = true;
+            break;
+        }
+        const bool truncated = indicator == SQL_NO_TOTAL ||
+                               indicator > static_cast<SQLLEN>(chunk.size() - terminator);
+        if (!truncated) {
+            column.text.append(chunk.data(), static_cast<std::size_t>(indicator));
+            break;
+        }
+        // A character chunk may end early rather than split a character.
+        const std::size_t got = terminator ? strnlen(chunk.data(), chunk.size() - 1) : chunk.size();
+        column.text.append(chunk.data(), got);
+    }
+    column.usesText = true;
+    column.read = true;
+}
+
+CRecordset::CColumn& CRecordset::Column(short nIndex) {
+    if (nIndex < 0 || static_cast<std::size_t>(nIndex) >= m_columns.size()) {
+        throw CDBException(SQL_ERROR, "Invalid column index.");
+    }
+    return m_columns[static_cast<std::size_t>(nIndex)];
+}
+
+const CODBCFieldInfo& CRecordset::GetFieldInfo(short nIndex) const {
+    return const_cast<CRecordset*>(this)->Column(nIndex).info;
+}
+
+void CRecordset::GetODBCFieldInfo(short nIndex, CODBCFieldInfo& fieldInfo) const {
+    fieldInfo = GetFieldInfo(nIndex);
+}
+
+const char* CRecordset::ColumnValue(const CColumn& column, std::size_t& length) const {
+    if (column.null) {
+        length = 0;
+        return "";
+    }
+    if (column.usesText) {
+        length = column.text.size();
+        return column.text.data();
+    }
+    length = static_cast<std::size_t>(column.indicator);
+    return column.buffer.data();
+}
+
+void CRecordset::GetFieldValue(short nIndex, std::string& strValue) {
+    CColumn& column = Column(nIndex);
+    if (!IsOpen() || m_bEOF) {
+        throw CDBException(SQL_ERROR, "There is no current row.");
+    }
+    if (!column.read) {
+        ReadInFull(nIndex);
+    }
+    ColumnText(column, strValue);
+}
+
+void CRecordset::ColumnText(const CColumn& column, std::string& text) const {
+    std::size_t length = 0;
+    const char* value = ColumnValue(column, length);
+    if (!column.binary) {
+        text.assign(value, length);
+        return;
+    }
+    // Binary values read as the standard character form: two hexadecimal digits a byte.
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    text.resize(length * 2);
+    for (std::size_t i = 0; i < length; ++i) {
+        const auto byte = static_cast<unsigned char>(value[i]);
+        text[2 * i] = kDigits[byte >> 4];
+        text[2 * i + 1] = kDigits[byte & 0x0F];
+    }
+}
+
+void RFX_Text(CFieldExchange* pFX, const char*, std::string& value, int nMaxLength, int, short) {
+    CRecordset& rs = *pFX->m_prs;
+    const std::size_t index = static_cast<std::size_t>(pFX->m_nField++);
+    if (index >= rs.m_columns.size() || index >= rs.m_fields.size()) {
+        return;
+    }
+    CRecordset::CColumn& column = rs.m_columns[index];
+    CRecordset::CField& field = rs.m_fields[index];
+    switch (pFX->m_nOperation) {
+        case CFieldExchange::BindFieldToColumn: {
+            field.pText = &value;
+            if (IsLongType(column.info.m_nSQLType)) {
+                column.fetchedLong = true;
+                break;
+            }
+            // Room for the declared width in the worst case of the encoding
+            // (four bytes a character); a longer value is completed on fetch.
+            std::size_t width = static_cast<std::size_t>(std::max(nMaxLength, 1));
+            if (column.displaySize > 0) {
+                width = std::max(width, static_cast<std::size_t>(column.displaySize));
+            }
+            if (IsCharType(column.info.m_nSQLType)) {
+                width *= 4;
+            } else if (column.binary) {
+                width = std::max(width, static_cast<std::size_t>(column.info.m_nPrecision));
+            }
+            column.buffer.assign(std::min(width, kMaxBoundBytes) + 1, '\0');
+            column.bound = true;
+            break;
+        }
+        case CFieldExchange::Fixup:
+            rs.ColumnText(column, value);
+            break;
+        case CFieldExchange::MarkForAddNew:
+            value.clear();
+            field.cache.clear();
+            field.dirty = false;
+            break;
+        case CFieldExchange::CollectForInsert:
+            if (field.dirty || value != field.cache) {
+                rs.m_insertColumns.push_back(static_cast<SQLUSMALLINT>(index));
+            }
+            break;
+    }
+}
+
+void RFX_LongBinary(CFieldExchange* pFX, const char*, CLongBinary& value) {
+    CRecordset& rs = *pFX->m_prs;
+    const std::size_t index = static_cast<std::size_t>(pFX->m_nField++);
+    if (index >= rs.m_columns.size() || index >= rs.m_fields.size()) {
+        return;
+    }
+    CRecordset::CColumn& column = rs.m_columns[index];
+    CRecordset::CField& field = rs.m_fields[index];
+    switch (pFX->m_nOperation) {
+        case CFieldExchange::BindFieldToColumn:
+            field.pLong = &value;
+            column.fetchedLong = true;
+            break;
+        case CFieldExchange::Fixup: {
+            std::size_t length = 0;
+            const char* data = rs.ColumnValue(column, length);
+            std::unique_ptr<unsigned char[]> block(new (std::nothrow) unsigned char[length + 1]);
+            if (!block) {
+                throw CMemoryException();
+            }
+            std::memcpy(block.get(), data, length);
+            block[length] = 0;
+            value.m_hData = std::move(block);
+            value.m_dwDataLength = static_cast<std::uint32_t>(length);
+            break;
+        }
+        case CFieldExchange::MarkForAddNew:
+            value.m_dwDataLength = 0;
+            field.dirty = false;
+            break;
+        case CFieldExchange::CollectForInsert:
+            if (field.dirty) {
+                rs.m_insertColumns.push_back(static_cast<SQLUSMALLINT>(index));
+            }
+            break;
+    }
+}
+
+void CRecordset::SetFieldDirty(void* pv, bool bDirty) {
+    for (CField& field : m_fields) {
+        if (field.pText == pv || field.pLong == pv) {
+            field.dirty = bDirty;
+            return;
+        }
+    }
+}
+
+void CRecordset::AddNew() {
+    if (!IsOpen()) {
+        throw CDBException(SQL_ERROR, "The recordset is not open, so no row can be added.");
+    }
+    if (TableOfFromClause(m_strSQL, m_pDatabase->GetIdentifierQuote()).empty()) {
+        throw CDBException(SQL_ERROR, "Rows cannot be added to this result: it names no table.");
+    }
+    CFieldExchange fx(CFieldExchange::MarkForAddNew, this);
+    DoFieldExchange(&fx);
+    m_bAddMode = true;
+}
+
+void CRecordset::CancelUpdate() { m_bAddMode = false; }
+
+bool CRecordset::Update() {
+    if (!m_bAddMode || !IsOpen()) {
+        throw CDBException(SQL_ERROR, "No new row is being added.");
+    }
+    m_insertColumns.clear();
+    CFieldExchange fx(CFieldExchange::CollectForInsert, this);
+    DoFieldExchange(&fx);
+    if (m_insertColumns.empty()) {
+        return false;
+    }
+
+    const std::string& quote = m_pDatabase->GetIdentifierQuote();
+    std::string sql = "INSERT INTO " + TableOfFromClause(m_strSQL, quote) + " (";
+    std::string markers;
+    for (std::size_t k = 0; k < m_insertColumns.size(); ++k) {
+        if (k > 0) {
+            sql += ", ";
+            markers += ", ";
+        }
+        sql += m_pDatabase->SqlName(m_columns[m_insertColumns[k]].info.m_strName);
+        markers += '?';
+    }
+    sql += ") VALUES (" + markers + ")";
+
+    CStmtHandle stmt;
+    SQLRETURN rc = stmt.Allocate(m_pDatabase->m_hdbc);
+    if (!SQL_SUCCEEDED(rc)) {
+        ThrowDBException(rc, SQL_HANDLE_DBC, m_pDatabase->m_hdbc);
+    }
+    std::vector<SQLLEN> indicators(m_insertColumns.size());
+    for (std::size_t k = 0; k < m_insertColumns.size(); ++k) {
+        const CColumn& column = m_columns[m_insertColumns[k]];
+        const CField& field = m_fields[m_insertColumns[k]];
+        const void* data = nullptr;
+        std::size_t length = 0;
+        if (field.pLong != nullptr) {
+            data = field.pLong->m_hData.get();
+            length = field.pLong->m_hData ? field.pLong->m_dwDataLength : 0;
+        } else if (field.pText != nullptr) {
+            data = field.pText->data();
+            length = field.pText->size();
+        }
+        // An empty value is NULL in the new row.
+        indicators[k] = length == 0 ? SQL_NULL_DATA : static_cast<SQLLEN>(length);
+        SQLSMALLINT sqlType = column.info.m_nSQLType;
+        if (sqlType == SQL_UNKNOWN_TYPE) {
+            sqlType = SQL_VARCHAR;
+        }
+        const SQLSMALLINT cType = sqlType == SQL_LONGVARBINARY ? SQL_C_BINARY : SQL_C_CHAR;
+        SQLULEN columnSize = column.info.m_nPrecision;
+        SQLSMALLINT digits = column.info.m_nScale;
+        if (IsCharType(sqlType) || IsBinaryType(sqlType) || columnSize == 0) {
+            columnSize = std::max<SQLULEN>(length, 1);
+            digits = 0;
+        }
+        rc = SQLBindParameter(stmt.Get(), static_cast<SQLUSMALLINT>(k + 1), SQL_PARAM_INPUT, cType,
+                              sqlType, columnSize, digits, const_cast<void*>(data),
+                              static_cast<SQLLEN>(length), &indicators[k]);
+        if (!SQL_SUCCEEDED(rc)) {
+            ThrowDBException(rc, SQL_HANDLE_STMT, stmt.Get());
+        }
+    }
+    rc = SQLExecDirect(stmt.Get(), SqlText(sql), static_cast<SQLINTEGER>(sql.size()));
+    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
+        ThrowDBException(rc, SQL_HANDLE_STMT, stmt.Get());
+    }
+    m_bAddMode = false;
+    return true;
+}
+
+}  // namespace kestrel

@@ -1,0 +1,119 @@
+#pragma once
+// A forward-only result of one statement. Columns are bound at run time by the
+// derived class's DoFieldExchange; rows are fetched into bound buffers, and a
+// value longer than its buffer is completed with SQLGetData, so nothing is cut.
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/odbc/CFieldExchange.h"
+#include "framework/odbc/CODBCFieldInfo.h"
+#include "framework/odbc/OdbcHandle.h"
+
+namespace kestrel {
+
+class CDatabase;
+class CLongBinary;
+
+class CRecordset {
+public:
+    enum OpenType : unsigned { dynaset = 0, snapshot = 1, forwardOnly = 2, dynamic = 3 };
+    static constexpr unsigned useDefaultType = 0xFFFFFFFFu;
+    enum : unsigned { none = 0 };
+
+    explicit CRecordset(CDatabase* pDatabase);
+    CRecordset(const CRecordset&) = delete;
+    CRecordset& operator=(const CRecordset&) = delete;
+    virtual ~CRecordset();
+
+    // Runs the statement (GetDefaultSQL when none is given), learns its result
+    // columns, calls PreBindFields, binds through DoFieldExchange and fetches the
+    // first row. Throws CDBException (and is closed) when the driver fails.
+    virtual bool Open(unsigned nOpenType = useDefaultType, const char* lpszSQL = nullptr,
+                      unsigned dwOptions = none);
+    virtual void Close();
+    bool IsOpen() const { return m_stmt.Get() != nullptr; }
+
+    bool IsEOF() const { return m_bEOF; }
+    void MoveNext();
+
+    short GetODBCFieldCount() const { return static_cast<short>(m_columns.size()); }
+    void GetODBCFieldInfo(short nIndex, CODBCFieldInfo& fieldInfo) const;
+    // The description without a copy.
+    const CODBCFieldInfo& GetFieldInfo(short nIndex) const;
+
+    // The column of the current row as the driver's text: NULL as empty text,
+    // long values in full, binary values as hexadecimal digits.
+    void GetFieldValue(short nIndex, std::string& strValue);
+
+    // Add mode: AddNew starts a new row, Update inserts the changed fields as
+    // bound parameters into the table of the statement's FROM clause.
+    void AddNew();
+    bool Update();
+    void CancelUpdate();
+    void SetFieldDirty(void* pv, bool bDirty = true);
+
+    virtual std::string GetDefaultConnect();
+    virtual std::string GetDefaultSQL();
+    virtual void DoFieldExchange(CFieldExchange* pFX);
+    virtual void PreBindFields();
+
+    unsigned m_nFields = 0;             // fields exchanged by DoFieldExchange
+    bool m_bLongBinaryColumns = false;  // some column is long (LONGVARCHAR/LONGVARBINARY)
+    unsigned m_nDefaultType = snapshot;
+    CDatabase* m_pDatabase;
+
+protected:
+    // Sizes the per-field status storage for m_nFields fields.
+    void AllocStatusArrays();
+
+private:
+    friend void RFX_Text(CFieldExchange*, const char*, std::string&, int, int, short);
+    friend void RFX_LongBinary(CFieldExchange*, const char*, CLongBinary&);
+
+    // What is known of one result column of the current row.
+    struct CColumn {
+        CODBCFieldInfo info;
+        SQLLEN displaySize = 0;
+        bool binary = false;        // bytes, shown as hexadecimal digits
+        bool bound = false;         // fetched into `buffer`
+        bool fetchedLong = false;   // read in full after each fetch (long columns)
+        std::vector<char> buffer;   // bound buffer
+        SQLLEN indicator = 0;
+        bool read = false;          // the row's value is known
+        bool null = true;
+        bool usesText = false;      // the value is in `text`, not in `buffer`
+        std::string text;
+    };
+    // One exchanged field.
+    struct CField {
+        std::string* pText = nullptr;
+        CLongBinary* pLong = nullptr;
+        std::string cache;  // the value when AddNew started
+        bool dirty = false;
+    };
+
+    void DescribeColumns();
+    void BindColumns();
+    void Fetch();
+    void ReadRow();
+    void ReadInFull(short nIndex);
+    CColumn& Column(short nIndex);
+    // The raw value of a read column (bytes for binary columns).
+    const char* ColumnValue(const CColumn& column, std::size_t& length) const;
+    // The value as text: binary columns in hexadecimal.
+    void ColumnText(const CColumn& column, std::string& text) const;
+
+    CStmtHandle m_stmt;
+    std::string m_strSQL;
+    std::vector<CColumn> m_columns;
+    std::vector<CField> m_fields;
+    bool m_bEOF = true;
+    bool m_bAddMode = false;
+    std::vector<SQLUSMALLINT> m_insertColumns;  // collected by CollectForInsert
+};
+
+}  // namespace kestrel

@@ -1,0 +1,19 @@
+#pragma once
+// A list or combo box as the Qt-free layers see it: something to empty and to fill
+// with texts. Its kind decides whether a listing may fill it.
+
+#include <string>
+
+namespace kestrel {
+
+class IListTarget {
+public:
+    enum class Kind { ListBox, ComboBox, Other };
+
+    virtual ~IListTarget() = default;
+    virtual Kind GetKind() const = 0;
+    virtual void ResetContent() = 0;
+    virtual void AddString(const std::string& text) = 0;
+};
+
+}  // namespace kestrel

@@ -1,0 +1,35 @@
+#pragma once
+// How the Qt-free layers reach the user with a message box. The user interface
+// installs its own sink; without one, messages go to standard error.
+
+#include <string>
+
+namespace kestrel {
+
+enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class MsgIcon { None, Stop, Question, Exclamation, Information };
+enum class MsgResult { Ok, Cancel, Yes, No };
+
+struct MessageRequest {
+    std::string text;
+    std::string title;  // empty: the application's title
+    MsgButtons buttons = MsgButtons::Ok;
+    MsgIcon icon = MsgIcon::None;
+    bool systemModal = false;
+};
+
+class IMessageSink {
+public:
+    virtual ~IMessageSink() = default;
+    virtual MsgResult Show(const MessageRequest& request) = 0;
+};
+
+// The process-wide sink; nullptr restores the standard-error sink. Returns the previous one.
+IMessageSink* SetMessageSink(IMessageSink* sink);
+IMessageSink& GetMessageSink();
+
+// Shorthand for GetMessageSink().Show(...).
+MsgResult ShowMessage(const std::string& text, const std::string& title = {},
+                      MsgButtons buttons = MsgButtons::Ok, MsgIcon icon = MsgIcon::None);
+
+}  // namespace kestrel

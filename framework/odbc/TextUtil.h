@@ -1,0 +1,33 @@
+#pragma once
+// Text helpers shared by every layer. Texts are byte strings in the locale's
+// multibyte encoding; case-insensitive comparison decodes them by the locale.
+
+#include <string>
+#include <initializer_list>
+#include <string_view>
+
+namespace kestrel {
+
+// Case-insensitive, multibyte-aware comparison: <0, 0 or >0. Bytes that do not
+// decode in the current locale are compared as bytes (ASCII letters folded).
+int CompareNoCase(std::string_view a, std::string_view b);
+inline bool EqualsNoCase(std::string_view a, std::string_view b) { return CompareNoCase(a, b) == 0; }
+
+// True when `text` begins with `prefix`, compared as CompareNoCase does.
+bool StartsWithNoCase(std::string_view text, std::string_view prefix);
+
+// The first n characters (not bytes) of a text; all of it when shorter.
+std::string_view LeftChars(std::string_view text, std::size_t n);
+
+// Removes trailing white space (blank, tab, CR, LF, VT, FF).
+void TrimRight(std::string& text);
+
+// Replaces each "%s" of the pattern by the next argument, in order; "%%" is a
+// percent sign. The arguments are never read as patterns themselves.
+std::string FormatText(std::string_view pattern, std::initializer_list<std::string_view> args);
+
+// The value of the leading integer of a text: blanks skipped, optional sign,
+// decimal digits; 0 when there are none.
+long LeadingInteger(std::string_view text);
+
+}  // namespace kestrel

@@ -1,0 +1,212 @@
+#include "tests/common/TestDatabase.h"
+
+#include <sql.h>
+#include <sqlext.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <stdexcept>
+
+#include "framework/odbc/ConnectString.h"
+
+namespace kestrel::test {
+
+namespace {
+
+std::string DiagText(SQLSMALLINT type, SQLHANDLE handle) {
+    std::string text;
+    SQLCHAR state[6];
+    SQLCHAR message[2048];
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    for (SQLSMALLINT i = 1; SQL_SUCCEEDED(SQLGetDiagRec(type, handle, i, state, &native, message,
+                                                        sizeof message, &length));
+         ++i) {
+        text += reinterpret_cast<char*>(state);
+        text += ": ";
+        text += reinterpret_cast<char*>(message);
+        text += '\n';
+    }
+    return text;
+}
+
+void Check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle, const std::string& what) {
+    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
+        throw std::runtime_error(what + " failed: " + DiagText(type, handle));
+    }
+}
+
+std::string UniqueName() {
+    static std::atomic<int> counter{0};
+    return "kt_" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
+}
+
+// One admin connection per server engine for the whole test run.
+RawConnection& Admin(Engine engine) {
+    static std::map<Engine, std::unique_ptr<RawConnection>> admins;
+    auto& slot = admins[engine];
+    if (!slot) {
+        slot = std::make_unique<RawConnection>(ServerConnectString(engine));
+    }
+    return *slot;
+}
+
+}  // namespace
+
+const char* EngineName(Engine engine) {
+    switch (engine) {
+        case Engine::SQLite: return "SQLite";
+        case Engine::PostgreSQL: return "PostgreSQL";
+        case Engine::MariaDB: return "MariaDB";
+    }
+    return "?";
+}
+
+RawConnection::RawConnection(const std::string& connect) {
+    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_henv);
+    SQLSetEnvAttr(m_henv, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    SQLAllocHandle(SQL_HANDLE_DBC, m_henv, &m_hdbc);
+    const SQLRETURN rc =
+        SQLDriverConnect(m_hdbc, nullptr, reinterpret_cast<SQLCHAR*>(const_cast<char*>(connect.c_str())),
+                         SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+    if (!SQL_SUCCEEDED(rc)) {
+        const std::string text = DiagText(SQL_HANDLE_DBC, m_hdbc);
+        SQLFreeHandle(SQL_HANDLE_DBC, m_hdbc);
+        SQLFreeHandle(SQL_HANDLE_ENV, m_henv);
+        throw std::runtime_error("connecting to " + MaskPassword(connect) + " failed: " + text);
+    }
+}
+
+RawConnection::~RawConnection() {
+    SQLDisconnect(m_hdbc);
+    SQLFreeHandle(SQL_HANDLE_DBC, m_hdbc);
+    SQLFreeHandle(SQL_HANDLE_ENV, m_henv);
+}
+
+void RawConnection::Exec(const std::string& sql) {
+    SQLHSTMT stmt = nullptr;
+    SQLAllocHandle(SQL_HANDLE_STMT, m_hdbc, &stmt);
+    const SQLRETURN rc =
+        SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS);
+    const std::string text = SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA ? "" : DiagText(SQL_HANDLE_STMT, stmt);
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    if (!text.empty() || (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA)) {
+        throw std::runtime_error("executing [" + sql + "] failed: " + text);
+    }
+}
+
+Rows RawConnection::Query(const std::string& sql) {
+    SQLHSTMT stmt = nullptr;
+    SQLAllocHandle(SQL_HANDLE_STMT, m_hdbc, &stmt);
+    Rows rows;
+    try {
+        Check(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS),
+              SQL_HANDLE_STMT, stmt, "executing [" + sql + "]");
+        SQLSMALLINT columns = 0;
+        SQLNumResultCols(stmt, &columns);
+        while (true) {
+            const SQLRETURN rc = SQLFetch(stmt);
+            if (rc == SQL_NO_DATA) {
+                break;
+            }
+            Check(rc, SQL_HANDLE_STMT, stmt, "fetching [" + sql + "]");
+            Row row;
+            for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(columns); ++c) {
+                std::string value;
+                bool isNull = false;
+                char buffer[4096];
+                while (true) {
+                    SQLLEN indicator = 0;
+                    const SQLRETURN g = SQLGetData(stmt, c, SQL_C_CHAR, buffer, sizeof buffer, &indicator);
+                    if (g == SQL_NO_DATA) {
+                        break;
+                    }
+                    Check(g, SQL_HANDLE_STMT, stmt, "reading [" + sql + "]");
+                    if (indicator == SQL_NULL_DATA) {
+                        isNull = true;
+                        break;
+                    }
+                    if (g == SQL_SUCCESS) {
+                        value.append(buffer, static_cast<std::size_t>(indicator));
+                        break;
+                    }
+                    value.append(buffer, strnlen(buffer, sizeof buffer - 1));
+                }
+                row.push_back(isNull ? std::nullopt : std::optional<std::string>(value));
+            }
+            rows.push_back(std::move(row));
+        }
+    } catch (...) {
+        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+        throw;
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    return rows;
+}
+
+std::optional<std::string> RawConnection::Scalar(const std::string& sql) {
+    Rows rows = Query(sql);
+    if (rows.empty() || rows.front().empty()) {
+        return std::nullopt;
+    }
+    return rows.front().front();
+}
+
+std::string ServerConnectString(Engine engine) {
+    const char* name = engine == Engine::PostgreSQL ? "KESTREL_TEST_PG" : "KESTREL_TEST_MARIADB";
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0') {
+        throw std::runtime_error(std::string(name) +
+                                 " is not set: run the tests through scripts/test, which starts "
+                                 "the test servers");
+    }
+    return value;
+}
+
+TestDatabase::TestDatabase(Engine engine) : m_engine(engine) {
+    if (engine == Engine::SQLite) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kestrel-test-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("cannot make a temporary folder");
+        }
+        m_dir = pattern;
+        m_name = m_dir + "/test.db";
+        m_connect = "Driver={SQLite3};Database=" + m_name + ";";
+    } else {
+        m_name = UniqueName();
+        Admin(engine).Exec("CREATE DATABASE " + m_name);
+        m_connect = WithConnectValue(ServerConnectString(engine), "Database", m_name);
+    }
+}
+
+TestDatabase::~TestDatabase() {
+    m_raw.reset();
+    try {
+        if (m_engine == Engine::SQLite) {
+            std::error_code ignored;
+            std::filesystem::remove_all(m_dir, ignored);
+        } else if (m_engine == Engine::PostgreSQL) {
+            Admin(m_engine).Exec("DROP DATABASE IF EXISTS " + m_name + " WITH (FORCE)");
+        } else {
+            Admin(m_engine).Exec("DROP DATABASE IF EXISTS " + m_name);
+        }
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "dropping the test database: " << e.what();
+    }
+}
+
+RawConnection& TestDatabase::Raw() {
+    if (!m_raw) {
+        m_raw.emplace(m_connect);
+    }
+    return *m_raw;
+}
+
+void EngineTest::SetUp() { m_db = std::make_unique<TestDatabase>(GetParam()); }
+
+void EngineTest::TearDown() { m_db.reset(); }
+
+}  // namespace kestrel::test

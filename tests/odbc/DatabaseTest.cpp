@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "framework/odbc/CDBException.h"
+#include "framework/odbc/CDatabase.h"
+#include "framework/odbc/ConnectString.h"
+#include "framework/odbc/ConnectionPrompt.h"
+#include "tests/common/PrivateOdbcIni.h"
+#include "tests/common/TestDatabase.h"
+
+using namespace kestrel;
+using namespace kestrel::test;
+
+namespace {
+
+// A prompt whose answers the test decides; installed while alive.
+class CScriptedPrompt : public IConnectionPrompt {
+public:
+    CScriptedPrompt() : m_previous(SetConnectionPrompt(this)) {}
+    ~CScriptedPrompt() override { SetConnectionPrompt(m_previous); }
+
+    std::optional<std::string> SelectDataSource(const std::string& connect) override {
+        ++selectCalls;
+        return select ? select(connect) : std::nullopt;
+    }
+    std::optional<LoginAnswer> AskLogin(const std::string& target, const std::string& user,
+                                        const std::string& message) override {
+        ++loginCalls;
+        lastLoginMessage = message;
+        lastLoginUser = user;
+        (void)target;
+        return login ? login() : std::nullopt;
+    }
+
+    std::function<std::optional<std::string>(const std::string&)> select;
+    std::function<std::optional<LoginAnswer>()> login;
+    int selectCalls = 0;
+    int loginCalls = 0;
+    std::string lastLoginMessage;
+    std::string lastLoginUser;
+
+private:
+    IConnectionPrompt* m_previous;
+};
+
+class DatabaseTest : public EngineTest {};
+
+}  // namespace
+
+TEST_P(DatabaseTest, ConnectsByDriverStringAndByDataSourceName) {
+    CDatabase db;
+    ASSERT_TRUE(db.OpenEx(("ODBC;" + Db().ConnectString()).c_str(), CDatabase::noOdbcDialog));
+    EXPECT_TRUE(db.IsOpen());
+    EXPECT_EQ(db.GetConnect().rfind("ODBC;", 0), 0u);
+    db.ExecuteSQL("CREATE TABLE t (a INTEGER)");
+    db.Close();
+    EXPECT_FALSE(db.IsOpen());
+    EXPECT_EQ(db.GetConnect(), "");
+
+    // The same database through a user data source of a private odbc.ini.
+    // The driver manager keeps what it read of a data source for the life of the
+    // process, so each test names its own.
+    const std::string dsn = std::string("Kestrel Test ") + EngineName(GetEngine());
+    PrivateOdbcIni::Source source{dsn, *ConnectValue(Db().ConnectString(), "Driver"), {}};
+    std::string login;
+    if (GetEngine() == Engine::SQLite) {
+        source.keys = {{"Database", Db().Name()}};
+    } else {
+        const std::string s = Db().ConnectString();
+        source.keys = {{"Server", *ConnectValue(s, "Server")},
+                       {"Servername", *ConnectValue(s, "Server")},
+                       {"Port", *ConnectValue(s, "Port")},
+                       {"Database", Db().Name()}};
+        login = ";UID=" + *ConnectValue(s, "Uid") + ";PWD=" + ConnectValueText(*ConnectValue(s, "Pwd"));
+    }
+    PrivateOdbcIni ini({source});
+    ASSERT_TRUE(db.Open(dsn.c_str(), false, false, ("ODBC;" + login).c_str(), true));
+    EXPECT_NE(db.GetConnect().find("DSN=" + dsn), std::string::npos) << db.GetConnect();
+    db.ExecuteSQL("INSERT INTO t (a) VALUES (1)");
+}
+
+TEST_P(DatabaseTest, OpenNeedsTheOdbcPrefix) {
+    CDatabase db;
+    EXPECT_FALSE(db.Open(nullptr, false, false, Db().ConnectString().c_str(), true));
+    EXPECT_FALSE(db.IsOpen());
+}
+
+TEST_P(DatabaseTest, FailuresCarryTheDriversText) {
+    CDatabase db;
+    try {
+        db.OpenEx("DSN=No Such Source Anywhere", CDatabase::noOdbcDialog);
+        FAIL() << "connected to a data source that does not exist";
+    } catch (const CDBException& e) {
+        EXPECT_NE(e.m_strError.find("Data source name not found"), std::string::npos) << e.m_strError;
+        EXPECT_EQ(e.m_strSQLState, "IM002");
+    }
+    EXPECT_FALSE(db.IsOpen());
+
+    ASSERT_TRUE(db.OpenEx(Db().ConnectString().c_str(), CDatabase::noOdbcDialog));
+    try {
+        db.ExecuteSQL("SELEKT nonsense FROM nowhere");
+        FAIL() << "a broken statement ran";
+    } catch (const CDBException& e) {
+        EXPECT_FALSE(e.m_strError.empty());
+        EXPECT_FALSE(e.m_strSQLState.empty());
+        EXPECT_EQ(e.GetMessageText(), e.m_strError);
+    }
+    EXPECT_TRUE(db.IsOpen());
+}
+
+TEST_P(DatabaseTest, PromptForDataSourceAndItsCancel) {
+    CScriptedPrompt prompt;
+    CDatabase db;
+    // Cancelled: no connection and no exception.
+    EXPECT_FALSE(db.Open("", false, false, "ODBC;", true));
+    EXPECT_EQ(prompt.selectCalls, 1);
+    EXPECT_FALSE(db.IsOpen());
+
+    // Answered: the chosen connect string is used and completed.
+    prompt.select = [&](const std::string&) { return Db().ConnectString(); };
+    ASSERT_TRUE(db.Open("", false, false, "ODBC;", true));
+    EXPECT_EQ(prompt.selectCalls, 2);
+    EXPECT_TRUE(db.IsOpen());
+}
+
+TEST_P(DatabaseTest, LoginRefusedAsksForUserAndPassword) {
+    if (GetEngine() == Engine::SQLite) {
+        GTEST_SUCCEED() << "SQLite has no login";
+        return;
+    }
+    const std::string right = Db().ConnectString();
+    const std::string wrong = WithConnectValue(right, "Pwd", "not-the-password");
+
+    {  // Without a prompt the refusal is an exception with the driver's words.
+        CDatabase db;
+        EXPECT_THROW(db.OpenEx(wrong.c_str()), CDBException);
+        EXPECT_FALSE(db.IsOpen());
+    }
+    CScriptedPrompt prompt;
+    CDatabase db;
+    EXPECT_FALSE(db.OpenEx(wrong.c_str()));  // the login prompt is cancelled
+    EXPECT_EQ(prompt.loginCalls, 1);
+    EXPECT_FALSE(prompt.lastLoginMessage.empty());
+    EXPECT_EQ(prompt.lastLoginUser, *ConnectValue(right, "Uid"));
+    EXPECT_FALSE(db.IsOpen());
+
+    int attempts = 0;
+    prompt.login = [&]() -> std::optional<LoginAnswer> {
+        // First a wrong password again, then the right one.
+        ++attempts;
+        return LoginAnswer{*ConnectValue(right, "Uid"),
+                           attempts == 1 ? "still wrong" : *ConnectValue(right, "Pwd")};
+    };
+    ASSERT_TRUE(db.OpenEx(wrong.c_str()));
+    EXPECT_EQ(attempts, 2);
+    EXPECT_TRUE(db.IsOpen());
+}
+
+KESTREL_INSTANTIATE_ENGINES(DatabaseTest);
