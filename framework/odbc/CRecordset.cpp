@@ -317,15 +317,13 @@ void RFX_Text(CFieldExchange* pFX, const char*, std::string& value, int nMaxLeng
             }
             // Room for the declared width in the worst case of the encoding
             // (four bytes a character); a longer value is completed on fetch.
-            std::size_t width = static_cast<std::size_t>(std::max(nMaxLength, 1));
-            if (column.displaySize > 0) {
-                width = std::max(width, static_cast<std::size_t>(column.displaySize));
-            }
+            std::size_t width = column.displaySize > 0 ? static_cast<std::size_t>(column.displaySize) : 0;
             if (IsCharType(column.info.m_nSQLType)) {
                 width *= 4;
             } else if (column.binary) {
-                width = std::max(width, static_cast<std::size_t>(column.info.m_nPrecision));
+                width = static_cast<std::size_t>(column.info.m_nPrecision);
             }
+            width = std::max(width, static_cast<std::size_t>(std::max(nMaxLength, 1)));
             column.buffer.assign(std::min(width, kMaxBoundBytes) + 1, '\0');
             column.bound = true;
             break;

@@ -1,0 +1,233 @@
+#include "bench/BenchCommon.h"
+
+#include <sql.h>
+#include <sqlext.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+namespace kestrel::bench {
+
+namespace {
+
+std::string Diag(SQLSMALLINT type, SQLHANDLE handle) {
+    SQLCHAR state[6];
+    SQLCHAR text[1024];
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    if (SQL_SUCCEEDED(SQLGetDiagRec(type, handle, 1, state, &native, text, sizeof text, &length))) {
+        return reinterpret_cast<char*>(text);
+    }
+    return "(no diagnostic)";
+}
+
+struct Connection {
+    SQLHENV env = nullptr;
+    SQLHDBC dbc = nullptr;
+    explicit Connection(const std::string& connect) {
+        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
+        SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
+        if (!SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr,
+                                            reinterpret_cast<SQLCHAR*>(const_cast<char*>(connect.c_str())),
+                                            SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT))) {
+            throw std::runtime_error("connect: " + Diag(SQL_HANDLE_DBC, dbc));
+        }
+    }
+    ~Connection() {
+        SQLDisconnect(dbc);
+        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+        SQLFreeHandle(SQL_HANDLE_ENV, env);
+    }
+    void Exec(const std::string& sql) {
+        SQLHSTMT stmt = nullptr;
+        SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
+        const SQLRETURN rc = SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS);
+        const std::string error = SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA ? "" : Diag(SQL_HANDLE_STMT, stmt);
+        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+        if (!error.empty()) {
+            throw std::runtime_error(sql + ": " + error);
+        }
+    }
+    long Count(const std::string& table) {
+        SQLHSTMT stmt = nullptr;
+        SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
+        long count = -1;
+        const std::string sql = "SELECT COUNT(*) FROM " + table;
+        if (SQL_SUCCEEDED(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS)) &&
+            SQL_SUCCEEDED(SQLFetch(stmt))) {
+            SQLINTEGER value = 0;
+            SQLGetData(stmt, 1, SQL_C_SLONG, &value, 0, nullptr);
+            count = value;
+        }
+        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+        return count;
+    }
+};
+
+}  // namespace
+
+std::vector<Source> Sources(const std::string& dir, const std::vector<std::string>& wanted) {
+    std::vector<Source> sources;
+    auto want = [&](const std::string& name) {
+        if (wanted.empty()) {
+            return true;
+        }
+        for (const auto& w : wanted) {
+            if (w == name) {
+                return true;
+            }
+        }
+        return false;
+    };
+    if (want("SQLite")) {
+        sources.push_back({"SQLite", "Driver={SQLite3};Database=" + dir + "/bench.db;"});
+    }
+    if (const char* pg = std::getenv("KESTREL_TEST_PG"); pg && want("PostgreSQL")) {
+        sources.push_back({"PostgreSQL", pg});
+    }
+    if (const char* maria = std::getenv("KESTREL_TEST_MARIADB"); maria && want("MariaDB")) {
+        sources.push_back({"MariaDB", maria});
+    }
+    return sources;
+}
+
+void GenerateTable(const Source& source, long rows) {
+    Connection c(source.connect);
+    if (c.Count("bench_rows") == rows) {
+        return;
+    }
+    try {
+        c.Exec("DROP TABLE bench_rows");
+    } catch (const std::exception&) {
+    }
+    const std::string columns =
+        "(id INTEGER, name VARCHAR(30), city VARCHAR(20), qty INTEGER, price DOUBLE PRECISION, "
+        "note VARCHAR(60))";
+    const std::string n = std::to_string(rows);
+    if (source.name == "PostgreSQL") {
+        c.Exec("CREATE TABLE bench_rows " + columns);
+        c.Exec("INSERT INTO bench_rows SELECT g, 'name ' || g, 'city ' || (g % 1000), g % 97, "
+               "g * 0.25, 'a note of some length for row ' || g FROM generate_series(1, " + n + ") g");
+    } else if (source.name == "SQLite") {
+        c.Exec("CREATE TABLE bench_rows " + columns);
+        c.Exec("WITH RECURSIVE g(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM g WHERE x < " + n +
+               ") INSERT INTO bench_rows SELECT x, 'name ' || x, 'city ' || (x % 1000), x % 97, "
+               "x * 0.25, 'a note of some length for row ' || x FROM g");
+    } else {
+        c.Exec("SET SESSION max_recursive_iterations = " + std::to_string(rows + 1));
+        c.Exec("CREATE TABLE bench_rows (id INTEGER, name VARCHAR(30), city VARCHAR(20), qty INTEGER, "
+               "price DOUBLE, note VARCHAR(60))");
+        c.Exec("INSERT INTO bench_rows WITH RECURSIVE g(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM g "
+               "WHERE x < " + n + ") SELECT x, CONCAT('name ', x), CONCAT('city ', x % 1000), x % 97, "
+               "x * 0.25, CONCAT('a note of some length for row ', x) FROM g");
+    }
+}
+
+long long RawFetch(const std::string& connect, const std::string& sql, int rowArraySize) {
+    Connection c(connect);
+    SQLHSTMT stmt = nullptr;
+    SQLAllocHandle(SQL_HANDLE_STMT, c.dbc, &stmt);
+    if (rowArraySize > 1) {
+        SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE,
+                       reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(rowArraySize)), 0);
+    }
+    SQLULEN fetched = 0;
+    SQLSetStmtAttr(stmt, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
+    if (!SQL_SUCCEEDED(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS))) {
+        throw std::runtime_error(sql + ": " + Diag(SQL_HANDLE_STMT, stmt));
+    }
+    SQLSMALLINT columns = 0;
+    SQLNumResultCols(stmt, &columns);
+    const std::size_t width = 256;
+    const std::size_t rows = static_cast<std::size_t>(std::max(rowArraySize, 1));
+    std::vector<std::vector<char>> buffers(static_cast<std::size_t>(columns),
+                                           std::vector<char>(width * rows));
+    std::vector<std::vector<SQLLEN>> indicators(static_cast<std::size_t>(columns),
+                                                std::vector<SQLLEN>(rows));
+    for (SQLUSMALLINT i = 0; i < static_cast<SQLUSMALLINT>(columns); ++i) {
+        SQLBindCol(stmt, i + 1, SQL_C_CHAR, buffers[i].data(), static_cast<SQLLEN>(width),
+                   indicators[i].data());
+    }
+    long long bytes = 0;
+    unsigned checksum = 0;
+    while (true) {
+        const SQLRETURN rc = SQLFetch(stmt);
+        if (rc == SQL_NO_DATA) {
+            break;
+        }
+        if (!SQL_SUCCEEDED(rc)) {
+            throw std::runtime_error("fetch: " + Diag(SQL_HANDLE_STMT, stmt));
+        }
+        for (SQLULEN r = 0; r < fetched; ++r) {
+            for (std::size_t i = 0; i < static_cast<std::size_t>(columns); ++i) {
+                const SQLLEN n = indicators[i][r];
+                if (n > 0) {
+                    bytes += n;
+                    checksum ^= static_cast<unsigned char>(buffers[i][r * width]);  // touch the text
+                }
+            }
+        }
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    return bytes + (checksum & 0);
+}
+
+PhaseResult RunPhase(const std::function<long long()>& phase, int repeat) {
+    PhaseResult best;
+    best.seconds = 1e30;
+    for (int i = 0; i < repeat; ++i) {
+        int pipeFd[2];
+        if (::pipe(pipeFd) != 0) {
+            throw std::runtime_error("pipe");
+        }
+        const auto start = std::chrono::steady_clock::now();
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(pipeFd[0]);
+            long long bytes = -1;
+            try {
+                bytes = phase();
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "phase failed: %s\n", e.what());
+            }
+            (void)!::write(pipeFd[1], &bytes, sizeof bytes);
+            ::_exit(bytes < 0 ? 1 : 0);
+        }
+        ::close(pipeFd[1]);
+        long long bytes = -1;
+        (void)!::read(pipeFd[0], &bytes, sizeof bytes);
+        ::close(pipeFd[0]);
+        int status = 0;
+        struct rusage usage {};
+        ::wait4(child, &status, 0, &usage);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            throw std::runtime_error("a benchmark phase failed");
+        }
+        if (seconds < best.seconds) {
+            best.seconds = seconds;
+        }
+        best.peakKb = std::max(best.peakKb, usage.ru_maxrss);
+        best.bytes = bytes;
+    }
+    return best;
+}
+
+void PrintRow(const std::string& source, const std::string& phase, const PhaseResult& result,
+              const PhaseResult& baseline) {
+    std::printf("%-11s %-34s %8.3f s  ratio %5.2f  peak %8.1f MB  read %8.1f MB\n", source.c_str(),
+                phase.c_str(), result.seconds, result.seconds / baseline.seconds,
+                static_cast<double>(result.peakKb) / 1024.0,
+                static_cast<double>(result.bytes) / (1024.0 * 1024.0));
+    std::fflush(stdout);
+}
+
+}  // namespace kestrel::bench
