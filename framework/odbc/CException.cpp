@@ -33,6 +33,9 @@ const char* CException::what() const noexcept {
 MsgResult CException::ReportError(MsgButtons buttons, MsgIcon icon) const {
     std::vector<char> buffer(512);
     GetErrorMessage(buffer.data(), static_cast<unsigned>(buffer.size()));
+    if (icon == MsgIcon::None) {
+        icon = MsgIcon::Exclamation;
+    }
     return GetMessageSink().Show(MessageRequest{buffer.data(), {}, buttons, icon, false});
 }
 

@@ -23,7 +23,8 @@ public:
                                  unsigned* pnHelpContext = nullptr) const;
 
     // Shows the message (512 bytes at most) in a message box with the given
-    // buttons and icon. Returns the user's answer.
+    // buttons, titled with the application's name. A box that asks for no icon
+    // shows the warning (exclamation) icon, as every application message box does.
     MsgResult ReportError(MsgButtons buttons = MsgButtons::Ok, MsgIcon icon = MsgIcon::None) const;
 
     // The whole message, however long.
