@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 namespace kestrel::test {
 
@@ -31,31 +33,56 @@ PrivateOdbcIni::PrivateOdbcIni(const std::vector<Source>& userSources,
         throw std::runtime_error("cannot make a temporary folder");
     }
     m_dir = pattern;
-    // The drivers stay those the process saw so far.
-    const char* sysIni = std::getenv("ODBCSYSINI");
-    const std::string drivers = sysIni ? std::string(sysIni) + "/odbcinst.ini" : "/etc/odbcinst.ini";
-    std::filesystem::copy_file(drivers, m_dir + "/odbcinst.ini");
-    WriteSources(m_dir + "/odbc.ini", systemSources);
     m_userIni = m_dir + "/user-odbc.ini";
     WriteSources(m_userIni, userSources);
 
-    if (const char* old = std::getenv("ODBCSYSINI")) {
-        m_hadSysIni = true;
-        m_oldSysIni = old;
-    }
     if (const char* old = std::getenv("ODBCINI")) {
         m_hadIni = true;
         m_oldIni = old;
     }
-    ::setenv("ODBCSYSINI", m_dir.c_str(), 1);
     ::setenv("ODBCINI", m_userIni.c_str(), 1);
+
+    // The test rig's own driver configuration (TestMain) lives in the temporary
+    // folder; a configuration of the machine is never written to.
+    const char* sysIni = std::getenv("ODBCSYSINI");
+    const std::string temp = std::filesystem::temp_directory_path().string() + "/";
+    if (sysIni != nullptr && std::string_view(sysIni).starts_with(temp)) {
+        m_systemIni = std::string(sysIni) + "/odbc.ini";
+        std::ifstream in(m_systemIni);
+        if (in) {
+            std::stringstream text;
+            text << in.rdbuf();
+            m_oldSystemSources = text.str();
+        }
+        WriteSources(m_systemIni, systemSources);
+        return;
+    }
+    // No private driver configuration yet: a folder of our own for both files,
+    // with the drivers the process saw so far.
+    const std::string drivers =
+        sysIni ? std::string(sysIni) + "/odbcinst.ini" : "/etc/odbcinst.ini";
+    std::filesystem::copy_file(drivers, m_dir + "/odbcinst.ini");
+    m_systemIni = m_dir + "/odbc.ini";
+    WriteSources(m_systemIni, systemSources);
+    if (sysIni != nullptr) {
+        m_oldSysIni = sysIni;
+    }
+    ::setenv("ODBCSYSINI", m_dir.c_str(), 1);
+    m_bSetSysIni = true;
 }
 
 PrivateOdbcIni::~PrivateOdbcIni() {
-    if (m_hadSysIni) {
-        ::setenv("ODBCSYSINI", m_oldSysIni.c_str(), 1);
+    if (m_bSetSysIni) {
+        if (m_oldSysIni) {
+            ::setenv("ODBCSYSINI", m_oldSysIni->c_str(), 1);
+        } else {
+            ::unsetenv("ODBCSYSINI");
+        }
+    } else if (m_oldSystemSources) {
+        std::ofstream(m_systemIni) << *m_oldSystemSources;
     } else {
-        ::unsetenv("ODBCSYSINI");
+        std::error_code ignored;
+        std::filesystem::remove(m_systemIni, ignored);
     }
     if (m_hadIni) {
         ::setenv("ODBCINI", m_oldIni.c_str(), 1);
