@@ -42,7 +42,31 @@ bool ShouldFail(const char* function, SQLRETURN& rc, SQLSMALLINT handleType = -1
     return true;
 }
 
+std::vector<std::string>* g_pStatements = nullptr;
+
 }  // namespace
+
+ScopedStatementLog::ScopedStatementLog() {
+    g_pStatements = new std::vector<std::string>;
+}
+
+ScopedStatementLog::~ScopedStatementLog() {
+    delete g_pStatements;
+    g_pStatements = nullptr;
+}
+
+const std::vector<std::string>& ScopedStatementLog::Statements() const {
+    return *g_pStatements;
+}
+
+void RecordStatement(const SQLCHAR* text, SQLINTEGER length) {
+    if (g_pStatements != nullptr && text != nullptr) {
+        const char* chars = reinterpret_cast<const char*>(text);
+        g_pStatements->push_back(length == SQL_NTS
+                                     ? std::string(chars)
+                                     : std::string(chars, static_cast<std::size_t>(length)));
+    }
+}
 
 ScopedFault::ScopedFault(const std::string& function, SQLRETURN rc, FaultOptions options) {
     Faults()[function] = Fault{rc, options};
@@ -60,6 +84,7 @@ int ScopedFault::Failed() const {
 
 }  // namespace kestrel::test
 
+using kestrel::test::RecordStatement;
 using kestrel::test::ShouldFail;
 
 // The wrapped calls. Each forwards to the driver manager unless a fault is armed.
@@ -128,6 +153,7 @@ SQLRETURN __wrap_SQLGetData(SQLHSTMT stmt, SQLUSMALLINT col, SQLSMALLINT type, S
 
 SQLRETURN __real_SQLExecDirect(SQLHSTMT, SQLCHAR*, SQLINTEGER);
 SQLRETURN __wrap_SQLExecDirect(SQLHSTMT stmt, SQLCHAR* text, SQLINTEGER len) {
+    RecordStatement(text, len);
     SQLRETURN rc;
     if (ShouldFail("SQLExecDirect", rc)) {
         return rc;

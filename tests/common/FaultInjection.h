@@ -6,6 +6,7 @@
 #include <sql.h>
 
 #include <string>
+#include <vector>
 
 namespace kestrel::test {
 
@@ -25,6 +26,17 @@ public:
 
     // How many calls failed so far.
     int Failed() const;
+};
+
+// While alive, keeps the text of every statement run through SQLExecDirect.
+class ScopedStatementLog {
+public:
+    ScopedStatementLog();
+    ScopedStatementLog(const ScopedStatementLog&) = delete;
+    ScopedStatementLog& operator=(const ScopedStatementLog&) = delete;
+    ~ScopedStatementLog();
+
+    const std::vector<std::string>& Statements() const;
 };
 
 }  // namespace kestrel::test

@@ -1,0 +1,56 @@
+#include "framework/ui/CApplication.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "framework/ui/CAppSettings.h"
+#include "framework/ui/CMessageService.h"
+#include "framework/ui/HandlerGuard.h"
+
+namespace kestrel {
+
+namespace {
+
+// A menu choice or a keyboard shortcut counts as a command; anything else is a
+// control's notification or another message.
+HandlerKind KindOf(const QObject* pReceiver, QEvent::Type type) {
+    if (type == QEvent::Shortcut || qobject_cast<const QAction*>(pReceiver) != nullptr) {
+        return HandlerKind::Command;
+    }
+    if (qobject_cast<const QMenu*>(pReceiver) != nullptr ||
+        qobject_cast<const QMenuBar*>(pReceiver) != nullptr) {
+        switch (type) {
+            case QEvent::MouseButtonRelease:
+            case QEvent::KeyPress:
+                return HandlerKind::Command;
+            default:
+                break;
+        }
+    }
+    return HandlerKind::Notification;
+}
+
+}  // namespace
+
+CApplication::CApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    setOrganizationName(QString::fromLatin1(CAppSettings::kOrganization));
+    setApplicationName(QString::fromLatin1(CAppSettings::kApplication));
+    CMessageService::Install();
+}
+
+CApplication::~CApplication() {
+    CMessageService::Uninstall();
+}
+
+bool CApplication::notify(QObject* pReceiver, QEvent* pEvent) {
+    const QEvent::Type type = pEvent->type();
+    try {
+        return QApplication::notify(pReceiver, pEvent);
+    } catch (...) {
+        ReportTopLevel(std::current_exception(), KindOf(pReceiver, type));
+        return true;
+    }
+}
+
+}  // namespace kestrel

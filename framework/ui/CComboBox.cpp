@@ -1,0 +1,117 @@
+#include "framework/ui/CComboBox.h"
+
+#include "framework/odbc/TextUtil.h"
+#include "framework/ui/QtText.h"
+
+namespace kestrel {
+
+CComboBox::CComboBox(QWidget* pParent) : QComboBox(pParent) {
+    setEditable(false);
+    connect(this, &QComboBox::activated, this, [this](int) { emit selChange(); });
+}
+
+int CComboBox::AddString(const std::string& text) {
+    int index = count();
+    if (m_bSorted) {
+        // After entries that compare equal, so equal names keep their order of arrival.
+        int low = 0;
+        int high = count();
+        while (low < high) {
+            const int mid = (low + high) / 2;
+            if (CompareNoCase(FromQ(itemText(mid)), text) <= 0) {
+                low = mid + 1;
+            } else {
+                high = mid;
+            }
+        }
+        index = low;
+    }
+    return InsertString(index, text);
+}
+
+int CComboBox::InsertString(int nIndex, const std::string& text) {
+    if (nIndex < -1 || nIndex > count()) {
+        return -1;
+    }
+    if (nIndex == -1) {
+        nIndex = count();
+    }
+    const int previous = currentIndex();
+    const QSignalBlocker blocker(this);
+    insertItem(nIndex, ToQ(text));
+    // A combo box that had no selection keeps none (Qt would select the first entry).
+    if (previous == -1 && currentIndex() != -1) {
+        setCurrentIndex(-1);
+    }
+    return nIndex;
+}
+
+int CComboBox::DeleteString(int nIndex) {
+    if (nIndex < 0 || nIndex >= count()) {
+        return -1;
+    }
+    const QSignalBlocker blocker(this);
+    const bool wasSelected = currentIndex() == nIndex;
+    removeItem(nIndex);
+    if (wasSelected) {
+        setCurrentIndex(-1);
+    }
+    return count();
+}
+
+void CComboBox::ResetContent() {
+    const QSignalBlocker blocker(this);
+    clear();
+}
+
+int CComboBox::SetCurSel(int nSelect) {
+    const QSignalBlocker blocker(this);
+    if (nSelect < 0 || nSelect >= count()) {
+        setCurrentIndex(-1);
+        return -1;
+    }
+    setCurrentIndex(nSelect);
+    return nSelect;
+}
+
+std::string CComboBox::GetLBText(int nIndex) const {
+    if (nIndex < 0 || nIndex >= count()) {
+        return {};
+    }
+    return FromQ(itemText(nIndex));
+}
+
+template <class Match>
+int CComboBox::Search(int nStartAfter, Match match) const {
+    const int n = count();
+    if (n == 0) {
+        return -1;
+    }
+    const int start = (nStartAfter < 0 || nStartAfter >= n) ? 0 : nStartAfter + 1;
+    for (int step = 0; step < n; ++step) {
+        const int i = (start + step) % n;
+        if (match(FromQ(itemText(i)))) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+int CComboBox::FindString(int nStartAfter, const std::string& prefix) const {
+    return Search(nStartAfter,
+                  [&](const std::string& entry) { return StartsWithNoCase(entry, prefix); });
+}
+
+int CComboBox::FindStringExact(int nStartAfter, const std::string& text) const {
+    return Search(nStartAfter, [&](const std::string& entry) { return EqualsNoCase(entry, text); });
+}
+
+int CComboBox::SelectString(int nStartAfter, const std::string& prefix) {
+    const int index = FindString(nStartAfter, prefix);
+    if (index >= 0) {
+        SetCurSel(index);
+    }
+    return index;
+}
+
+}  // namespace kestrel

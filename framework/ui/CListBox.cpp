@@ -1,0 +1,126 @@
+#include "framework/ui/CListBox.h"
+
+#include "framework/odbc/TextUtil.h"
+#include "framework/ui/QtText.h"
+
+namespace kestrel {
+
+// Changes made by program raise no selChange.
+class CListBox::CSilent {
+public:
+    explicit CSilent(CListBox& box) : m_box(box) { ++m_box.m_nSilent; }
+    ~CSilent() { --m_box.m_nSilent; }
+    CSilent(const CSilent&) = delete;
+    CSilent& operator=(const CSilent&) = delete;
+
+private:
+    CListBox& m_box;
+};
+
+CListBox::CListBox(QWidget* pParent) : QListWidget(pParent) {
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setUniformItemSizes(true);
+    connect(this, &QListWidget::itemSelectionChanged, this, [this] {
+        if (m_nSilent == 0) {
+            emit selChange();
+        }
+    });
+    connect(this, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem*) { emit dblClk(); });
+}
+
+int CListBox::AddString(const std::string& text) {
+    int index = count();
+    if (m_bSorted) {
+        int low = 0;
+        int high = count();
+        while (low < high) {
+            const int mid = (low + high) / 2;
+            if (CompareNoCase(FromQ(item(mid)->text()), text) <= 0) {
+                low = mid + 1;
+            } else {
+                high = mid;
+            }
+        }
+        index = low;
+    }
+    return InsertString(index, text);
+}
+
+int CListBox::InsertString(int nIndex, const std::string& text) {
+    if (nIndex < -1 || nIndex > count()) {
+        return -1;
+    }
+    if (nIndex == -1) {
+        nIndex = count();
+    }
+    const CSilent silent(*this);
+    insertItem(nIndex, ToQ(text));
+    return nIndex;
+}
+
+int CListBox::DeleteString(int nIndex) {
+    if (nIndex < 0 || nIndex >= count()) {
+        return -1;
+    }
+    const CSilent silent(*this);
+    const bool wasSelected = GetCurSel() == nIndex;
+    delete takeItem(nIndex);
+    if (wasSelected) {
+        clearSelection();
+    }
+    return count();
+}
+
+void CListBox::ResetContent() {
+    const CSilent silent(*this);
+    clear();
+}
+
+std::string CListBox::GetText(int nIndex) const {
+    const QListWidgetItem* entry = item(nIndex);
+    return entry ? FromQ(entry->text()) : std::string();
+}
+
+int CListBox::GetCurSel() const {
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.front().row();
+}
+
+int CListBox::SetCurSel(int nSelect) {
+    const CSilent silent(*this);
+    if (nSelect < 0 || nSelect >= count()) {
+        clearSelection();
+        return -1;
+    }
+    setCurrentRow(nSelect, QItemSelectionModel::ClearAndSelect);
+    return nSelect;
+}
+
+template <class Match>
+int CListBox::Search(int nStartAfter, Match match) const {
+    const int n = count();
+    if (n == 0) {
+        return -1;
+    }
+    const int start = (nStartAfter < 0 || nStartAfter >= n) ? 0 : nStartAfter + 1;
+    for (int step = 0; step < n; ++step) {
+        const int i = (start + step) % n;
+        if (match(FromQ(item(i)->text()))) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+int CListBox::FindString(int nStartAfter, const std::string& prefix) const {
+    return Search(nStartAfter,
+                  [&](const std::string& entry) { return StartsWithNoCase(entry, prefix); });
+}
+
+int CListBox::FindStringExact(int nStartAfter, const std::string& text) const {
+    return Search(nStartAfter, [&](const std::string& entry) { return EqualsNoCase(entry, text); });
+}
+
+}  // namespace kestrel

@@ -1,0 +1,21 @@
+#include "framework/ui/CWaitCursor.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+
+namespace kestrel {
+
+CWaitCursor::CWaitCursor() {
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        m_bShown = true;
+    }
+}
+
+CWaitCursor::~CWaitCursor() {
+    if (m_bShown) {
+        QGuiApplication::restoreOverrideCursor();
+    }
+}
+
+}  // namespace kestrel

@@ -1,0 +1,62 @@
+#include "framework/ui/HandlerGuard.h"
+
+#include <cstdio>
+#include <new>
+#include <string>
+
+#include "framework/odbc/CException.h"
+#include "framework/odbc/CMemoryException.h"
+#include "framework/odbc/CUserException.h"
+#include "framework/ui/CMessageService.h"
+
+namespace kestrel {
+
+namespace {
+
+MessageRequest DescribeFailure(std::exception_ptr exception, HandlerKind kind) {
+    MessageRequest request;
+    request.icon = MsgIcon::Stop;
+    try {
+        std::rethrow_exception(exception);
+    } catch (const CMemoryException& e) {
+        request.text = e.GetMessageText();
+        request.icon = MsgIcon::Exclamation;
+        request.systemModal = true;
+    } catch (const std::bad_alloc&) {
+        request.text = CMemoryException().GetMessageText();
+        request.icon = MsgIcon::Exclamation;
+        request.systemModal = true;
+    } catch (const CException& e) {
+        request.text = e.GetMessageText();
+    } catch (const std::exception& e) {
+        request.text = e.what();
+    } catch (...) {
+    }
+    if (request.text.empty()) {
+        request.text =
+            kind == HandlerKind::Command ? "Command failed." : "Internal application error.";
+    }
+    return request;
+}
+
+}  // namespace
+
+void ReportTopLevel(std::exception_ptr exception, HandlerKind kind) noexcept {
+    if (!exception) {
+        return;
+    }
+    try {
+        try {
+            std::rethrow_exception(exception);
+        } catch (const CUserException&) {
+            return;  // the user cancelled; nothing to say
+        } catch (...) {
+        }
+        CMessageService::ShowBox(nullptr, DescribeFailure(exception, kind));
+    } catch (...) {
+        // Reporting itself failed (no memory left for the box): say it where we can.
+        std::fputs("Kestrel: an error could not be reported\n", stderr);
+    }
+}
+
+}  // namespace kestrel

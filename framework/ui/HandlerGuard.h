@@ -1,0 +1,57 @@
+#pragma once
+// Every handler of a user action runs through this guard: an exception that
+// leaves it is reported here (the top-level report) and goes no further, so it
+// never unwinds through Qt's own frames. CApplication::notify is the backstop.
+
+#include <QObject>
+#include <exception>
+#include <type_traits>
+#include <utility>
+
+namespace kestrel {
+
+enum class HandlerKind {
+    Command,       // a menu command or keyboard shortcut
+    Notification,  // a control's notification or a toolbar button
+    Other,         // any other message (initialisation, size, paint ...)
+};
+
+// The top-level report of one exception:
+// - the user-cancel exception: nothing;
+// - lack of memory (CMemoryException, std::bad_alloc): its message, warning
+//   icon, system-modal;
+// - any other exception with a message: that message, stop icon, title "Kestrel";
+// - without a message: "Command failed." for a command, "Internal application
+//   error." otherwise.
+void ReportTopLevel(std::exception_ptr exception, HandlerKind kind) noexcept;
+
+// Runs fn; reports an exception that leaves it. True when fn ran to its end.
+template <class Fn>
+bool RunHandler(HandlerKind kind, Fn&& fn) noexcept {
+    try {
+        std::forward<Fn>(fn)();
+        return true;
+    } catch (...) {
+        ReportTopLevel(std::current_exception(), kind);
+        return false;
+    }
+}
+
+// Connects a signal to a handler that runs through the guard. The handler takes
+// the signal's arguments or none. context ends the connection when destroyed.
+template <class Sender, class Signal, class Fn>
+QMetaObject::Connection Connect(Sender* pSender, Signal signal, const QObject* pContext, Fn fn,
+                                HandlerKind kind = HandlerKind::Notification) {
+    return QObject::connect(pSender, signal, pContext,
+                            [fn = std::move(fn), kind](auto&&... args) mutable {
+                                RunHandler(kind, [&] {
+                                    if constexpr (std::is_invocable_v<Fn&, decltype(args)...>) {
+                                        fn(std::forward<decltype(args)>(args)...);
+                                    } else {
+                                        fn();
+                                    }
+                                });
+                            });
+}
+
+}  // namespace kestrel
