@@ -10,9 +10,14 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "bench/BenchCommon.h"
+#include "data/CGenRecordset.h"
+#include "db/CMODBC.h"
 #include "framework/odbc/CDatabase.h"
 #include "framework/odbc/CLongBinary.h"
 #include "framework/odbc/CRecordset.h"
@@ -63,6 +68,29 @@ long long RecordsetFetch(const std::string& connect, const std::string& sql) {
     return bytes + (checksum & 0);
 }
 
+// The application's road: the table opened by name through CMODBC, every cell
+// read through the open CGenRecordset.
+long long TableFetch(const std::string& connect, const std::string& table) {
+    CMODBC db;
+    db.OpenEx(connect.c_str(), CDatabase::noOdbcDialog);
+    db.OpenTable(table);
+    CGenRecordset& rs = *db.m_pRecordset;
+    const short columns = rs.GetODBCFieldCount();
+    std::string value;
+    long long bytes = 0;
+    unsigned checksum = 0;
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        for (short i = 0; i < columns; ++i) {
+            rs.GetFieldValue(i, value);
+            if (!value.empty()) {
+                bytes += static_cast<long long>(value.size());
+                checksum ^= static_cast<unsigned char>(value[0]);
+            }
+        }
+    }
+    return bytes + (checksum & 0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -89,13 +117,30 @@ int main(int argc, char** argv) {
                 rows, repeat);
     for (const Source& source : Sources(dir, wanted)) {
         GenerateTable(source, rows);
-        const PhaseResult single = RunPhase([&] { return RawFetch(source.connect, sql, 1); }, repeat);
-        const PhaseResult block = RunPhase([&] { return RawFetch(source.connect, sql, 256); }, repeat);
-        const PhaseResult& raw = single.seconds <= block.seconds ? single : block;
-        PrintRow(source.name, "raw ODBC, bound, row by row", single, raw);
-        PrintRow(source.name, "raw ODBC, bound, blocks of 256", block, raw);
-        const PhaseResult recordset = RunPhase([&] { return RecordsetFetch(source.connect, sql); }, repeat);
-        PrintRow(source.name, "CRecordset::GetFieldValue", recordset, raw);
+        // The phases take turns, round after round, so that a burst of other work
+        // on the machine does not fall on one phase alone; the fastest run counts.
+        const std::vector<std::pair<const char*, std::function<long long()>>> phases = {
+            {"raw ODBC, bound, row by row", [&] { return RawFetch(source.connect, sql, 1); }},
+            {"raw ODBC, bound, blocks of 256", [&] { return RawFetch(source.connect, sql, 256); }},
+            {"CRecordset::GetFieldValue", [&] { return RecordsetFetch(source.connect, sql); }},
+            {"CMODBC::OpenTable + CGenRecordset",
+             [&] { return TableFetch(source.connect, "bench_rows"); }},
+        };
+        std::vector<PhaseResult> best(phases.size());
+        for (int round = 0; round < repeat; ++round) {
+            for (std::size_t i = 0; i < phases.size(); ++i) {
+                const PhaseResult run = RunPhase(phases[i].second, 1);
+                if (round == 0 || run.seconds < best[i].seconds) {
+                    best[i].seconds = run.seconds;
+                    best[i].bytes = run.bytes;
+                }
+                best[i].peakKb = std::max(best[i].peakKb, run.peakKb);
+            }
+        }
+        const PhaseResult& raw = best[0].seconds <= best[1].seconds ? best[0] : best[1];
+        for (std::size_t i = 0; i < phases.size(); ++i) {
+            PrintRow(source.name, phases[i].first, best[i], raw);
+        }
     }
     return 0;
 }

@@ -1,0 +1,50 @@
+#pragma once
+// A recordset over any SELECT statement, whose columns are learned when the
+// statement has run: one value holder per result column (text, or a long-binary
+// holder for LONGVARCHAR and LONGVARBINARY columns), bound at run time.
+
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "framework/odbc/CLongBinary.h"
+#include "framework/odbc/CRecordset.h"
+
+namespace kestrel {
+
+class CGenRecordset : public CRecordset {
+public:
+    // A text holder or a long-binary holder.
+    using CFieldValue = std::variant<std::string, CLongBinary>;
+
+    explicit CGenRecordset(CDatabase* pDatabase);
+    ~CGenRecordset() override;
+
+    // Keeps a reduced copy of the statement (the text after its first "FROM ")
+    // in m_strDefaultSQL, then runs the statement exactly as given.
+    bool Open(unsigned nOpenType = useDefaultType, const char* lpszSQL = nullptr,
+              unsigned dwOptions = none) override;
+    std::string GetDefaultConnect() override;
+    std::string GetDefaultSQL() override;
+    void DoFieldExchange(CFieldExchange* pFX) override;
+    void PreBindFields() override;
+
+    // Puts a value into the holder of result column nIndex (0-based).
+    void SetFieldValue(int nIndex, const std::string& strValue);
+    // For long columns: the text's bytes and a terminating zero in a new block;
+    // the field is marked changed. CMemoryException when no block can be had.
+    void SetLongBinaryValue(int nIndex, const std::string& strValue);
+
+    std::string m_strDefaultSQL;
+    std::string m_strDSN;
+    // One holder per result column; the vector is sized once per binding, so the
+    // addresses the recordset binds stay put.
+    std::vector<CFieldValue> m_aValues;
+    std::vector<std::uint16_t> m_aLengths;  // maximum text length per column
+
+private:
+    CFieldValue& Value(int nIndex);
+};
+
+}  // namespace kestrel

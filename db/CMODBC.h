@@ -1,0 +1,124 @@
+#pragma once
+// The one object through which Kestrel reaches a data source: the connection,
+// the open table (a recordset over a table or the user's SELECT) with its index
+// rows, the data source's type list, the catalog listings and the schema
+// statements. Calls made in a state that does not allow them throw
+// CMODBCException; a failed catalog call is shown at once by CheckReturn.
+
+#include <sql.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/CGenRecordset.h"
+#include "db/CIndexInfo.h"
+#include "db/CTypeInfo.h"
+#include "framework/odbc/CDatabase.h"
+#include "framework/odbc/ListTarget.h"
+
+namespace kestrel {
+
+class CMODBC : public CDatabase {
+public:
+    CMODBC();
+    ~CMODBC() override;
+
+    // Connection. Open and OpenEx close first; without a data-source name or
+    // connect string they use m_strDSN. After connecting, the type list is read.
+    bool Open(const char* lpszDSN, bool bExclusive = false, bool bReadonly = false,
+              const char* lpszConnect = "ODBC;", bool bUseCursorLib = true) override;
+    bool OpenEx(const char* lpszConnectString, unsigned dwOptions = 0) override;
+    // Closes the table and the connection, forgets the index rows and types.
+    void Close() override;
+
+    // Lists. The target must be a list or combo box (else CNotSupportedException).
+    void FillDataSourceList(IListTarget& control);
+    void FillTableList(IListTarget& control);
+
+    // The open table: a table name, or a text beginning with "SELECT " that runs
+    // as typed. Its index rows are read before its recordset opens.
+    void OpenTable(const std::string& strTable);
+    void CloseTable() noexcept;
+    int GetFieldCount();
+    void GetTableField(int nPos, std::string& strName, std::string& strTypeName,
+                       std::int32_t& nSize);
+    int GetIndexCount();
+    bool GetTableIndex(const std::string& strName, std::string& strQualifier,
+                       std::string& strIndexName, std::string& strType, std::string& strColumns,
+                       bool& bUnique);
+    bool GetTableIndex(int nPos, std::string& strQualifier, std::string& strIndexName,
+                       std::string& strType, std::string& strColumns, bool& bUnique);
+
+    // Schema statements.
+    void DropTable(const std::string& strTable);
+    void DropIndex(const std::string& strIndex);
+    // Deletes every row; nullptr means the open table's text. An open table
+    // that is emptied is opened again afterwards.
+    void EmptyTable(const char* lpszTable = nullptr);
+
+    // The type list of the connected data source.
+    void LoadTypeInfo();
+    int GetTypeCount();
+    void GetTypeInfo(int nPos, CTypeInfo& info);
+    std::int32_t GetTypeSize(int nPos);
+    std::int32_t GetTypeSize(const std::string& strName);  // -1 when no type matches
+    std::string GetTypeCreateParams(const std::string& strName);
+    bool TypeNeedsSize(const std::string& strName);
+    // TYPE_NAME of the type shown under strName; empty when none is.
+    const std::string& GetCreateTypeName(const std::string& strName);
+    // Fills the target (always as a combo box) with the shown type names.
+    void FillTypeList(IListTarget& combo);
+
+    std::string m_strTable;                       // the text last given to OpenTable
+    std::string m_strDSN;                         // the data source used when Open/OpenEx get none
+    SQLSMALLINT m_nRetCode = SQL_SUCCESS;         // the last call of FillDataSourceList
+    std::unique_ptr<CGenRecordset> m_pRecordset;  // the open table, when not null
+    std::vector<CIndexInfo> m_aIndices;           // index rows of the last OpenTable
+    std::vector<CTypeInfo> m_aTypes;              // the data source's types
+
+protected:
+    // Reads the index rows of a table (nullptr: into m_aIndices). A failure is
+    // shown by CheckReturn and ends the reading with the rows read so far.
+    void LoadIndices(const std::string& strTable, std::vector<CIndexInfo>* pIndices);
+    // Reads the index that starts at a row: its columns joined with "+".
+    void CollectIndex(std::size_t nRow, std::string& strQualifier, std::string& strIndexName,
+                      std::string& strType, std::string& strColumns, bool& bUnique);
+
+    // One column of the current row of a catalog result; NULL reads as empty or 0.
+    void GetDataText(SQLHSTMT hstmt, SQLUSMALLINT nColumn, std::string& strValue);
+    void GetDataShort(SQLHSTMT hstmt, SQLUSMALLINT nColumn, std::int16_t& nValue);
+    void GetDataLong(SQLHSTMT hstmt, SQLUSMALLINT nColumn, std::int32_t& nValue);
+
+    // A failed call (anything but SQL_SUCCESS or SQL_SUCCESS_WITH_INFO) is shown
+    // in a message box titled lpszTitle ("" for the application's title), then
+    // thrown as CDBException carrying only the return code. A null statement
+    // means the call was made on the connection (a statement allocation).
+    void CheckReturn(SQLHSTMT hstmt, SQLRETURN nRetCode, const char* lpszTitle);
+
+private:
+    // CheckReturn, naming lpszCall in the text when the driver left no diagnostic.
+    void ReportFailure(SQLHSTMT hstmt, SQLRETURN nRetCode, const char* lpszTitle,
+                       const char* lpszCall);
+    // A table name as it goes into a statement: by the quoting rule, and quoted
+    // when the data source would fold the case of a table the catalog lists.
+    std::string TableForSql(const std::string& strTable);
+    // An index or schema name listed by the catalog, as it goes into a statement.
+    std::string CatalogNameForSql(const std::string& strName) const;
+    bool FoldsNames() const;
+    // True when the catalog lists an object of exactly this name.
+    bool CatalogHasTable(const std::string& strTable);
+    const CIndexInfo* FindIndexRow(const std::string& strIndex) const;
+    const CTypeInfo* FindTypeByName(const std::string& strName) const;
+    void CheckOpen() const;
+
+    // The connection's current database, as the catalog names it ("" when unknown).
+    std::string CurrentCatalog() const;
+
+    // The bare name of the table whose index rows m_aIndices holds; empty when
+    // the rows are not a table's (a statement was opened, or after Close).
+    std::string m_strIndexTableName;
+};
+
+}  // namespace kestrel

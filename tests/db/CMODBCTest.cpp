@@ -1,0 +1,373 @@
+#include <gtest/gtest.h>
+#include <sqlext.h>
+
+#include <algorithm>
+#include <functional>
+#include <regex>
+
+#include "db/CMODBCException.h"
+#include "framework/odbc/CDBException.h"
+#include "framework/odbc/CNotSupportedException.h"
+#include "framework/odbc/OdbcHandle.h"
+#include "tests/common/FaultInjection.h"
+#include "tests/common/PrivateOdbcIni.h"
+#include "tests/db/DbTestSupport.h"
+
+using namespace kestrel;
+using namespace kestrel::test;
+
+namespace {
+
+std::vector<std::string> Sorted(std::vector<std::string> items) {
+    std::sort(items.begin(), items.end());
+    return items;
+}
+
+// The CMODBCException text a call throws, or "" when it throws none.
+std::string ThrownText(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const CMODBCException& e) {
+        return e.GetMessageText();
+    }
+    return {};
+}
+
+class CMODBCTest : public DbTest {};
+
+}  // namespace
+
+TEST(CMODBCLists, DataSourcesFromTheDriverManager) {
+    CMODBC db;
+    CListRecorder list(IListTarget::Kind::ComboBox);
+    {
+        PrivateOdbcIni none;
+        list.m_items = {"stale"};
+        db.FillDataSourceList(list);
+        EXPECT_TRUE(list.m_items.empty());
+        EXPECT_EQ(db.m_nRetCode, SQL_NO_DATA);
+    }
+    {
+        // User and system data sources together.
+        PrivateOdbcIni three(
+            {{"Kestrel DSL One", "SQLite3", {}}, {"Kestrel DSL Two", "SQLite3", {}}},
+            {{"Kestrel DSL Three", "SQLite3", {}}});
+        db.FillDataSourceList(list);
+        EXPECT_EQ(
+            Sorted(list.m_items),
+            (std::vector<std::string>{"Kestrel DSL One", "Kestrel DSL Three", "Kestrel DSL Two"}));
+    }
+    CListRecorder other(IListTarget::Kind::Other);
+    EXPECT_THROW(db.FillDataSourceList(other), CNotSupportedException);
+    EXPECT_EQ(other.m_nResets, 0);
+
+    ScopedFault fault("SQLSetEnvAttr", SQL_ERROR);
+    try {
+        db.FillDataSourceList(list);
+        ADD_FAILURE() << "no exception";
+    } catch (const CDBException& e) {
+        EXPECT_EQ(e.m_nRetCode, SQL_ERROR);
+        EXPECT_EQ(db.m_nRetCode, SQL_ERROR);
+    }
+}
+
+TEST(CMODBCStates, CallsThatNeedAConnectionOrATable) {
+    CMODBC db;
+    CListRecorder list;
+    std::string a, b, c, d;
+    bool unique = false;
+    std::int32_t size = 0;
+    CTypeInfo type;
+    const char* const notOpen = "Database not open";
+    const struct {
+        const char* what;
+        std::function<void()> call;
+        const char* text;
+    } cases[] = {
+        {"FillTableList", [&] { db.FillTableList(list); }, notOpen},
+        {"OpenTable", [&] { db.OpenTable("t"); }, notOpen},
+        {"DropTable", [&] { db.DropTable("t"); }, notOpen},
+        {"DropIndex", [&] { db.DropIndex("i"); }, notOpen},
+        {"EmptyTable", [&] { db.EmptyTable("t"); }, notOpen},
+        {"LoadTypeInfo", [&] { db.LoadTypeInfo(); }, notOpen},
+        {"GetTypeCount", [&] { db.GetTypeCount(); }, notOpen},
+        {"GetTypeInfo", [&] { db.GetTypeInfo(0, type); }, notOpen},
+        {"GetTypeSize(pos)", [&] { db.GetTypeSize(0); }, notOpen},
+        {"GetTypeSize(name)", [&] { db.GetTypeSize("varchar"); }, notOpen},
+        {"GetTypeCreateParams", [&] { db.GetTypeCreateParams("varchar"); }, notOpen},
+        {"TypeNeedsSize", [&] { db.TypeNeedsSize("varchar"); }, notOpen},
+        {"GetCreateTypeName", [&] { db.GetCreateTypeName("varchar"); }, notOpen},
+        {"FillTypeList", [&] { db.FillTypeList(list); }, notOpen},
+        {"GetFieldCount", [&] { db.GetFieldCount(); }, "Table not open"},
+        {"GetIndexCount", [&] { db.GetIndexCount(); }, "Table not open"},
+        {"GetTableIndex(pos)", [&] { db.GetTableIndex(0, a, b, c, d, unique); },
+         "GetTableIndex called without opening table first"},
+        {"GetTableIndex(name)", [&] { db.GetTableIndex("i", a, b, c, d, unique); },
+         "GetTableIndex called without opening table first"},
+        {"GetTableField", [&] { db.GetTableField(0, a, b, size); },
+         "GetTableField called without opening table first"},
+    };
+    for (const auto& entry : cases) {
+        EXPECT_EQ(ThrownText(entry.call), entry.text) << entry.what;
+    }
+    EXPECT_EQ(list.m_nResets, 0);
+    EXPECT_FALSE(db.m_pRecordset);
+}
+
+TEST(CMODBCConnection, StoredDataSourceNameAndClose) {
+    TestDatabase sqlite(Engine::SQLite);
+    PrivateOdbcIni ini({{"Kestrel DB Stored", "SQLite3", {{"Database", sqlite.Name()}}}});
+    sqlite.Raw().Exec("CREATE TABLE t (a INTEGER)");
+
+    CMODBC db;
+    db.m_strDSN = "Kestrel DB Stored";
+    ASSERT_TRUE(db.Open(nullptr, false, false, "ODBC;", true));
+    EXPECT_NE(db.GetConnect().find("DSN=Kestrel DB Stored"), std::string::npos) << db.GetConnect();
+    EXPECT_GT(db.GetTypeCount(), 0);
+    db.OpenTable("t");
+
+    // Connecting again closes the table and the connection first.
+    ASSERT_TRUE(db.OpenEx(nullptr, CDatabase::noOdbcDialog));
+    EXPECT_FALSE(db.m_pRecordset);
+    EXPECT_GT(db.GetTypeCount(), 0);
+    EXPECT_EQ(db.m_strTable, "t");
+
+    db.Close();
+    EXPECT_FALSE(db.IsOpen());
+    EXPECT_EQ(ThrownText([&] { db.GetTypeCount(); }), "Database not open");
+    EXPECT_TRUE(db.m_aIndices.empty());
+    EXPECT_EQ(db.m_strDSN, "Kestrel DB Stored");
+    EXPECT_EQ(db.m_strTable, "t");
+
+    db.m_strDSN = "Kestrel DB No Such Source";
+    EXPECT_THROW(db.Open(nullptr, false, false, "ODBC;", true), CDBException);
+    EXPECT_FALSE(db.IsOpen());
+}
+
+TEST_P(CMODBCTest, TableListShowsTablesOnly) {
+    Raw().Exec("CREATE TABLE alpha (a INTEGER)");
+    Raw().Exec("CREATE TABLE beta (b INTEGER)");
+    Raw().Exec("CREATE VIEW gamma AS SELECT a FROM alpha");
+    CListRecorder list(IListTarget::Kind::ComboBox);
+    m_db.FillTableList(list);
+    EXPECT_EQ(Sorted(list.m_items), (std::vector<std::string>{"alpha", "beta"}));
+    EXPECT_EQ(list.m_nResets, 1);
+
+    CListRecorder other(IListTarget::Kind::Other);
+    EXPECT_THROW(m_db.FillTableList(other), CNotSupportedException);
+
+    // A failing catalog call leaves the list empty, without a message.
+    CRecordingSink sink;
+    ScopedFault fault("SQLTables", SQL_ERROR);
+    m_db.FillTableList(list);
+    EXPECT_TRUE(list.m_items.empty());
+    EXPECT_TRUE(sink.m_messages.empty());
+}
+
+TEST_P(CMODBCTest, OpenTableTakesANameOrTheUsersSelect) {
+    Raw().Exec("CREATE TABLE orders (id INTEGER, name VARCHAR(20))");
+    Raw().Exec("INSERT INTO orders (id, name) VALUES (1, 'a')");
+    const std::string q = Db().Quote();
+    const struct {
+        std::string text;
+        std::string statement;  // what runs
+        int columns;            // -1: the data source rejects it
+    } cases[] = {
+        {"orders", "select * from orders", 2},
+        {"SELECT id FROM orders", "SELECT id FROM orders", 1},
+        {"sElEcT name FROM orders", "sElEcT name FROM orders", 1},
+        // Too short, or not beginning with the word: a table name, quoted as one.
+        {"SELECT", "select * from SELECT", -1},
+        {" SELECT id FROM orders", "select * from " + q + " SELECT id FROM orders" + q, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ScopedStatementLog log;
+        if (c.columns >= 0) {
+            m_db.OpenTable(c.text);
+            ASSERT_TRUE(m_db.m_pRecordset && m_db.m_pRecordset->IsOpen());
+            EXPECT_EQ(m_db.GetFieldCount(), c.columns);
+        } else {
+            EXPECT_THROW(m_db.OpenTable(c.text), CDBException);
+            // The unopened recordset stays the open table.
+            ASSERT_TRUE(m_db.m_pRecordset);
+            EXPECT_FALSE(m_db.m_pRecordset->IsOpen());
+            EXPECT_EQ(m_db.GetFieldCount(), 0);
+        }
+        ASSERT_FALSE(log.Statements().empty());
+        EXPECT_EQ(log.Statements().back(), c.statement);
+        EXPECT_EQ(m_db.m_strTable, c.text);
+    }
+}
+
+TEST_P(CMODBCTest, FieldDescriptions) {
+    Raw().Exec(
+        "CREATE TABLE ft (v VARCHAR(50), n NUMERIC(10,2), d DECIMAL(8,3), dt DATE, i INTEGER, "
+        "c CHAR(10))");
+    m_db.OpenTable("ft");
+    // What each driver reports; SQLite's driver maps declared types loosely.
+    struct Field {
+        std::string name, type;
+        std::int32_t size;
+    };
+    std::vector<Field> expected;
+    switch (GetEngine()) {
+        case Engine::SQLite:
+            expected = {{"v", "VARCHAR", 50},  {"n", "DOUBLE", -1},  {"d", "VARCHAR", 8},
+                        {"dt", "Unknown", -1}, {"i", "INTEGER", -1}, {"c", "VARCHAR", 10}};
+            break;
+        case Engine::PostgreSQL:
+            expected = {{"v", "VARCHAR", 50},  {"n", "NUMERIC", -1}, {"d", "NUMERIC", -1},
+                        {"dt", "Unknown", -1}, {"i", "INTEGER", -1}, {"c", "CHAR", 10}};
+            break;
+        case Engine::MariaDB:
+            expected = {{"v", "VARCHAR", 50},  {"n", "DECIMAL", -1}, {"d", "DECIMAL", -1},
+                        {"dt", "Unknown", -1}, {"i", "INTEGER", -1}, {"c", "CHAR", 10}};
+            break;
+    }
+    ASSERT_EQ(m_db.GetFieldCount(), static_cast<int>(expected.size()));
+    for (int i = 0; i < m_db.GetFieldCount(); ++i) {
+        std::string name, type;
+        std::int32_t size = 0;
+        m_db.GetTableField(i, name, type, size);
+        EXPECT_EQ(name, expected[i].name);
+        EXPECT_EQ(type, expected[i].type) << name;
+        EXPECT_EQ(size, expected[i].size) << name;
+    }
+    std::string name, type;
+    std::int32_t size = 0;
+    EXPECT_EQ(ThrownText([&] { m_db.GetTableField(6, name, type, size); }), "Invalid index");
+    EXPECT_EQ(ThrownText([&] { m_db.GetTableField(-1, name, type, size); }), "Invalid index");
+}
+
+TEST_P(CMODBCTest, IndicesAsRunsOfRows) {
+    Raw().Exec("CREATE TABLE ix (a INTEGER, b VARCHAR(20), c INTEGER)");
+    Raw().Exec("CREATE UNIQUE INDEX ux ON ix (b, a)");
+    Raw().Exec("CREATE INDEX ic ON ix (c)");
+    Raw().Exec("CREATE TABLE plain (a INTEGER)");
+    const std::string qualifier = GetEngine() == Engine::PostgreSQL ? "public" : "";
+
+    m_db.OpenTable("ix");
+    ASSERT_EQ(m_db.m_aIndices.size(), 3u);
+    EXPECT_EQ(m_db.GetIndexCount(), 2);
+
+    std::string q, name, type, columns;
+    bool unique = false;
+    ASSERT_TRUE(m_db.GetTableIndex("UX", q, name, type, columns, unique));
+    EXPECT_EQ(q, qualifier);
+    EXPECT_EQ(name, "ux");
+    EXPECT_EQ(type, "Other");
+    EXPECT_EQ(columns, "b+a");  // the driver's column order
+    EXPECT_TRUE(unique);
+    ASSERT_TRUE(m_db.GetTableIndex("ic", q, name, type, columns, unique));
+    EXPECT_EQ(columns, "c");
+    EXPECT_FALSE(unique);
+
+    std::vector<std::string> names;
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(m_db.GetTableIndex(i, q, name, type, columns, unique));
+        names.push_back(name);
+    }
+    EXPECT_EQ(Sorted(names), (std::vector<std::string>{"ic", "ux"}));
+
+    // Below the row count but past the last index: false, qualifier untouched.
+    q = "kept";
+    EXPECT_FALSE(m_db.GetTableIndex(2, q, name, type, columns, unique));
+    EXPECT_EQ(q, "kept");
+    EXPECT_EQ(name + type + columns, "");
+    EXPECT_FALSE(unique);
+    EXPECT_EQ(ThrownText([&] { m_db.GetTableIndex(3, q, name, type, columns, unique); }),
+              "Invalid index");
+    EXPECT_EQ(ThrownText([&] { m_db.GetTableIndex(-1, q, name, type, columns, unique); }),
+              "Invalid index");
+    name = "kept";
+    EXPECT_FALSE(m_db.GetTableIndex("nope", q, name, type, columns, unique));
+    EXPECT_EQ(name, "kept");
+
+    // After CloseTable the rows and the text stay, but the table is not open.
+    m_db.CloseTable();
+    EXPECT_EQ(ThrownText([&] { m_db.GetIndexCount(); }), "Table not open");
+    EXPECT_EQ(ThrownText([&] { m_db.GetFieldCount(); }), "Table not open");
+    EXPECT_EQ(m_db.m_strTable, "ix");
+    EXPECT_EQ(m_db.m_aIndices.size(), 3u);
+
+    m_db.OpenTable("plain");
+    EXPECT_EQ(m_db.GetIndexCount(), 0);
+    EXPECT_EQ(ThrownText([&] { m_db.GetTableIndex(0, q, name, type, columns, unique); }),
+              "Invalid index");
+}
+
+TEST_P(CMODBCTest, AFailedIndexReadIsShownAndTheTableStillOpens) {
+    Raw().Exec("CREATE TABLE ix (a INTEGER)");
+    Raw().Exec("CREATE INDEX ia ON ix (a)");
+    CRecordingSink sink;
+    {
+        ScopedFault fault("SQLStatistics", SQL_ERROR);
+        m_db.OpenTable("ix");
+    }
+    EXPECT_TRUE(m_db.m_pRecordset->IsOpen());
+    EXPECT_TRUE(m_db.m_aIndices.empty());
+    ASSERT_EQ(sink.m_messages.size(), 1u);
+    EXPECT_EQ(sink.m_messages[0].title, "SQLStatistics");
+    EXPECT_EQ(sink.m_messages[0].text,
+              "SQLStatistics failed with return code -1; the driver gave no diagnostic.");
+    EXPECT_EQ(sink.m_messages[0].buttons, MsgButtons::Ok);
+    EXPECT_EQ(sink.m_messages[0].icon, MsgIcon::None);
+}
+
+TEST_P(CMODBCTest, CheckReturnShowsTheDiagnosticThenThrows) {
+    CRecordingSink sink;
+    EXPECT_NO_THROW(m_db.CheckReturn(SQL_NULL_HSTMT, SQL_SUCCESS_WITH_INFO, "X"));
+    EXPECT_NO_THROW(m_db.CheckReturn(SQL_NULL_HSTMT, SQL_SUCCESS, "X"));
+    EXPECT_TRUE(sink.m_messages.empty());
+
+    CStmtHandle stmt;
+    ASSERT_TRUE(SQL_SUCCEEDED(stmt.Allocate(m_db.m_hdbc)));
+    const std::string sql = "SELECT * FROM no_such_table";
+    const SQLRETURN rc = SQLExecDirect(
+        stmt.Get(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS);
+    ASSERT_EQ(rc, SQL_ERROR);
+    try {
+        m_db.CheckReturn(stmt.Get(), rc, nullptr);
+        ADD_FAILURE() << "no exception";
+    } catch (const CDBException& e) {
+        EXPECT_EQ(e.m_nRetCode, SQL_ERROR);
+        EXPECT_EQ(e.m_strError, "");  // the box has shown the text already
+    }
+    ASSERT_EQ(sink.m_messages.size(), 1u);
+    EXPECT_EQ(sink.m_messages[0].title, "");  // the application's title
+    EXPECT_TRUE(std::regex_search(sink.m_messages[0].text, std::regex("^-?[0-9]+ [0-9A-Z]{5}: .+")))
+        << sink.m_messages[0].text;
+    EXPECT_NE(sink.m_messages[0].text.find("no_such_table"), std::string::npos);
+}
+
+TEST_P(CMODBCTest, ColumnReadersCutLongTextsAndReadNullAsEmptyOrZero) {
+    CStmtHandle stmt;
+    ASSERT_TRUE(SQL_SUCCEEDED(stmt.Allocate(m_db.m_hdbc)));
+    const std::string longText(2000, 'x');
+    const std::string sql =
+        "SELECT '" + longText +
+        "', CAST(NULL AS INTEGER), CAST(NULL AS INTEGER), CAST(NULL AS CHAR(5)), "
+        "CAST(-7 AS INTEGER)";
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLExecDirect(
+        stmt.Get(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS)));
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLFetch(stmt.Get())));
+    CRecordingSink sink;
+    std::string text = "old";
+    std::int16_t shortValue = 5;
+    std::int32_t longValue = 5;
+    m_db.GetDataText(stmt.Get(), 1, text);
+    EXPECT_EQ(text, longText.substr(0, 1023));
+    m_db.GetDataShort(stmt.Get(), 2, shortValue);
+    EXPECT_EQ(shortValue, 0);
+    m_db.GetDataLong(stmt.Get(), 3, longValue);
+    EXPECT_EQ(longValue, 0);
+    text = "old";
+    m_db.GetDataText(stmt.Get(), 4, text);
+    EXPECT_EQ(text, "");
+    m_db.GetDataLong(stmt.Get(), 5, longValue);
+    EXPECT_EQ(longValue, -7);
+    EXPECT_TRUE(sink.m_messages.empty());
+}
+
+KESTREL_INSTANTIATE_ENGINES(CMODBCTest);

@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+#include <sqlext.h>
+
+#include "db/CMODBCException.h"
+#include "framework/odbc/CDBException.h"
+#include "tests/common/FaultInjection.h"
+#include "tests/db/DbTestSupport.h"
+
+using namespace kestrel;
+using namespace kestrel::test;
+
+namespace {
+
+class SchemaStatementTest : public DbTest {
+protected:
+    long Count(const std::string& quotedTable) {
+        return std::stol(Raw().Scalar("SELECT COUNT(*) FROM " + quotedTable).value_or("-1"));
+    }
+    // The statements CMODBC runs during a call, and only those.
+    template <typename F>
+    std::vector<std::string> StatementsOf(F call) {
+        ScopedStatementLog log;
+        call();
+        return log.Statements();
+    }
+};
+
+}  // namespace
+
+TEST_P(SchemaStatementTest, DropTableAndItsFailure) {
+    Raw().Exec("CREATE TABLE Orders (id INTEGER)");
+    Raw().Exec("CREATE TABLE keep (id INTEGER)");
+    m_db.OpenTable("keep");
+    EXPECT_EQ(StatementsOf([&] { m_db.DropTable("Orders"); }),
+              std::vector<std::string>{" DROP TABLE Orders"});
+
+    // Rejected: the driver's text, and CMODBC as it was.
+    try {
+        m_db.DropTable("Orders");
+        ADD_FAILURE() << "no exception";
+    } catch (const CDBException& e) {
+        EXPECT_FALSE(e.m_strError.empty());
+    }
+    EXPECT_TRUE(m_db.m_pRecordset->IsOpen());
+    EXPECT_EQ(m_db.m_strTable, "keep");
+}
+
+TEST_P(SchemaStatementTest, DropIndexTakesTheFormTheDataSourceWants) {
+    Raw().Exec("CREATE TABLE orders (id INTEGER, qty INTEGER)");
+    Raw().Exec("CREATE INDEX ix_qty ON orders (qty)");
+    Raw().Exec("CREATE INDEX ix_id ON orders (id)");
+    m_db.OpenTable("orders");
+    m_db.CloseTable();  // as the Indices page does; the rows stay
+
+    // Found whatever the case; the name goes in as passed.
+    std::string expected;
+    switch (GetEngine()) {
+        case Engine::SQLite:
+            expected = "DROP INDEX IX_QTY";
+            break;
+        case Engine::PostgreSQL:
+            expected = "DROP INDEX public.IX_QTY";
+            break;
+        case Engine::MariaDB:
+            expected = "DROP INDEX IX_QTY on orders";
+            break;
+    }
+    EXPECT_EQ(StatementsOf([&] { m_db.DropIndex("IX_QTY"); }), std::vector<std::string>{expected});
+    m_db.OpenTable("orders");
+    EXPECT_EQ(m_db.GetIndexCount(), 1);
+
+    // A rejected DROP INDEX changes nothing.
+    EXPECT_THROW(m_db.DropIndex("no_such_index"), CDBException);
+    EXPECT_EQ(m_db.GetIndexCount(), 1);
+    EXPECT_TRUE(m_db.m_pRecordset->IsOpen());
+
+    // After Close there are no rows and no table: the plain form.
+    m_db.Close();
+    ASSERT_TRUE(m_db.OpenEx(Db().ConnectString().c_str(), CDatabase::noOdbcDialog));
+    ScopedStatementLog log;
+    try {
+        m_db.DropIndex("ix_id");
+    } catch (const CDBException&) {
+        // MariaDB wants the table
+    }
+    EXPECT_EQ(log.Statements(), std::vector<std::string>{"DROP INDEX ix_id"});
+}
+
+TEST_P(SchemaStatementTest, EmptyTableReopensTheOpenTable) {
+    Raw().Exec("CREATE TABLE orders (id INTEGER)");
+    Raw().Exec("CREATE TABLE extra (id INTEGER)");
+    Raw().Exec("INSERT INTO orders (id) VALUES (1)");
+    Raw().Exec("INSERT INTO extra (id) VALUES (2)");
+
+    m_db.OpenTable("orders");
+    EXPECT_EQ(StatementsOf([&] { m_db.EmptyTable(); }),
+              (std::vector<std::string>{"DELETE FROM orders", "select * from orders"}));
+    EXPECT_EQ(Count("orders"), 0);
+    ASSERT_TRUE(m_db.m_pRecordset && m_db.m_pRecordset->IsOpen());
+    EXPECT_TRUE(m_db.m_pRecordset->IsEOF());
+
+    // Another table: the open one is left alone.
+    Raw().Exec("INSERT INTO orders (id) VALUES (3)");
+    m_db.OpenTable("orders");
+    CGenRecordset* const pOpen = m_db.m_pRecordset.get();
+    EXPECT_EQ(StatementsOf([&] { m_db.EmptyTable("extra"); }),
+              std::vector<std::string>{"DELETE FROM extra"});
+    EXPECT_EQ(Count("extra"), 0);
+    EXPECT_EQ(m_db.m_pRecordset.get(), pOpen);
+    ASSERT_FALSE(pOpen->IsEOF());
+    std::string value;
+    pOpen->GetFieldValue(0, value);
+    EXPECT_EQ(value, "3");
+
+    // A DELETE that fails leaves the open table closed.
+    {
+        ScopedFault fault("SQLExecDirect", SQL_ERROR);
+        EXPECT_THROW(m_db.EmptyTable(), CDBException);
+    }
+    ASSERT_TRUE(m_db.m_pRecordset);
+    EXPECT_FALSE(m_db.m_pRecordset->IsOpen());
+    EXPECT_EQ(Count("orders"), 1);
+
+    // No table opened yet: the empty text, which the data source rejects.
+    CMODBC fresh;
+    ASSERT_TRUE(fresh.OpenEx(Db().ConnectString().c_str(), CDatabase::noOdbcDialog));
+    EXPECT_THROW(fresh.EmptyTable(), CDBException);
+}
+
+TEST_P(SchemaStatementTest, AStrangeNameIsOnlyEverThatTable) {
+    // A blank, both kinds of quote and a statement of its own in one name.
+    const std::string q = Db().Quote();
+    const std::string name = "it's a " + q + "q" + q + "; DELETE FROM victim";
+    Raw().Exec("CREATE TABLE victim (v INTEGER)");
+    Raw().Exec("INSERT INTO victim (v) VALUES (1)");
+    Raw().Exec("CREATE TABLE " + Q(name) + " (v INTEGER)");
+    Raw().Exec("INSERT INTO " + Q(name) + " (v) VALUES (5)");
+    Raw().Exec("CREATE INDEX wix ON " + Q(name) + " (v)");
+
+    CListRecorder list;
+    m_db.FillTableList(list);
+    EXPECT_NE(std::find(list.m_items.begin(), list.m_items.end(), name), list.m_items.end());
+
+    for (const std::string& text : {name, Q(name)}) {  // as listed, and typed with quotes
+        SCOPED_TRACE(text);
+        m_db.OpenTable(text);
+        ASSERT_TRUE(m_db.m_pRecordset->IsOpen());
+        EXPECT_EQ(m_db.GetFieldCount(), 1);
+        EXPECT_EQ(m_db.GetIndexCount(), 1);
+        std::string value;
+        m_db.m_pRecordset->GetFieldValue(0, value);
+        EXPECT_EQ(value, "5");
+    }
+
+    m_db.OpenTable(name);
+    m_db.EmptyTable();
+    EXPECT_EQ(Count(Q(name)), 0);
+    EXPECT_TRUE(m_db.m_pRecordset->IsOpen());
+
+    m_db.CloseTable();
+    m_db.DropIndex("wix");
+    m_db.OpenTable(name);
+    EXPECT_EQ(m_db.GetIndexCount(), 0);
+
+    m_db.CloseTable();
+    m_db.DropTable(name);
+    m_db.FillTableList(list);
+    EXPECT_EQ(list.m_items, std::vector<std::string>{"victim"});
+    EXPECT_EQ(Count("victim"), 1);
+}
+
+TEST_P(SchemaStatementTest, ATableTheCatalogListsOpensWhateverItsCase) {
+    Raw().Exec("CREATE TABLE " + Q("MixedCase") + " (v INTEGER)");
+    Raw().Exec("CREATE INDEX " + Q("MixIdx") + " ON " + Q("MixedCase") + " (v)");
+    const bool bFolds = GetEngine() == Engine::PostgreSQL;
+    if (GetEngine() != Engine::SQLite) {  // SQLite's names ignore case: one table only
+        Raw().Exec("CREATE TABLE mixedcase (w INTEGER, x INTEGER)");
+    }
+
+    CListRecorder list;
+    m_db.FillTableList(list);
+    EXPECT_NE(std::find(list.m_items.begin(), list.m_items.end(), "MixedCase"), list.m_items.end());
+
+    ScopedStatementLog log;
+    m_db.OpenTable("MixedCase");
+    EXPECT_EQ(log.Statements().back(),
+              bFolds ? "select * from \"MixedCase\"" : "select * from MixedCase");
+    EXPECT_EQ(m_db.GetFieldCount(), 1);
+    EXPECT_EQ(m_db.GetIndexCount(), 1);
+
+    if (bFolds) {
+        // A name the catalog does not list goes in as typed, and folds.
+        m_db.OpenTable("MIXEDCASE");
+        EXPECT_EQ(log.Statements().back(), "select * from MIXEDCASE");
+        EXPECT_EQ(m_db.GetFieldCount(), 2);
+    }
+
+    m_db.OpenTable("MixedCase");
+    m_db.CloseTable();
+    m_db.DropIndex("MixIdx");
+    m_db.OpenTable("MixedCase");
+    EXPECT_EQ(m_db.GetIndexCount(), 0);
+    Raw().Exec("INSERT INTO " + Q("MixedCase") + " (v) VALUES (1)");
+    m_db.EmptyTable("MixedCase");
+    EXPECT_EQ(Count(Q("MixedCase")), 0);
+    m_db.CloseTable();
+    m_db.DropTable("MixedCase");
+    m_db.FillTableList(list);
+    EXPECT_EQ(list.m_items.size(), GetEngine() == Engine::SQLite ? 0u : 1u);
+}
+
+TEST(SchemaStatements, AQualifierThatIsTheTablesName) {
+    // No driver at hand gives one; the rows are what the form follows from.
+    TestDatabase sqlite(Engine::SQLite);
+    sqlite.Raw().Exec("CREATE TABLE orders (id INTEGER)");
+    sqlite.Raw().Exec("CREATE INDEX ix_id ON orders (id)");
+    CMODBC db;
+    ASSERT_TRUE(db.OpenEx(sqlite.ConnectString().c_str(), CDatabase::noOdbcDialog));
+    db.OpenTable("orders");
+    ASSERT_EQ(db.m_aIndices.size(), 1u);
+    db.m_aIndices[0].m_strQualifier = "Orders";
+    ScopedStatementLog log;
+    EXPECT_THROW(db.DropIndex("ix_id"), CDBException);  // SQLite knows no such form
+    EXPECT_EQ(log.Statements(), std::vector<std::string>{"DROP INDEX ix_id on Orders"});
+    EXPECT_EQ(db.m_aIndices.size(), 1u);
+}
+
+KESTREL_INSTANTIATE_ENGINES(SchemaStatementTest);

@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+#include <sqlext.h>
+
+#include "db/CMODBCException.h"
+#include "framework/odbc/OdbcHandle.h"
+#include "framework/odbc/TextUtil.h"
+#include "tests/common/FaultInjection.h"
+#include "tests/db/DbTestSupport.h"
+
+using namespace kestrel;
+using namespace kestrel::test;
+
+namespace {
+
+class TypeListTest : public DbTest {};
+
+CTypeInfo Type(const std::string& name, const std::string& local, const std::string& params,
+               std::int32_t size) {
+    CTypeInfo type;
+    type.m_strTypeName = name;
+    type.m_strLocalTypeName = local;
+    type.m_strCreateParams = params;
+    type.m_nColumnSize = size;
+    return type;
+}
+
+// One numeric column of the current row as the driver gives it; NULL as nothing.
+std::optional<long> Number(SQLHSTMT stmt, SQLUSMALLINT column) {
+    SQLINTEGER value = 0;
+    SQLLEN indicator = 0;
+    SQLGetData(stmt, column, SQL_C_SLONG, &value, sizeof value, &indicator);
+    return indicator == SQL_NULL_DATA ? std::nullopt : std::optional<long>(value);
+}
+
+}  // namespace
+
+TEST_P(TypeListTest, TheDriversTypes) {
+    const int count = m_db.GetTypeCount();
+    ASSERT_GT(count, 0);
+
+    // Every type is shown under a name: its local name, or else its type name.
+    // Numeric columns the driver leaves NULL read as 0, not as the last row's value.
+    CStmtHandle stmt;
+    ASSERT_TRUE(SQL_SUCCEEDED(stmt.Allocate(m_db.m_hdbc)));
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLGetTypeInfo(stmt.Get(), SQL_ALL_TYPES)));
+    for (int i = 0; i < count; ++i) {
+        ASSERT_TRUE(SQL_SUCCEEDED(SQLFetch(stmt.Get())));
+        CTypeInfo type;
+        m_db.GetTypeInfo(i, type);
+        SCOPED_TRACE(type.m_strTypeName);
+        const std::pair<SQLUSMALLINT, long> numbers[] = {
+            {3, type.m_nColumnSize},         {7, type.m_nNullable},
+            {8, type.m_nCaseSensitive},      {9, type.m_nSearchable},
+            {10, type.m_nUnsignedAttribute}, {11, type.m_nFixedPrecScale},
+            {12, type.m_nAutoUniqueValue}};
+        for (const auto& [column, value] : numbers) {
+            EXPECT_EQ(value, Number(stmt.Get(), column).value_or(0)) << column;
+        }
+        char local[256] = {};
+        SQLLEN indicator = 0;
+        SQLGetData(stmt.Get(), 13, SQL_C_CHAR, local, sizeof local, &indicator);
+        EXPECT_EQ(type.m_strLocalTypeName,
+                  indicator == SQL_NULL_DATA || local[0] == '\0' ? type.m_strTypeName : local);
+        EXPECT_EQ(type.m_nMinimumScale, Number(stmt.Get(), 14).value_or(0));
+        EXPECT_EQ(type.m_nMaximumScale, Number(stmt.Get(), 15).value_or(0));
+        EXPECT_EQ(type.m_nColumnSize, m_db.GetTypeSize(i));
+    }
+
+    CListRecorder combo(IListTarget::Kind::Other);  // always treated as a combo box
+    m_db.FillTypeList(combo);
+    ASSERT_EQ(combo.m_items.size(), static_cast<std::size_t>(count));
+    EXPECT_EQ(combo.m_items.front(), m_db.m_aTypes.front().m_strLocalTypeName);
+
+    // VARCHAR takes a length on every engine.
+    EXPECT_TRUE(m_db.TypeNeedsSize("VarChar"));
+    EXPECT_FALSE(m_db.GetTypeCreateParams("varchar").empty());
+    EXPECT_EQ(m_db.GetTypeSize("VARCHAR"), 255);
+    EXPECT_TRUE(EqualsNoCase(m_db.GetCreateTypeName("VarChar"), "varchar"));
+
+    EXPECT_FALSE(m_db.TypeNeedsSize("no such type"));
+    EXPECT_EQ(m_db.GetTypeSize("no such type"), -1);
+    EXPECT_EQ(m_db.GetTypeCreateParams("no such type"), "");
+    EXPECT_EQ(m_db.GetCreateTypeName("no such type"), "");
+
+    CTypeInfo type;
+    EXPECT_THROW(m_db.GetTypeInfo(count, type), CMODBCException);
+    EXPECT_THROW(m_db.GetTypeInfo(-1, type), CMODBCException);
+    EXPECT_THROW(m_db.GetTypeSize(count), CMODBCException);
+
+    stmt.Free();  // before its connection goes
+    m_db.Close();
+    EXPECT_THROW(m_db.GetTypeCount(), CMODBCException);
+}
+
+TEST_P(TypeListTest, ARefusedTypeListLeavesTheConnectionOpen) {
+    m_db.Close();
+    CRecordingSink sink;
+    {
+        ScopedFault fault("SQLGetTypeInfo", SQL_ERROR);
+        ASSERT_TRUE(m_db.OpenEx(Db().ConnectString().c_str(), CDatabase::noOdbcDialog));
+    }
+    EXPECT_TRUE(m_db.IsOpen());
+    ASSERT_EQ(sink.m_messages.size(), 1u);
+    EXPECT_EQ(sink.m_messages[0].title, "SQLGetTypeInfo");
+    EXPECT_EQ(sink.m_messages[0].text,
+              "SQLGetTypeInfo failed with return code -1; the driver gave no diagnostic.");
+    EXPECT_EQ(m_db.GetTypeCount(), 0);
+    CListRecorder combo(IListTarget::Kind::ComboBox);
+    combo.m_items = {"stale"};
+    m_db.FillTypeList(combo);
+    EXPECT_TRUE(combo.m_items.empty());
+    EXPECT_FALSE(m_db.TypeNeedsSize("varchar"));
+    EXPECT_EQ(m_db.GetTypeSize("varchar"), -1);
+    EXPECT_EQ(m_db.GetCreateTypeName("varchar"), "");
+
+    // No statement handle: the box says which call failed.
+    m_db.Close();
+    sink.m_messages.clear();
+    {
+        ScopedFault fault("SQLAllocHandle", SQL_ERROR, {.handleType = SQL_HANDLE_STMT});
+        ASSERT_TRUE(m_db.OpenEx(Db().ConnectString().c_str(), CDatabase::noOdbcDialog));
+    }
+    ASSERT_EQ(sink.m_messages.size(), 1u);
+    EXPECT_EQ(sink.m_messages[0].title, "SQLAllocHandle");
+    EXPECT_EQ(sink.m_messages[0].text,
+              "SQLAllocHandle failed with return code -1; the driver gave no diagnostic.");
+    EXPECT_EQ(m_db.GetTypeCount(), 0);
+}
+
+KESTREL_INSTANTIATE_ENGINES(TypeListTest);
+
+TEST(TypeListLookups, ShownNamesAndTypeNames) {
+    TestDatabase sqlite(Engine::SQLite);
+    CMODBC db;
+    ASSERT_TRUE(db.OpenEx(sqlite.ConnectString().c_str(), CDatabase::noOdbcDialog));
+    db.m_aTypes = {Type("VARCHAR", "Text", "length", 255), Type("INTEGER", "INTEGER", "", 10),
+                   Type("CHAR", "Text", "length", 254),
+                   Type("NUMERIC", "NUMERIC", "precision,scale", 28)};
+
+    CListRecorder combo(IListTarget::Kind::ComboBox);
+    db.FillTypeList(combo);
+    EXPECT_EQ(combo.m_items, (std::vector<std::string>{"Text", "INTEGER", "Text", "NUMERIC"}));
+
+    // Shown name to the name for CREATE TABLE; two types shown alike answer from the first.
+    EXPECT_EQ(db.GetCreateTypeName("TEXT"), "VARCHAR");
+    EXPECT_EQ(db.GetCreateTypeName("text"), "VARCHAR");
+    EXPECT_EQ(db.GetCreateTypeName("varchar"), "");  // only shown names count here
+    EXPECT_EQ(db.GetCreateTypeName("integer"), "INTEGER");
+
+    // Lookups by name take either name.
+    EXPECT_EQ(db.GetTypeSize("Text"), 255);
+    EXPECT_EQ(db.GetTypeSize("varchar"), 255);
+    EXPECT_EQ(db.GetTypeSize("char"), 254);
+    EXPECT_TRUE(db.TypeNeedsSize("text"));
+    EXPECT_TRUE(db.TypeNeedsSize("VARCHAR"));
+    EXPECT_TRUE(db.TypeNeedsSize("numeric"));  // any parameters count
+    EXPECT_FALSE(db.TypeNeedsSize("integer"));
+    EXPECT_EQ(db.GetTypeCreateParams("Numeric"), "precision,scale");
+}
