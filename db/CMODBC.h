@@ -71,6 +71,14 @@ public:
     // Fills the target (always as a combo box) with the shown type names.
     void FillTypeList(IListTarget& combo);
 
+    // A table name as it goes into a statement: by the quoting rule, and quoted
+    // when the data source would fold the case of a table the catalog lists.
+    std::string TableForSql(const std::string& strTable);
+    // An exact name (an index or schema listed by the catalog, a column as the
+    // driver describes it) as it goes into a statement: quoted unless plain and
+    // safe from the data source's case folding.
+    std::string CatalogNameForSql(const std::string& strName) const;
+
     std::string m_strTable;                       // the text last given to OpenTable
     std::string m_strDSN;                         // the data source used when Open/OpenEx get none
     SQLSMALLINT m_nRetCode = SQL_SUCCESS;         // the last call of FillDataSourceList
@@ -101,11 +109,6 @@ private:
     // CheckReturn, naming lpszCall in the text when the driver left no diagnostic.
     void ReportFailure(SQLHSTMT hstmt, SQLRETURN nRetCode, const char* lpszTitle,
                        const char* lpszCall);
-    // A table name as it goes into a statement: by the quoting rule, and quoted
-    // when the data source would fold the case of a table the catalog lists.
-    std::string TableForSql(const std::string& strTable);
-    // An index or schema name listed by the catalog, as it goes into a statement.
-    std::string CatalogNameForSql(const std::string& strName) const;
     bool FoldsNames() const;
     // True when the catalog lists an object of exactly this name.
     bool CatalogHasTable(const std::string& strTable);

@@ -1,10 +1,201 @@
 #include "schema/CCreateTableDlg.h"
 
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <array>
+
 #include "db/CMODBC.h"
+#include "framework/odbc/CException.h"
+#include "framework/odbc/TextUtil.h"
+#include "framework/ui/CComboBox.h"
+#include "framework/ui/CListCtrl.h"
+#include "framework/ui/CMessageService.h"
+#include "framework/ui/HandlerGuard.h"
+#include "framework/ui/QtText.h"
+#include "schema/SchemaSql.h"
 
 namespace kestrel {
 
 CCreateTableDlg::CCreateTableDlg(CMODBC* pDB, QWidget* pParent)
-    : CDialog(IDD_CREATE_TABLE, pParent), m_pDB(pDB) {}
+    : CFieldDefinitionDlg(IDD_CREATE_TABLE, pDB, true, pParent),
+      m_pFieldList(Item<CListCtrl>(IDC_FIELDDEF_LIST)) {
+    Connect(Item<QLineEdit>(IDC_TABLE_NAME), &QLineEdit::textChanged, this,
+            [this] { UpdateControls(); });
+    // A click in the list, and a selection moved with the keys, re-enable the row buttons.
+    Connect(m_pFieldList, &CListCtrl::listClicked, this, [this] { UpdateControls(); });
+    Connect(m_pFieldList, &CListCtrl::itemStateChanged, this, [this] { UpdateControls(); });
+    Connect(Item<QPushButton>(IDC_ADD), &QPushButton::clicked, this, [this] { OnAdd(); });
+    Connect(Item<QPushButton>(IDC_DELETE), &QPushButton::clicked, this, [this] { OnDelete(); });
+    Connect(Item<QPushButton>(IDC_UP), &QPushButton::clicked, this, [this] { OnUp(); });
+    Connect(Item<QPushButton>(IDC_DOWN), &QPushButton::clicked, this, [this] { OnDown(); });
+}
+
+bool CCreateTableDlg::OnInitDialog() {
+    Item<QLineEdit>(IDC_TABLE_NAME)->setText(ToQ(m_strTable));
+    WriteDefinition();
+
+    m_pFieldList->SetExtendedStyle(CListCtrl::FullRowSelect | CListCtrl::GridLines);
+    const int w = m_pFieldList->GetClientWidth();
+    m_pFieldList->InsertColumn(colName, "Name", CListCtrl::ColumnFormat::Left, w / 3 + 22);
+    m_pFieldList->InsertColumn(colType, "Type", CListCtrl::ColumnFormat::Left, w / 4);
+    m_pFieldList->InsertColumn(colSize, "Size", CListCtrl::ColumnFormat::Left, w / 6);
+    m_pFieldList->InsertColumn(colNullable, "Nullable", CListCtrl::ColumnFormat::Left, w / 5);
+
+    FillTypeBox();
+    UpdateControls();
+    return true;
+}
+
+void CCreateTableDlg::UpdateControls() {
+    ReadDefinition();
+    m_strTable = FromQ(Item<QLineEdit>(IDC_TABLE_NAME)->text());
+    Item<QPushButton>(IDOK)->setEnabled(!m_strTable.empty() && m_pFieldList->GetItemCount() > 0);
+    Item<QPushButton>(IDC_ADD)->setEnabled(IsDefinitionComplete());
+    const bool bSelected = m_pFieldList->GetFirstSelectedItem() >= 0;
+    Item<QPushButton>(IDC_UP)->setEnabled(bSelected);
+    Item<QPushButton>(IDC_DOWN)->setEnabled(bSelected);
+    Item<QPushButton>(IDC_DELETE)->setEnabled(bSelected);
+}
+
+void CCreateTableDlg::OnAdd() {
+    ReadDefinition();
+    m_strTable = FromQ(Item<QLineEdit>(IDC_TABLE_NAME)->text());
+    std::string message;
+    QWidget* pTarget = nullptr;
+    const long nValue = SizeValue(m_strFieldSize);
+
+    // Each check that fails replaces an earlier one's message: the last one is shown.
+    if (m_strFieldName.empty()) {
+        message = "Field name can not be blank";
+        pTarget = m_pNameEdit;
+    } else if (m_pTypeBox->GetCurSel() < 0) {
+        message = "Please select a field type";
+        pTarget = m_pTypeBox;
+    }
+    const std::string type = SelectedType();
+    const bool bSized = SelectedTypeNeedsSize();
+    if (bSized) {
+        // The size goes into the statement as typed: only digits, or digits,digits.
+        if (!IsSizeText(m_strFieldSize)) {
+            message = kSizeTextMessage;
+            pTarget = m_pSizeEdit;
+        }
+        const std::int32_t nMax = m_pDB->GetTypeSize(type);
+        if (nValue > nMax || nValue < 1) {
+            message = FormatText("Field size must be between 1 and %s", {std::to_string(nMax)});
+            pTarget = m_pSizeEdit;
+        }
+    }
+    for (int i = 0; i < m_pFieldList->GetItemCount(); ++i) {
+        if (EqualsNoCase(m_pFieldList->GetItemText(i, colName), m_strFieldName)) {
+            message = FormatText("Field '%s' already defined", {m_strFieldName});
+            pTarget = m_pNameEdit;
+        }
+    }
+    if (!message.empty()) {
+        CMessageService::ShowPlain(message, this);
+        GotoDlgCtrl(pTarget);
+        return;
+    }
+
+    const int nRow = m_pFieldList->InsertItem(m_pFieldList->GetItemCount(), m_strFieldName);
+    m_pFieldList->SetItemText(nRow, colType, type);
+    if (bSized) {
+        m_pFieldList->SetItemText(nRow, colSize, m_strFieldSize);
+    }
+    m_pFieldList->SetItemText(nRow, colNullable, m_bNullable ? "Y" : "N");
+
+    // Ready for the next definition. The size field keeps its state until a type is chosen.
+    m_strFieldName.clear();
+    m_strFieldSize.clear();
+    m_pTypeBox->SetCurSel(-1);
+    m_bNullable = true;
+    WriteDefinition();
+    GotoDlgCtrl(m_pNameEdit);
+    UpdateControls();
+}
+
+void CCreateTableDlg::OnDelete() {
+    const int nRow = m_pFieldList->GetFirstSelectedItem();
+    if (nRow < 0) {
+        CMessageService::ShowPlain("Please select a field to delete first", this);
+        return;
+    }
+    m_pFieldList->DeleteItem(nRow);
+    UpdateControls();
+}
+
+void CCreateTableDlg::OnUp() {
+    MoveRow(-1, "Please select a field to move up first");
+}
+
+void CCreateTableDlg::OnDown() {
+    MoveRow(1, "Please select a field to move down first");
+}
+
+void CCreateTableDlg::MoveRow(int nStep, const char* lpszNoneMessage) {
+    const int nRow = m_pFieldList->GetFirstSelectedItem();
+    if (nRow < 0) {
+        CMessageService::ShowPlain(lpszNoneMessage, this);
+        return;
+    }
+    const int nTo = nRow + nStep;
+    if (nTo < 0 || nTo >= m_pFieldList->GetItemCount()) {
+        return;
+    }
+    std::array<std::string, 4> texts;
+    for (int col = 0; col < static_cast<int>(texts.size()); ++col) {
+        texts[col] = m_pFieldList->GetItemText(nRow, col);
+    }
+    m_pFieldList->DeleteItem(nRow);
+    m_pFieldList->InsertItem(nTo, texts[0]);
+    for (int col = 1; col < static_cast<int>(texts.size()); ++col) {
+        m_pFieldList->SetItemText(nTo, col, texts[col]);
+    }
+    m_pFieldList->SetItemSelected(nTo, true);
+}
+
+void CCreateTableDlg::OnOK() {
+    ReadDefinition();
+    m_strTable = FromQ(Item<QLineEdit>(IDC_TABLE_NAME)->text());
+    if (m_strTable.empty()) {
+        CMessageService::ShowPlain("Please select a tablename first", this);
+        GotoDlgCtrl(GetDlgItem(IDC_TABLE_NAME));
+        return;
+    }
+    if (m_pFieldList->GetItemCount() == 0) {
+        CMessageService::ShowPlain("Please enter atleast one field", this);
+        GotoDlgCtrl(m_pNameEdit);
+        return;
+    }
+
+    // Typed names go in as typed when they are identifiers, else quoted; the
+    // sizes in the list passed the size check of Add.
+    m_strSQL = "CREATE TABLE " + TypedTableForSql(*m_pDB, m_strTable) + "( ";
+    for (int i = 0; i < m_pFieldList->GetItemCount(); ++i) {
+        if (i > 0) {
+            m_strSQL += ", ";
+        }
+        m_strSQL += TypedNameForSql(*m_pDB, m_pFieldList->GetItemText(i, colName));
+        m_strSQL += ' ';
+        m_strSQL += m_pDB->GetCreateTypeName(m_pFieldList->GetItemText(i, colType));
+        const std::string size = m_pFieldList->GetItemText(i, colSize);
+        if (!size.empty()) {
+            m_strSQL += "(" + size + ")";
+        }
+        m_strSQL += m_pFieldList->GetItemText(i, colNullable) == "Y" ? " NULL" : " NOT NULL";
+    }
+    m_strSQL += ")";
+
+    try {
+        m_pDB->ExecuteSQL(m_strSQL);
+    } catch (const CException& e) {
+        // The dialog stays open with everything in it, to be corrected.
+        CMessageService::ShowError(e.GetMessageText(), this);
+        return;
+    }
+    CFieldDefinitionDlg::OnOK();
+}
 
 }  // namespace kestrel

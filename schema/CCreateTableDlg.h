@@ -3,22 +3,45 @@
 // field definitions, made into one CREATE TABLE statement on OK.
 
 #include <QWidget>
+#include <string>
 
-#include "framework/ui/CDialog.h"
+#include "schema/CFieldDefinitionDlg.h"
 
 namespace kestrel {
 
-class CMODBC;
+class CListCtrl;
 
-class CCreateTableDlg : public CDialog {
+class CCreateTableDlg : public CFieldDefinitionDlg {
     Q_OBJECT
 
 public:
     // Ends with IDOK exactly when the table was created.
     explicit CCreateTableDlg(CMODBC* pDB, QWidget* pParent = nullptr);
 
+    // Columns of the field list.
+    enum { colName, colType, colSize, colNullable };
+
+    // Button handlers.
+    void OnAdd();
+    void OnDelete();
+    void OnUp();
+    void OnDown();
+    void OnOK() override;
+
+    std::string m_strTable;  // the table name edit
+    std::string m_strSQL;    // the statement OK built
+
+protected:
+    bool OnInitDialog() override;
+    // OK: a table name and a row; Add: a complete definition; Delete, Up and
+    // Down: a selected row.
+    void UpdateControls() override;
+
 private:
-    CMODBC* m_pDB;
+    // Moves the first selected row by nStep rows, if it can move.
+    void MoveRow(int nStep, const char* lpszNoneMessage);
+
+    CListCtrl* m_pFieldList;
 };
 
 }  // namespace kestrel

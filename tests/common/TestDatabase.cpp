@@ -189,7 +189,13 @@ TestDatabase::~TestDatabase() {
             std::error_code ignored;
             std::filesystem::remove_all(m_dir, ignored);
         } else if (m_engine == Engine::PostgreSQL) {
-            Admin(m_engine).Exec("DROP DATABASE IF EXISTS " + m_name + " WITH (FORCE)");
+            try {
+                Admin(m_engine).Exec("DROP DATABASE IF EXISTS " + m_name + " WITH (FORCE)");
+            } catch (const std::exception&) {
+                // FORCE may not end an autovacuum worker that catalog changes drew into
+                // the database; a plain DROP tells such workers to stop and waits for them.
+                Admin(m_engine).Exec("DROP DATABASE IF EXISTS " + m_name);
+            }
         } else {
             Admin(m_engine).Exec("DROP DATABASE IF EXISTS " + m_name);
         }

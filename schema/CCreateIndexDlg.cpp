@@ -1,0 +1,169 @@
+#include "schema/CCreateIndexDlg.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "db/CMODBC.h"
+#include "framework/odbc/CDBException.h"
+#include "framework/odbc/TextUtil.h"
+#include "framework/ui/CListBox.h"
+#include "framework/ui/CMessageService.h"
+#include "framework/ui/HandlerGuard.h"
+#include "framework/ui/QtText.h"
+#include "schema/SchemaSql.h"
+
+namespace kestrel {
+
+namespace {
+
+// Selects the entry at nPos in a list that lost one, or its new last entry.
+void SelectAfterRemoval(CListBox& list, int nPos) {
+    if (list.GetCount() > 0) {
+        list.SetCurSel(nPos < list.GetCount() ? nPos : list.GetCount() - 1);
+    }
+}
+
+}  // namespace
+
+CCreateIndexDlg::CCreateIndexDlg(CMODBC* pDB, QWidget* pParent)
+    : CDialog(IDD_CREATE_INDEX, pParent),
+      m_pAvailable(Item<CListBox>(IDC_AVAILABLE)),
+      m_pSelected(Item<CListBox>(IDC_SELECTED)),
+      m_pDB(pDB) {
+    Connect(Item<QPushButton>(IDC_ADD_ONE), &QPushButton::clicked, this, [this] { OnAddOne(); });
+    Connect(Item<QPushButton>(IDC_REMOVE_ONE), &QPushButton::clicked, this,
+            [this] { OnRemoveOne(); });
+    Connect(Item<QPushButton>(IDC_ADD_ALL), &QPushButton::clicked, this, [this] { OnAddAll(); });
+    Connect(Item<QPushButton>(IDC_REMOVE_ALL), &QPushButton::clicked, this,
+            [this] { OnRemoveAll(); });
+    Connect(Item<QPushButton>(IDC_UP), &QPushButton::clicked, this, [this] { OnUp(); });
+    Connect(Item<QPushButton>(IDC_DOWN), &QPushButton::clicked, this, [this] { OnDown(); });
+    Connect(m_pAvailable, &CListBox::dblClk, this, [this] { OnAddOne(); });
+    Connect(m_pSelected, &CListBox::dblClk, this, [this] { OnRemoveOne(); });
+    Connect(m_pAvailable, &CListBox::selChange, this, [this] { UpdateControls(); });
+    Connect(m_pSelected, &CListBox::selChange, this, [this] { UpdateControls(); });
+    Connect(Item<QLineEdit>(IDC_INDEX_NAME), &QLineEdit::textChanged, this,
+            [this] { OnChangeIndexName(); });
+}
+
+bool CCreateIndexDlg::OnInitDialog() {
+    m_strTable = m_pDB->m_strTable;
+    Item<QLabel>(IDC_TABLE_NAME)->setText(ToQ(m_strTable));
+    Item<QLineEdit>(IDC_INDEX_NAME)->setText(ToQ(m_strIndexName));
+    Item<QCheckBox>(IDC_UNIQUE)->setChecked(m_bUnique);
+    for (int i = 0; i < m_pDB->GetFieldCount(); ++i) {
+        std::string name;
+        std::string type;
+        std::int32_t nSize = -1;
+        m_pDB->GetTableField(i, name, type, nSize);
+        m_pAvailable->AddString(name);
+    }
+    UpdateControls();
+    return true;
+}
+
+void CCreateIndexDlg::UpdateControls() {
+    const int nSel = m_pSelected->GetCurSel();
+    Item<QPushButton>(IDC_ADD_ALL)->setEnabled(m_pAvailable->GetCount() > 0);
+    Item<QPushButton>(IDC_ADD_ONE)->setEnabled(m_pAvailable->GetCurSel() >= 0);
+    Item<QPushButton>(IDC_REMOVE_ALL)->setEnabled(m_pSelected->GetCount() > 0);
+    Item<QPushButton>(IDC_REMOVE_ONE)->setEnabled(nSel >= 0);
+    Item<QPushButton>(IDC_UP)->setEnabled(nSel > 0);
+    Item<QPushButton>(IDC_DOWN)->setEnabled(nSel >= 0 && nSel < m_pSelected->GetCount() - 1);
+    Item<QPushButton>(IDOK)->setEnabled(!m_strIndexName.empty() && m_pSelected->GetCount() > 0);
+}
+
+void CCreateIndexDlg::OnChangeIndexName() {
+    m_strIndexName = FromQ(Item<QLineEdit>(IDC_INDEX_NAME)->text());
+    UpdateControls();
+}
+
+void CCreateIndexDlg::OnAddOne() {
+    const int nPos = m_pAvailable->GetCurSel();
+    if (nPos >= 0) {
+        m_pSelected->AddString(m_pAvailable->GetText(nPos));
+        m_pAvailable->DeleteString(nPos);
+        SelectAfterRemoval(*m_pAvailable, nPos);
+    }
+    UpdateControls();
+}
+
+void CCreateIndexDlg::OnRemoveOne() {
+    const int nPos = m_pSelected->GetCurSel();
+    if (nPos >= 0) {
+        m_pAvailable->AddString(m_pSelected->GetText(nPos));
+        m_pSelected->DeleteString(nPos);
+        SelectAfterRemoval(*m_pSelected, nPos);
+    }
+    UpdateControls();
+}
+
+void CCreateIndexDlg::OnAddAll() {
+    while (m_pAvailable->GetCount() > 0) {
+        m_pSelected->AddString(m_pAvailable->GetText(0));
+        m_pAvailable->DeleteString(0);
+    }
+    UpdateControls();
+}
+
+void CCreateIndexDlg::OnRemoveAll() {
+    while (m_pSelected->GetCount() > 0) {
+        m_pAvailable->AddString(m_pSelected->GetText(0));
+        m_pSelected->DeleteString(0);
+    }
+    UpdateControls();
+}
+
+void CCreateIndexDlg::OnUp() {
+    MoveSelected(-1);
+}
+
+void CCreateIndexDlg::OnDown() {
+    MoveSelected(1);
+}
+
+void CCreateIndexDlg::MoveSelected(int nStep) {
+    const int nPos = m_pSelected->GetCurSel();
+    const int nTo = nPos + nStep;
+    if (nPos >= 0 && nTo >= 0 && nTo < m_pSelected->GetCount()) {
+        const std::string text = m_pSelected->GetText(nPos);
+        m_pSelected->DeleteString(nPos);
+        m_pSelected->InsertString(nTo, text);
+        m_pSelected->SetCurSel(nTo);
+    }
+    UpdateControls();
+}
+
+void CCreateIndexDlg::OnOK() {
+    // The table as the database object has it now, which is what is reopened.
+    const std::string table = m_pDB->m_strTable;
+    m_strIndexName = FromQ(Item<QLineEdit>(IDC_INDEX_NAME)->text());
+    m_bUnique = Item<QCheckBox>(IDC_UNIQUE)->isChecked();
+
+    // The index name was typed; the table and the fields were listed by the data source.
+    m_strSQL = FormatText("CREATE %sINDEX %s on %s(",
+                          {m_bUnique ? "UNIQUE " : "", TypedNameForSql(*m_pDB, m_strIndexName),
+                           m_pDB->CatalogNameForSql(table)});
+    for (int i = 0; i < m_pSelected->GetCount(); ++i) {
+        if (i > 0) {
+            m_strSQL += ", ";
+        }
+        m_strSQL += m_pDB->CatalogNameForSql(m_pSelected->GetText(i));
+    }
+    m_strSQL += " )";
+
+    try {
+        m_pDB->CloseTable();
+        m_pDB->ExecuteSQL(m_strSQL);
+        m_pDB->OpenTable(table);
+    } catch (const CDBException& e) {
+        // The dialog stays open with its inputs, to be corrected.
+        CMessageService::ShowError(e.GetMessageText(), this);
+        return;
+    }
+    CDialog::OnOK();
+}
+
+}  // namespace kestrel

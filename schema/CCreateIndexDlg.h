@@ -1,0 +1,55 @@
+#pragma once
+// The "Create index" dialog (form 134): an index name, Unique, and an ordered
+// choice of the open table's fields, made into one CREATE INDEX statement on
+// OK; the table is then opened again. A statement the data source refuses is
+// shown and the dialog stays open.
+
+#include <string>
+
+#include "framework/ui/CDialog.h"
+
+namespace kestrel {
+
+class CListBox;
+class CMODBC;
+
+class CCreateIndexDlg : public CDialog {
+    Q_OBJECT
+
+public:
+    // Ends with IDOK exactly when the index was created and the table reopened.
+    explicit CCreateIndexDlg(CMODBC* pDB, QWidget* pParent = nullptr);
+
+    // Commands on the two lists.
+    void OnAddOne();     // ">" and a double click in the available list
+    void OnRemoveOne();  // "<" and a double click in the selected list
+    void OnAddAll();     // ">>"
+    void OnRemoveAll();  // "<<"
+    void OnUp();
+    void OnDown();
+    void OnOK() override;
+
+    std::string m_strSQL;  // the statement OK built
+
+protected:
+    bool OnInitDialog() override;
+    void UpdateControls();
+
+private:
+    void OnChangeIndexName();
+    // Moves the selected entry of the selected list by nStep places.
+    void MoveSelected(int nStep);
+
+    CListBox* m_pAvailable;
+    CListBox* m_pSelected;
+
+public:
+    std::string m_strTable;      // shown in 1005
+    std::string m_strIndexName;  // the index name edit
+    bool m_bUnique = false;      // the Unique box
+
+private:
+    CMODBC* m_pDB;  // not owned
+};
+
+}  // namespace kestrel

@@ -1,0 +1,95 @@
+#include "schema/CFieldDefinitionDlg.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "db/CMODBC.h"
+#include "framework/odbc/TextUtil.h"
+#include "framework/ui/CComboBox.h"
+#include "framework/ui/CListTarget.h"
+#include "framework/ui/HandlerGuard.h"
+#include "framework/ui/QtText.h"
+
+namespace kestrel {
+
+CFieldDefinitionDlg::CFieldDefinitionDlg(int nTemplateID, CMODBC* pDB, bool bNullable,
+                                         QWidget* pParent)
+    : CDialog(nTemplateID, pParent),
+      m_pDB(pDB),
+      m_pTypeBox(Item<CComboBox>(IDC_FIELD_TYPE)),
+      m_pNameEdit(Item<QLineEdit>(IDC_FIELD_NAME)),
+      m_pSizeEdit(Item<QLineEdit>(IDC_FIELD_SIZE)),
+      m_pSizeLabel(Item<QLabel>(IDC_FIELD_SIZE_LABEL)),
+      m_bNullable(bNullable) {
+    Connect(m_pTypeBox, &CComboBox::selChange, this, [this] { OnSelchangeType(); });
+    Connect(m_pNameEdit, &QLineEdit::textChanged, this, [this] { UpdateControls(); });
+    Connect(m_pSizeEdit, &QLineEdit::textChanged, this, [this] { UpdateControls(); });
+}
+
+long CFieldDefinitionDlg::SizeValue(std::string_view size) {
+    return LeadingInteger(size);
+}
+
+void CFieldDefinitionDlg::FillTypeBox() {
+    CListTarget types(m_pTypeBox);
+    m_pDB->FillTypeList(types);
+}
+
+bool CFieldDefinitionDlg::SelectedTypeNeedsSize() const {
+    if (m_pTypeBox->GetCurSel() < 0) {
+        return false;
+    }
+    return m_pDB->TypeNeedsSize(SelectedType());
+}
+
+std::string CFieldDefinitionDlg::SelectedType() const {
+    const int nSel = m_pTypeBox->GetCurSel();
+    return nSel < 0 ? std::string() : m_pTypeBox->GetLBText(nSel);
+}
+
+void CFieldDefinitionDlg::OnSelchangeType() {
+    const bool bNeeds = SelectedTypeNeedsSize();
+    if (m_pTypeBox->GetCurSel() < 0) {
+        return;
+    }
+    QString label = ToQ(m_pDB->GetTypeCreateParams(SelectedType()));
+    if (!label.isEmpty()) {
+        label[0] = label[0].toUpper();  // "max length" becomes "Max length"
+    }
+    m_pSizeEdit->setVisible(bNeeds);
+    m_pSizeLabel->setVisible(bNeeds);
+    m_pSizeLabel->setText(label);
+    UpdateControls();
+}
+
+bool CFieldDefinitionDlg::IsSizeFieldShown() const {
+    // Explicitly hidden or not, whether or not the dialog itself shows yet.
+    return !m_pSizeEdit->isHidden();
+}
+
+void CFieldDefinitionDlg::ReadDefinition() {
+    m_strFieldName = FromQ(m_pNameEdit->text());
+    m_bNullable = Item<QCheckBox>(IDC_NULLABLE)->isChecked();
+    m_strFieldSize = FromQ(m_pSizeEdit->text());
+}
+
+void CFieldDefinitionDlg::WriteDefinition() {
+    // Each edit reports its change, which reads the controls back: write from copies.
+    const std::string name = m_strFieldName;
+    const std::string size = m_strFieldSize;
+    const bool bNullable = m_bNullable;
+    m_pNameEdit->setText(ToQ(name));
+    Item<QCheckBox>(IDC_NULLABLE)->setChecked(bNullable);
+    m_pSizeEdit->setText(ToQ(size));
+    m_strFieldName = name;
+    m_strFieldSize = size;
+    m_bNullable = bNullable;
+}
+
+bool CFieldDefinitionDlg::IsDefinitionComplete() const {
+    return !m_strFieldName.empty() && m_pTypeBox->GetCurSel() >= 0 &&
+           (!IsSizeFieldShown() || SizeValue(m_strFieldSize) != 0);
+}
+
+}  // namespace kestrel

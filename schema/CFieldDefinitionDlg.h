@@ -1,0 +1,65 @@
+#pragma once
+// What the Add Field and Create table dialogs share: the controls of one field
+// definition (name 1007, type 1008, size 1009 with its label 1015, Nullable
+// 1010) and their rules. The type box lists the data source's shown type
+// names; choosing a type that takes a size shows the size field, labelled with
+// the type's parameters; a definition is complete with a name, a type and,
+// when the size field shows, a size whose leading number is not 0.
+
+#include <string>
+#include <string_view>
+
+#include "framework/ui/CDialog.h"
+
+class QLabel;
+class QLineEdit;
+
+namespace kestrel {
+
+class CComboBox;
+class CMODBC;
+
+class CFieldDefinitionDlg : public CDialog {
+    Q_OBJECT
+
+public:
+    // The numeric value of a size: its leading integer (blanks skipped, an
+    // optional sign, digits; 0 when there are none). "10,2" is 10.
+    static long SizeValue(std::string_view size);
+
+protected:
+    CFieldDefinitionDlg(int nTemplateID, CMODBC* pDB, bool bNullable, QWidget* pParent);
+
+    // Fills the type box with the shown type names; none is chosen.
+    void FillTypeBox();
+    // Whether the chosen type takes a size; false when none is chosen.
+    bool SelectedTypeNeedsSize() const;
+    // The shown name of the chosen type; empty when none is chosen.
+    std::string SelectedType() const;
+    // The user chose a type: show or hide the size field, label it, re-enable.
+    void OnSelchangeType();
+    bool IsSizeFieldShown() const;
+
+    // Reads the name, Nullable and size controls into the members.
+    void ReadDefinition();
+    // Writes the members back into the controls.
+    void WriteDefinition();
+    // Name not empty, a type chosen, and the size field hidden or its value not 0.
+    bool IsDefinitionComplete() const;
+
+    // Re-derives which buttons are enabled from the current input.
+    virtual void UpdateControls() = 0;
+
+    CMODBC* m_pDB;  // not owned
+    CComboBox* m_pTypeBox;
+    QLineEdit* m_pNameEdit;
+    QLineEdit* m_pSizeEdit;
+    QLabel* m_pSizeLabel;
+
+public:
+    std::string m_strFieldName;
+    bool m_bNullable;
+    std::string m_strFieldSize;
+};
+
+}  // namespace kestrel

@@ -1,0 +1,34 @@
+#pragma once
+// How the table-structure commands put names, types and sizes into their
+// statements. A name the user typed goes in as typed when it is a plain or an
+// already quoted identifier, else quoted; a name the catalog listed goes in so
+// that it addresses exactly that object (CMODBC::CatalogNameForSql). A size
+// goes in only when it is digits, or digits,digits. So nothing typed can add
+// to or end a statement.
+
+#include <string>
+#include <string_view>
+
+namespace kestrel {
+
+class CMODBC;
+
+// A table name the user typed: a plain or quoted identifier, or a dotted chain
+// of those (a schema-qualified name), goes in as typed; anything else is quoted.
+std::string TypedTableForSql(const CMODBC& db, const std::string& strName);
+
+// A field or index name the user typed: one plain or quoted identifier goes in
+// as typed; anything else (a dot included: these names take no qualifier) is quoted.
+std::string TypedNameForSql(const CMODBC& db, const std::string& strName);
+
+// The type name for a column definition: the data source's TYPE_NAME of the
+// type shown under strShown, or strShown itself when no type is shown so.
+std::string TypeForSql(CMODBC& db, const std::string& strShown);
+
+// True for digits, or digits,digits with blanks allowed around the comma.
+bool IsSizeText(std::string_view size);
+
+// The message for a size that IsSizeText refuses.
+extern const char* const kSizeTextMessage;
+
+}  // namespace kestrel

@@ -1,0 +1,314 @@
+// The statements of the table-structure commands on every engine: built
+// exactly, refused ones shown with the dialog kept open, and their effect seen
+// through the catalog on the Fields and Indices pages.
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <algorithm>
+
+#include "framework/odbc/CDBException.h"
+#include "schema/CAddFieldDlg.h"
+#include "schema/CCreateIndexDlg.h"
+#include "schema/CCreateTableDlg.h"
+#include "tests/schema/SchemaTestSupport.h"
+
+using namespace kestrel;
+using namespace kestrel::test;
+
+namespace {
+
+class TableStatementsTest : public SchemaTest {
+protected:
+    // One definition added in the Create table dialog.
+    static void AddDefinition(CCreateTableDlg& dlg, const std::string& name,
+                              const std::string& type, const std::string& size, bool bNullable) {
+        TypeInto(dlg.GetDlgItem(IDC_FIELD_NAME), name);
+        Choose(dlg.Item<CComboBox>(IDC_FIELD_TYPE), type);
+        if (!size.empty()) {
+            TypeInto(dlg.GetDlgItem(IDC_FIELD_SIZE), size);
+        }
+        if (dlg.Item<QCheckBox>(IDC_NULLABLE)->isChecked() != bNullable) {
+            dlg.Item<QCheckBox>(IDC_NULLABLE)->click();
+        }
+        ASSERT_TRUE(Enabled(dlg.GetDlgItem(IDC_ADD)));
+        dlg.Item<QPushButton>(IDC_ADD)->click();
+    }
+
+    // Answers the Add Field dialog the Fields page runs.
+    void ScriptAddField(const std::string& name, const std::string& type, const std::string& size) {
+        m_script.Then([=](QDialog& d) {
+            auto& dlg = dynamic_cast<CAddFieldDlg&>(d);
+            TypeInto(dlg.GetDlgItem(IDC_FIELD_NAME), name);
+            Choose(dlg.Item<CComboBox>(IDC_FIELD_TYPE), type);
+            if (!size.empty()) {
+                TypeInto(dlg.GetDlgItem(IDC_FIELD_SIZE), size);
+            }
+            EXPECT_TRUE(CModalScript::Press(d, IDOK));
+            return IDCANCEL;
+        });
+    }
+
+    // Answers the Create index dialog: the name, Unique, and fields moved with ">" in order.
+    void ScriptCreateIndex(const std::string& name, bool bUnique,
+                           const std::vector<std::string>& fields, bool bEnds = true) {
+        m_script.Then([=](QDialog& d) {
+            auto& dlg = dynamic_cast<CCreateIndexDlg&>(d);
+            TypeInto(dlg.GetDlgItem(IDC_INDEX_NAME), name);
+            if (bUnique) {
+                dlg.Item<QCheckBox>(IDC_UNIQUE)->click();
+            }
+            auto* available = dlg.Item<CListBox>(IDC_AVAILABLE);
+            for (const std::string& field : fields) {
+                Pick(available, available->FindStringExact(-1, field));
+                dlg.Item<QPushButton>(IDC_ADD_ONE)->click();
+            }
+            EXPECT_EQ(CModalScript::Press(d, IDOK), bEnds);
+            if (!bEnds) {
+                // Refused: still open with everything as it was.
+                EXPECT_EQ(GetWindowText(dlg.GetDlgItem(IDC_INDEX_NAME)), name);
+                EXPECT_EQ(Entries(dlg.Item<CListBox>(IDC_SELECTED)), fields);
+                EXPECT_EQ(dlg.Item<QCheckBox>(IDC_UNIQUE)->isChecked(), bUnique);
+            }
+            return IDCANCEL;
+        });
+    }
+
+    // The last box was a caught database error: the driver's text, exclamation icon.
+    void ExpectDatabaseError() {
+        ASSERT_GT(m_messages.Count(), 0U);
+        EXPECT_EQ(m_messages.Last().title, "Kestrel");
+        EXPECT_EQ(m_messages.Last().icon, MsgIcon::Exclamation);
+        EXPECT_FALSE(m_messages.Last().text.empty());
+    }
+};
+
+// A field's name, type text and size as the Fields page lists it; names
+// compared ignoring case, since PostgreSQL folds the unquoted ones.
+void ExpectFields(const CFieldsPage& page, const std::vector<std::vector<std::string>>& expected) {
+    const auto rows = ListRows(page.Item<CListCtrl>(IDC_FIELD_LIST));
+    ASSERT_EQ(rows.size(), expected.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_TRUE(EqualsNoCase(rows[i][0], expected[i][0])) << rows[i][0];
+        EXPECT_EQ(rows[i][1], expected[i][1]) << rows[i][0];
+        EXPECT_EQ(rows[i][2], expected[i][2]) << rows[i][0];
+    }
+}
+
+}  // namespace
+
+// CREATE TABLE as the dialog builds it; a refused one keeps the dialog open
+// with its rows; the created table's fields on the Fields page.
+TEST_P(TableStatementsTest, CreateTable) {
+    Raw().Exec("CREATE TABLE existing (a INTEGER)");
+    const std::string integer = Shown(SQL_INTEGER, false);
+    const std::string varchar = Shown(SQL_VARCHAR, true);
+    ScopedStatementLog log;
+    CCreateTableDlg dlg(&m_db);
+    m_script.Then([&](QDialog&) {
+        AddDefinition(dlg, "ID", integer, "", false);
+        AddDefinition(dlg, "Name", varchar, "40", true);
+        // A table that exists already: the data source's words, and nothing lost.
+        TypeInto(dlg.GetDlgItem(IDC_TABLE_NAME), "existing");
+        EXPECT_FALSE(CModalScript::Press(dlg, IDOK));
+        ExpectDatabaseError();
+        EXPECT_EQ(dlg.Item<CListCtrl>(IDC_FIELDDEF_LIST)->GetItemCount(), 2);
+        EXPECT_EQ(GetWindowText(dlg.GetDlgItem(IDC_TABLE_NAME)), "existing");
+
+        TypeInto(dlg.GetDlgItem(IDC_TABLE_NAME), "People");
+        EXPECT_TRUE(CModalScript::Press(dlg, IDOK));
+        return IDCANCEL;
+    });
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    const std::string types = CreateName(integer) + " NOT NULL, Name " + CreateName(varchar);
+    EXPECT_EQ(Changes(log),
+              (std::vector<std::string>{"CREATE TABLE existing( ID " + types + "(40) NULL)",
+                                        "CREATE TABLE People( ID " + types + "(40) NULL)"}));
+
+    CTestHost host(m_db);
+    host.Select(Listed("People"));
+    ExpectFields(host.m_fields, {{"ID", "INTEGER", "N/A"}, {"Name", "VARCHAR", "40"}});
+    EXPECT_EQ(Raw().Scalar("SELECT COUNT(*) FROM existing"), "0");
+}
+
+TEST_P(TableStatementsTest, CancelSendsNothing) {
+    Raw().Exec("CREATE TABLE t (a INTEGER)");
+    CTestHost host(m_db);
+    host.Select("t");
+    ScopedStatementLog log;
+    {
+        CCreateTableDlg dlg(&m_db);
+        m_script.Then([&](QDialog&) {
+            AddDefinition(dlg, "x", Shown(SQL_INTEGER, false), "", true);
+            TypeInto(dlg.GetDlgItem(IDC_TABLE_NAME), "u");
+            EXPECT_TRUE(CModalScript::Press(dlg, IDCANCEL));
+            return IDOK;
+        });
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    }
+    // Add Field and Create index cancelled from the pages: no statement, no refresh.
+    m_script.Then([](QDialog& d) {
+        TypeInto(dynamic_cast<CDialog&>(d).GetDlgItem(IDC_FIELD_NAME), "x");
+        return IDCANCEL;
+    });
+    host.m_fields.Item<QPushButton>(IDC_ADD)->click();
+    m_script.Then([](QDialog& d) {
+        TypeInto(dynamic_cast<CDialog&>(d).GetDlgItem(IDC_INDEX_NAME), "ix");
+        EXPECT_TRUE(CModalScript::Press(d, IDCANCEL));
+        return IDOK;
+    });
+    host.m_indices.Item<QPushButton>(IDC_ADD)->click();
+    EXPECT_TRUE(log.Statements().empty());
+    EXPECT_EQ(host.m_nReselects, 0);
+    EXPECT_EQ(m_script.Captions(),
+              (std::vector<std::string>{"Create table", "Add Field", "Create index"}));
+}
+
+// ALTER TABLE ... ADD and DROP from the Fields page, each followed by the
+// host choosing the table again.
+TEST_P(TableStatementsTest, FieldsPageAddsAndDrops) {
+    Raw().Exec("CREATE TABLE customers (id INTEGER)");
+    const std::string integer = Shown(SQL_INTEGER, false);
+    const std::string varchar = Shown(SQL_VARCHAR, true);
+    const std::string integerSql = CreateName(integer);
+    const std::string varcharSql = CreateName(varchar);
+    CTestHost host(m_db);
+    host.Select(Listed("customers"));
+    CFieldsPage& page = host.m_fields;
+    auto* list = page.Item<CListCtrl>(IDC_FIELD_LIST);
+    auto* drop = page.Item<QPushButton>(IDC_DELETE);
+    EXPECT_FALSE(Enabled(drop));
+
+    ScopedStatementLog log;
+    ScriptAddField("Notes", varchar, "40");
+    page.Item<QPushButton>(IDC_ADD)->click();
+    ScriptAddField("Age", integer, "");
+    page.Item<QPushButton>(IDC_ADD)->click();
+    EXPECT_EQ(host.m_nReselects, 2);
+    ExpectFields(page,
+                 {{"id", "INTEGER", "N/A"}, {"Notes", "VARCHAR", "40"}, {"Age", "INTEGER", "N/A"}});
+
+    // A type shown under another name than the one statements take.
+    for (CTypeInfo& type : m_db.m_aTypes) {
+        if (type.m_strLocalTypeName == varchar) {
+            type.m_strLocalTypeName = "Character text";
+        }
+    }
+    ScriptAddField("Memo", "Character text", "20");
+    page.Item<QPushButton>(IDC_ADD)->click();
+    ExpectFields(page, {{"id", "INTEGER", "N/A"},
+                        {"Notes", "VARCHAR", "40"},
+                        {"Age", "INTEGER", "N/A"},
+                        {"Memo", "VARCHAR", "20"}});
+
+    // Refused (the field exists): shown, and the table is chosen again all the same.
+    ScriptAddField("id", integer, "");
+    page.Item<QPushButton>(IDC_ADD)->click();
+    ExpectDatabaseError();
+    EXPECT_EQ(host.m_nReselects, 4);
+    EXPECT_EQ(list->GetItemCount(), 4);
+
+    // Drop: the selected row's field, after Yes only.
+    list->SetItemSelected(2, true);
+    EXPECT_TRUE(Enabled(drop));
+    const std::string age = list->GetItemText(2, 0);
+    m_messages.Answer(MsgResult::No);
+    drop->click();
+    EXPECT_EQ(m_messages.Last().text,
+              "Are you sure you want to remove field '" + age + "' from the table?");
+    EXPECT_EQ(m_messages.Last().title, "Confirmation");
+    EXPECT_EQ(m_messages.Last().icon, MsgIcon::Question);
+    m_messages.Answer(MsgResult::Yes);
+    drop->click();
+    EXPECT_EQ(host.m_nReselects, 5);
+    ExpectFields(page,
+                 {{"id", "INTEGER", "N/A"}, {"Notes", "VARCHAR", "40"}, {"Memo", "VARCHAR", "20"}});
+    EXPECT_FALSE(Enabled(drop));  // refilled: no row selected
+
+    EXPECT_EQ(Changes(log),
+              (std::vector<std::string>{"ALTER TABLE customers ADD Notes " + varcharSql + "(40)",
+                                        "ALTER TABLE customers ADD Age " + integerSql,
+                                        "ALTER TABLE customers ADD Memo " + varcharSql + "(20)",
+                                        "ALTER TABLE customers ADD id " + integerSql,
+                                        "ALTER TABLE customers DROP " + age}));
+
+    list->SetItemSelected(0, true);
+    EXPECT_TRUE(Enabled(drop));
+    page.Clear();
+    EXPECT_FALSE(Enabled(drop));
+}
+
+// CREATE INDEX from the Indices page, the index then listed; a refused one
+// keeps the dialog open; DROP INDEX of the first selected row.
+TEST_P(TableStatementsTest, IndicesPageCreatesAndDrops) {
+    Raw().Exec("CREATE TABLE " + Q("Customers") + " (" + Q("LastName") + " VARCHAR(40), " +
+               Q("FirstName") + " VARCHAR(40), " + Q("Age") + " INTEGER)");
+    CTestHost host(m_db);
+    host.Select(Listed("Customers"));
+    CIndicesPage& page = host.m_indices;
+    auto* list = page.Item<CListCtrl>(IDC_INDEX_LIST);
+    auto* drop = page.Item<QPushButton>(IDC_DELETE);
+    EXPECT_EQ(list->GetItemCount(), 0);
+
+    ScopedStatementLog log;
+    ScriptCreateIndex("IX_Name", true, {"LastName", "FirstName"});
+    page.Item<QPushButton>(IDC_ADD)->click();
+    ScriptCreateIndex("IX_Age", false, {"Age"});
+    page.Item<QPushButton>(IDC_ADD)->click();
+    // The same name again: refused, shown, the dialog keeps its inputs.
+    ScriptCreateIndex("IX_Name", false, {"Age"}, false);
+    page.Item<QPushButton>(IDC_ADD)->click();
+    ExpectDatabaseError();
+    EXPECT_EQ(host.m_nReselects, 0);  // only the Indices page refreshes
+
+    const std::string on = " on " + Exact("Customers") + "(";
+    EXPECT_EQ(Changes(log),
+              (std::vector<std::string>{"CREATE UNIQUE INDEX IX_Name" + on + Exact("LastName") +
+                                            ", " + Exact("FirstName") + " )",
+                                        "CREATE INDEX IX_Age" + on + Exact("Age") + " )",
+                                        "CREATE INDEX IX_Name" + on + Exact("Age") + " )"}));
+
+    // The refused statement left the table closed; choose it again.
+    host.Select(Listed("Customers"));
+    auto rows = ListRows(list);
+    ASSERT_EQ(rows.size(), 2U);
+    std::sort(rows.begin(), rows.end(),
+              [](const auto& a, const auto& b) { return CompareNoCase(a[0], b[0]) < 0; });
+    EXPECT_TRUE(EqualsNoCase(rows[0][0], "IX_Age"));
+    EXPECT_EQ(rows[0][1], "Age");
+    EXPECT_EQ(rows[0][2], "N");
+    EXPECT_TRUE(EqualsNoCase(rows[1][0], "IX_Name"));
+    EXPECT_EQ(rows[1][1], "LastName+FirstName");
+    EXPECT_EQ(rows[1][2], "Y");
+
+    // Delete follows the selection; with two rows selected the first is named and dropped.
+    EXPECT_FALSE(Enabled(drop));
+    list->SetItemSelected(0, true);
+    list->SetItemSelected(1, true);
+    EXPECT_TRUE(Enabled(drop));
+    const std::string first = list->GetItemText(0, 0);
+    const std::string second = list->GetItemText(1, 0);
+    m_messages.Answer(MsgResult::No);
+    drop->click();
+    EXPECT_EQ(m_messages.Last().text, "Are you sure you want to delete index '" + first + "'?");
+    EXPECT_EQ(m_messages.Last().title, "Confirmation");
+    m_messages.Answer(MsgResult::Yes);
+    drop->click();
+    ASSERT_EQ(Changes(log).size(), 4U);
+    EXPECT_TRUE(StartsWithNoCase(Changes(log)[3], "DROP INDEX ")) << Changes(log)[3];
+    ASSERT_EQ(list->GetItemCount(), 1);
+    EXPECT_EQ(list->GetItemText(0, 0), second);
+    EXPECT_EQ(host.m_nReselects, 0);
+
+    // Refilled with no selection, Delete stays enabled; pressed, it only says so.
+    EXPECT_TRUE(Enabled(drop));
+    drop->click();
+    EXPECT_EQ(m_messages.Last().text, "Please select an index to delete first");
+    EXPECT_EQ(m_messages.Last().icon, MsgIcon::None);
+    EXPECT_EQ(Changes(log).size(), 4U);
+    page.Clear();
+    EXPECT_EQ(list->GetItemCount(), 0);
+    EXPECT_TRUE(Enabled(drop));
+}
+
+KESTREL_INSTANTIATE_ENGINES(TableStatementsTest);
