@@ -472,24 +472,16 @@ void CMODBC::EmptyTable(const char* lpszTable) {
     }
 }
 
-bool CMODBC::FoldsNames() const {
-    return GetIdentifierCase() == IdentifierCase::Lower ||
-           GetIdentifierCase() == IdentifierCase::Upper;
-}
-
 std::string CMODBC::TableForSql(const std::string& strTable) {
     // "Orders" as the catalog lists it would reach "orders" unquoted on PostgreSQL.
-    if (FoldsNames() && WouldFold(strTable, GetIdentifierCase()) && CatalogHasTable(strTable)) {
+    if (WouldFold(strTable, GetIdentifierCase()) && CatalogHasTable(strTable)) {
         return QuoteIdentifier(strTable, GetIdentifierQuote());
     }
     return SqlName(strTable);
 }
 
 std::string CMODBC::CatalogNameForSql(const std::string& strName) const {
-    if (IsPlainIdentifier(strName) && !(FoldsNames() && WouldFold(strName, GetIdentifierCase()))) {
-        return strName;
-    }
-    return QuoteIdentifier(strName, GetIdentifierQuote());
+    return ExactSqlName(strName);
 }
 
 bool CMODBC::CatalogHasTable(const std::string& strTable) {

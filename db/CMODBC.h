@@ -109,7 +109,6 @@ private:
     // CheckReturn, naming lpszCall in the text when the driver left no diagnostic.
     void ReportFailure(SQLHSTMT hstmt, SQLRETURN nRetCode, const char* lpszTitle,
                        const char* lpszCall);
-    bool FoldsNames() const;
     // True when the catalog lists an object of exactly this name.
     bool CatalogHasTable(const std::string& strTable);
     const CIndexInfo* FindIndexRow(const std::string& strIndex) const;

@@ -214,4 +214,12 @@ std::string CDatabase::SqlName(std::string_view name) const {
     return kestrel::SqlName(name, m_strIdentifierQuote);
 }
 
+std::string CDatabase::ExactSqlName(std::string_view name) const {
+    // WouldFold is false where the data source keeps the case as written.
+    if (IsPlainIdentifier(name) && !WouldFold(name, m_eIdentifierCase)) {
+        return std::string(name);
+    }
+    return QuoteIdentifier(name, m_strIdentifierQuote);
+}
+
 }  // namespace kestrel

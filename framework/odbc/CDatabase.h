@@ -60,6 +60,9 @@ public:
 
     // A name as it goes into a statement of this data source (see SqlName).
     std::string SqlName(std::string_view name) const;
+    // An exact name (as the catalog lists it or the driver describes a column):
+    // quoted unless it is plain and safe from the data source's case folding.
+    std::string ExactSqlName(std::string_view name) const;
 
     SQLHDBC m_hdbc = SQL_NULL_HDBC;
 

@@ -202,7 +202,10 @@ void CRecordset::ReadRow() {
                 column.null = false;
                 column.read = true;
             }
-        } else if (column.fetchedLong) {
+        } else if (column.fetchedLong || i < m_fields.size()) {
+            // An exchanged column that is not bound (a long one, or any on a
+            // driver that cannot complete bound values) is read now, so its
+            // holder gets the row's value.
             ReadInFull(static_cast<short>(i));
         }
     }
@@ -424,7 +427,8 @@ bool CRecordset::Update() {
             sql += ", ";
             markers += ", ";
         }
-        sql += m_pDatabase->SqlName(m_columns[m_insertColumns[k]].info.m_strName);
+        // A column name as the driver described it is the column's exact name.
+        sql += m_pDatabase->ExactSqlName(m_columns[m_insertColumns[k]].info.m_strName);
         markers += '?';
     }
     sql += ") VALUES (" + markers + ")";

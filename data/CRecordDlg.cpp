@@ -1,0 +1,137 @@
+#include "data/CRecordDlg.h"
+
+#include <QLineEdit>
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "data/CGenRecordset.h"
+#include "data/CRowListView.h"
+#include "db/CMODBC.h"
+#include "framework/odbc/CException.h"
+#include "framework/odbc/TextUtil.h"
+#include "framework/ui/CListCtrl.h"
+#include "framework/ui/HandlerGuard.h"
+#include "framework/ui/QtText.h"
+#include "framework/ui/WindowText.h"
+
+namespace kestrel {
+
+CRecordDlg::CRecordDlg(CMODBC* pDB, std::string strTable, QWidget* pParent)
+    : CDialog(IDD_RECORD, pParent),
+      m_pDB(pDB),
+      m_strTable(std::move(strTable)),
+      m_pList(Item<CListCtrl>(IDC_FIELD_LIST)),
+      m_pEdit(Item<QLineEdit>(IDC_VALUE)) {
+    // A long value is typed or pasted whole, never cut at the edit's usual limit.
+    m_pEdit->setMaxLength(std::numeric_limits<int>::max());
+    Connect(m_pList, &CListCtrl::itemStateChanged, this, [this] { OnItemChangedList(); });
+    Connect(m_pEdit, &QLineEdit::textChanged, this, [this] { OnChangeValue(); });
+}
+
+CRecordDlg::~CRecordDlg() = default;
+
+bool CRecordDlg::OnInitDialog() {
+    SetWindowText(this, "Add new record");
+
+    m_pSet = std::make_unique<CGenRecordset>(m_pDB);
+    const std::string sql = FormatText("select * from %s", {m_pDB->TableForSql(m_strTable)});
+    m_pSet->Open(CRecordset::snapshot, sql.c_str(), CRecordset::none);
+    m_pSet->AddNew();
+
+    m_pList->InsertColumn(0, "Field", CListCtrl::ColumnFormat::Left);
+    m_pList->InsertColumn(1, "Value", CListCtrl::ColumnFormat::Left);
+    m_pList->SetExtendedStyle(CListCtrl::GridLines | CListCtrl::FullRowSelect);
+    const int nClientWidth = m_pList->GetClientWidth();
+
+    int nMaxWidth = 0;
+    const std::vector<std::string> names = FieldNames();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const int nRow = m_pList->InsertItem(static_cast<int>(i), names[i]);
+        m_pList->SetItemText(nRow, 1, "");
+        nMaxWidth = std::max(nMaxWidth, m_pList->GetStringWidth(names[i]));
+    }
+    // Six pixels around the names, or what a cell here needs when that is more
+    // (the value column gives up the difference). The widths travel as 16-bit numbers.
+    const int nMore = std::max(CellTextPadding(*m_pList) - 6, 0);
+    m_pList->SetColumnWidth(0, static_cast<std::uint16_t>(nMaxWidth + 6 + nMore));
+    m_pList->SetColumnWidth(1, static_cast<std::uint16_t>(nClientWidth - nMaxWidth - 10 - nMore));
+
+    m_pList->SetItemSelected(-1, false);
+    m_pEdit->clear();
+    return true;
+}
+
+std::vector<std::string> CRecordDlg::FieldNames() {
+    std::vector<std::string> names;
+    const int nFields = m_pDB->GetFieldCount();
+    for (int i = 0; i < nFields; ++i) {
+        std::string name;
+        std::string typeName;
+        std::int32_t size = -1;
+        m_pDB->GetTableField(i, name, typeName, size);
+        names.push_back(name);
+    }
+    // Row i is written to column i of the recordset: when the open table is
+    // another statement (other columns, another order), list the recordset's
+    // own columns, so every value goes where its name says.
+    const short nColumns = m_pSet->GetODBCFieldCount();
+    bool bSame = static_cast<int>(names.size()) == nColumns;
+    for (short i = 0; bSame && i < nColumns; ++i) {
+        bSame = names[static_cast<std::size_t>(i)] == m_pSet->GetFieldInfo(i).m_strName;
+    }
+    if (!bSame) {
+        names.clear();
+        for (short i = 0; i < nColumns; ++i) {
+            names.push_back(m_pSet->GetFieldInfo(i).m_strName);
+        }
+    }
+    return names;
+}
+
+void CRecordDlg::OnItemChangedList() {
+    const int nRow = m_pList->GetFirstSelectedItem();
+    const std::string text = nRow >= 0 ? m_pList->GetItemText(nRow, 1) : std::string();
+    const bool bSame = FromQ(m_pEdit->text()) == text;
+    SetWindowText(m_pEdit, text);
+    if (bSame) {
+        OnChangeValue();  // the box was given its text: that counts as a change
+    }
+}
+
+void CRecordDlg::OnChangeValue() {
+    const int nRow = m_pList->GetFirstSelectedItem();
+    if (nRow < 0) {
+        return;
+    }
+    std::string text = FromQ(m_pEdit->text());
+    m_pList->SetItemText(nRow, 1, text);
+    TrimRight(text);
+    if (m_pSet && nRow < static_cast<int>(m_pSet->m_aValues.size())) {
+        m_pSet->SetFieldValue(nRow, text);
+    }
+}
+
+void CRecordDlg::OnOK() {
+    if (m_pSet) {
+        try {
+            m_pSet->Update();
+        } catch (const CException& e) {
+            e.ReportError();
+            return;  // the dialog stays open, still adding the row
+        }
+        m_pSet->CancelUpdate();
+        m_pSet.reset();
+    }
+    CDialog::OnOK();
+}
+
+void CRecordDlg::OnCancel() {
+    if (m_pSet) {
+        m_pSet->CancelUpdate();
+        m_pSet.reset();
+    }
+    CDialog::OnCancel();
+}
+
+}  // namespace kestrel

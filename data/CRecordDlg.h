@@ -1,0 +1,53 @@
+#pragma once
+// The record dialog (template 136): the table's fields as name/value pairs and
+// a box below the list in which the selected field's value is typed. OK inserts
+// the new row through the dialog's own recordset, so the values reach the data
+// source as bound parameters.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/ui/CDialog.h"
+
+class QLineEdit;
+
+namespace kestrel {
+
+class CMODBC;
+class CGenRecordset;
+class CListCtrl;
+
+class CRecordDlg : public CDialog {
+    Q_OBJECT
+
+public:
+    CRecordDlg(CMODBC* pDB, std::string strTable, QWidget* pParent = nullptr);
+    ~CRecordDlg() override;
+
+    // The list's selection changed: the first selected row's value goes to the box.
+    void OnItemChangedList();
+    // The box's text changed: it becomes the first selected row's value.
+    void OnChangeValue();
+
+    // The recordset that adds the row (null before initialisation and after closing).
+    CGenRecordset* GetRecordset() const { return m_pSet.get(); }
+
+protected:
+    bool OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+
+private:
+    // The column names the list shows: the open table's when they are the
+    // recordset's own columns, otherwise the recordset's.
+    std::vector<std::string> FieldNames();
+
+    CMODBC* m_pDB;
+    std::string m_strTable;
+    std::unique_ptr<CGenRecordset> m_pSet;
+    CListCtrl* m_pList;
+    QLineEdit* m_pEdit;
+};
+
+}  // namespace kestrel

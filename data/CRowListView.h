@@ -1,0 +1,53 @@
+#pragma once
+// The view of the Data page's row list: a table with grid lines, whole rows
+// selected (several at once with Ctrl and Shift), nothing edited, headings
+// that do not sort. The rows come from a CRowModel.
+
+#include <QTableView>
+#include <string>
+#include <vector>
+
+namespace kestrel {
+
+class CRowModel;
+
+// The pixels a table view's cell (or heading) takes beyond its text: the
+// style's margins on both sides, a grid line and a pixel for rounding. A column
+// as wide as a text plus this shows the text whole.
+int CellTextPadding(const QTableView& view);
+
+class CRowListView : public QTableView {
+    Q_OBJECT
+
+public:
+    explicit CRowListView(QWidget* pParent = nullptr);
+
+    void SetRowModel(CRowModel* pModel);
+    CRowModel* GetRowModel() const { return m_pModel; }
+
+    // Rows selected, ascending; the first one, or -1 when none is.
+    std::vector<int> GetSelectedRows() const;
+    int GetFirstSelectedRow() const;
+    // Selects or deselects a row (in addition to the selection there is).
+    void SetRowSelected(int nRow, bool bSelected);
+
+    int GetColumnWidth(int nColumn) const;
+    void SetColumnWidthPx(int nColumn, int cx);
+    // Width in pixels of a text in the list's font.
+    int GetStringWidth(const std::string& text) const;
+
+signals:
+    // The rows' selection changed, by the user or by program.
+    void itemStateChanged();
+
+protected:
+    void changeEvent(QEvent* pEvent) override;
+
+private:
+    void UpdateRowHeight();
+    void ShowSelectionAlways();
+
+    CRowModel* m_pModel = nullptr;
+};
+
+}  // namespace kestrel

@@ -1,0 +1,147 @@
+#include "data/CRowStore.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kestrel {
+
+namespace {
+
+constexpr std::size_t kBlockBytes = std::size_t{64}
+                                    << 10;  // a row larger than this gets its own block
+constexpr std::size_t kIndexPageRows = std::size_t{1} << 16;
+
+// Writes n as a variable-length number (7 bits a byte, low bits first); returns the bytes written.
+std::size_t WriteLength(char* out, std::size_t n) {
+    std::size_t i = 0;
+    while (n >= 0x80) {
+        out[i++] = static_cast<char>((n & 0x7F) | 0x80);
+        n >>= 7;
+    }
+    out[i++] = static_cast<char>(n);
+    return i;
+}
+
+constexpr std::size_t kMaxLengthBytes = 10;
+
+std::size_t ReadLength(const char*& p) {
+    std::size_t n = 0;
+    int shift = 0;
+    while (true) {
+        const auto byte = static_cast<unsigned char>(*p++);
+        n |= static_cast<std::size_t>(byte & 0x7F) << shift;
+        if ((byte & 0x80) == 0) {
+            return n;
+        }
+        shift += 7;
+    }
+}
+
+}  // namespace
+
+void CRowStore::Clear() {
+    std::vector<CBlock>().swap(m_blocks);
+    std::vector<std::unique_ptr<std::uint64_t[]>>().swap(m_index);
+    m_nRows = 0;
+    m_nCellsInRow = 0;
+    m_nRowStart = 0;
+    m_pNext = nullptr;
+    m_pEnd = nullptr;
+    m_nTextBytes = 0;
+}
+
+void CRowStore::SetColumnCount(int nColumns) {
+    Clear();
+    m_nColumns = std::max(nColumns, 0);
+}
+
+void CRowStore::Grow(std::size_t nBytes) {
+    const std::size_t begun =
+        m_blocks.empty()
+            ? 0
+            : static_cast<std::size_t>(m_pNext - m_blocks.back().pData.get()) - m_nRowStart;
+    CBlock block;
+    block.nSize = std::max(begun + nBytes, kBlockBytes);
+    block.pData.reset(new char[block.nSize]);
+    if (!m_blocks.empty()) {
+        CBlock& last = m_blocks.back();
+        if (begun > 0) {
+            std::memcpy(block.pData.get(), last.pData.get() + m_nRowStart, begun);
+        }
+        last.nUsed = m_nRowStart;
+    }
+    block.nUsed = begun;
+    m_nRowStart = 0;
+    m_pNext = block.pData.get() + begun;
+    m_pEnd = block.pData.get() + block.nSize;
+    m_blocks.push_back(std::move(block));
+}
+
+void CRowStore::AddCell(std::string_view text) {
+    if (m_nCellsInRow >= m_nColumns) {
+        return;  // more cells than columns: the row has them all
+    }
+    if (static_cast<std::size_t>(m_pEnd - m_pNext) < kMaxLengthBytes + text.size()) {
+        Grow(kMaxLengthBytes + text.size());
+    }
+    m_pNext += WriteLength(m_pNext, text.size());
+    if (!text.empty()) {
+        std::memcpy(m_pNext, text.data(), text.size());
+        m_pNext += text.size();
+    }
+    m_nTextBytes += text.size();
+    ++m_nCellsInRow;
+}
+
+void CRowStore::EndRow() {
+    // A short row is completed with empty cells.
+    while (m_nCellsInRow < m_nColumns) {
+        AddCell({});
+    }
+    if (m_blocks.empty()) {
+        Grow(0);  // a row without columns
+    }
+    CBlock& block = m_blocks.back();
+    PushRowPosition((static_cast<std::uint64_t>(m_blocks.size() - 1) << 32) | m_nRowStart);
+    block.nUsed = static_cast<std::size_t>(m_pNext - block.pData.get());
+    m_nRowStart = block.nUsed;
+    m_nCellsInRow = 0;
+}
+
+void CRowStore::PushRowPosition(std::uint64_t position) {
+    const std::size_t page = m_nRows / kIndexPageRows;
+    if (page == m_index.size()) {
+        m_index.emplace_back(new std::uint64_t[kIndexPageRows]);
+    }
+    m_index[page][m_nRows % kIndexPageRows] = position;
+    ++m_nRows;
+}
+
+std::uint64_t CRowStore::RowPosition(std::size_t nRow) const {
+    return m_index[nRow / kIndexPageRows][nRow % kIndexPageRows];
+}
+
+std::string_view CRowStore::GetCell(std::size_t nRow, int nColumn) const {
+    if (nRow >= m_nRows || nColumn < 0 || nColumn >= m_nColumns) {
+        return {};
+    }
+    const std::uint64_t position = RowPosition(nRow);
+    const char* p = m_blocks[position >> 32].pData.get() + (position & 0xFFFFFFFFu);
+    for (int c = 0;; ++c) {
+        const std::size_t length = ReadLength(p);
+        if (c == nColumn) {
+            return {p, length};
+        }
+        p += length;
+    }
+}
+
+std::uint64_t CRowStore::GetMemoryBytes() const {
+    std::uint64_t bytes = m_index.size() * kIndexPageRows * sizeof(std::uint64_t);
+    for (const CBlock& block : m_blocks) {
+        bytes += block.nSize;
+    }
+    return bytes;
+}
+
+}  // namespace kestrel

@@ -1,0 +1,68 @@
+#pragma once
+// The cell texts of a listing, kept compactly: rows are appended to large
+// blocks of characters, each cell as its length (a variable-length number)
+// followed by its bytes, and a paged index holds where each row starts. Nothing
+// is ever moved once stored, so growing never copies what is there (no
+// doubling peaks), and a million short rows cost little more than their text.
+// NULL and empty are both stored as the empty text.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestrel {
+
+class CRowStore {
+public:
+    CRowStore() = default;
+    CRowStore(const CRowStore&) = delete;
+    CRowStore& operator=(const CRowStore&) = delete;
+
+    // Forgets every row and gives their memory back; the column count stays.
+    void Clear();
+    void SetColumnCount(int nColumns);
+    int GetColumnCount() const { return m_nColumns; }
+
+    // Appending a row: one AddCell per column, in order, then EndRow.
+    void AddCell(std::string_view text);
+    void EndRow();
+
+    std::size_t GetRowCount() const { return m_nRows; }
+    // The text of a cell; empty for a row or column out of range. Valid until
+    // the next Clear.
+    std::string_view GetCell(std::size_t nRow, int nColumn) const;
+
+    // The bytes of text stored (lengths and index not counted).
+    std::uint64_t GetTextBytes() const { return m_nTextBytes; }
+    // The memory held: blocks and index pages.
+    std::uint64_t GetMemoryBytes() const;
+
+private:
+    struct CBlock {
+        std::unique_ptr<char[]> pData;
+        std::size_t nSize = 0;
+        std::size_t nUsed = 0;
+    };
+
+    // Where a row starts: block number in the high 32 bits, offset in the low.
+    std::uint64_t RowPosition(std::size_t nRow) const;
+    void PushRowPosition(std::uint64_t position);
+    // Makes room for nBytes more in the row being built: a new block, to which
+    // the row begun so far moves.
+    void Grow(std::size_t nBytes);
+
+    int m_nColumns = 0;
+    int m_nCellsInRow = 0;
+    std::size_t m_nRowStart = 0;  // offset of the row being built in the last block
+    char* m_pNext = nullptr;      // where the next byte goes in the last block
+    char* m_pEnd = nullptr;       // the end of the last block
+    std::vector<CBlock> m_blocks;
+    std::vector<std::unique_ptr<std::uint64_t[]>> m_index;  // pages of row positions
+    std::size_t m_nRows = 0;
+    std::uint64_t m_nTextBytes = 0;
+};
+
+}  // namespace kestrel

@@ -1,0 +1,275 @@
+// The Data page: listing the open table, Apply, Clear, the buttons and the layout.
+
+#include <gtest/gtest.h>
+
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+
+#include "data/CRecordDlg.h"
+#include "db/CMODBCException.h"
+#include "framework/odbc/CDBException.h"
+#include "framework/ui/CModalScript.h"
+#include "framework/ui/CScriptedMessages.h"
+#include "tests/common/FaultInjection.h"
+#include "tests/data/DataTestSupport.h"
+
+using namespace kestrel;
+using namespace kestrel::test;
+
+namespace {
+
+class DataPageListing : public DataPageTest {};
+
+}  // namespace
+
+TEST_P(DataPageListing, HeadingsWidthsAndCellTexts) {
+    const std::string binaryType = GetEngine() == Engine::SQLite       ? "BLOB"
+                                   : GetEngine() == Engine::PostgreSQL ? "BYTEA"
+                                                                       : "VARBINARY(16)";
+    Raw().Exec(
+        "CREATE TABLE t (id INTEGER, code CHAR(20), name VARCHAR(30), a_rather_long_name "
+        "INTEGER, body " +
+        LongTextType() + ", bin " + binaryType + ")");
+    const std::string longText(100000, 'x');
+    const std::string binary =
+        GetEngine() == Engine::PostgreSQL ? "'\\x00ff10'::bytea" : "X'00FF10'";
+    Raw().Exec("INSERT INTO t VALUES (1, 'abc', 'first', 7, '" + longText + "x', " + binary + ")");
+    Raw().Exec("INSERT INTO t VALUES (NULL, NULL, NULL, NULL, NULL, NULL)");
+    Raw().Exec("INSERT INTO t VALUES (3, 'c', 'third', 9, 'short', NULL)");
+
+    Choose("t");
+
+    EXPECT_EQ(Box(), "SELECT * FROM t");
+    ASSERT_EQ(m_page.GetRowModel().columnCount(), 6);
+    const std::vector<std::string> headings = {"id",   "code", "name", "a_rather_long_name",
+                                               "body", "bin"};
+    for (int c = 0; c < 6; ++c) {
+        EXPECT_EQ(Heading(c), headings[static_cast<std::size_t>(c)]);
+        EXPECT_EQ(m_page.GetRowModel().headerData(c, Qt::Horizontal).toString().toStdString(),
+                  headings[static_cast<std::size_t>(c)]);
+    }
+
+    // Sized columns are that many widths of "i"; others as wide as their name
+    // or "00000000", whichever is wider.
+    // (Each with the room a cell takes around its text, so that nothing is cut.)
+    const CRowListView& list = m_page.GetRowList();
+    const int i = list.GetStringWidth("i");
+    const int zeros = list.GetStringWidth("00000000");
+    const int pad = CellTextPadding(list);
+    EXPECT_GE(pad, 6);
+    EXPECT_EQ(list.GetColumnWidth(0), std::max(list.GetStringWidth("id"), zeros) + pad);
+    EXPECT_EQ(list.GetColumnWidth(1), 20 * i + pad);
+    EXPECT_EQ(list.GetColumnWidth(2), 30 * i + pad);
+    EXPECT_EQ(list.GetColumnWidth(3),
+              std::max(list.GetStringWidth("a_rather_long_name"), zeros) + pad);
+    EXPECT_GT(list.GetStringWidth("a_rather_long_name"), zeros);
+
+    // Every row in the driver's order; NULL as an empty cell, long text in
+    // full, binary as hexadecimal digits.
+    ASSERT_EQ(RowCount(), 3);
+    const std::vector<std::string> first = Row(0);
+    EXPECT_EQ(first[0], "1");
+    EXPECT_EQ(first[1].substr(0, 3), "abc");  // CHAR may come back padded
+    EXPECT_EQ(first[2], "first");
+    EXPECT_EQ(first[4], longText + "x");
+    EXPECT_EQ(first[5], "00FF10");
+    EXPECT_EQ(Row(1), std::vector<std::string>(6, ""));
+    EXPECT_EQ(Row(2)[2], "third");
+    EXPECT_EQ(Row(2)[4], "short");
+
+    // The view shows the model: grid lines, whole rows, several at a time, no editing.
+    EXPECT_TRUE(list.showGrid());
+    EXPECT_EQ(list.selectionBehavior(), QAbstractItemView::SelectRows);
+    EXPECT_EQ(list.selectionMode(), QAbstractItemView::ExtendedSelection);
+    EXPECT_EQ(list.editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_EQ(list.model()->data(list.model()->index(0, 2)).toString().toStdString(), "first");
+    EXPECT_FALSE(m_page.GetRowModel().flags(list.model()->index(0, 0)) & Qt::ItemIsEditable);
+    EXPECT_EQ(m_page.GetDlgItem(IDC_ROW_LIST), &list);
+
+    // Listing again without reopening lists no rows; with no open table it fails.
+    m_page.Refresh(&m_db);
+    EXPECT_EQ(RowCount(), 0);
+    EXPECT_EQ(m_page.GetRowModel().columnCount(), 6);
+    m_db.CloseTable();
+    CScriptedMessages messages;
+    EXPECT_THROW(m_page.Refresh(&m_db), CMODBCException);
+    EXPECT_EQ(m_page.GetRowModel().columnCount(), 0);
+}
+
+TEST_P(DataPageListing, ApplyRunsTheBoxOrTheTable) {
+    Raw().Exec("CREATE TABLE t (id INTEGER, name VARCHAR(20))");
+    Raw().Exec("CREATE TABLE u (k INTEGER)");
+    Raw().Exec("INSERT INTO t VALUES (1, 'one')");
+    Raw().Exec("INSERT INTO t VALUES (2, 'two')");
+    Raw().Exec("INSERT INTO u VALUES (42)");
+    Choose("t");
+    CScriptedMessages messages;
+
+    // The user's own statement runs as typed and becomes the open table.
+    SetBox("SELECT name FROM t WHERE id = 2");
+    {
+        ScopedStatementLog log;
+        m_page.OnApply();
+        ASSERT_FALSE(log.Statements().empty());
+        EXPECT_EQ(log.Statements().back(), "SELECT name FROM t WHERE id = 2");
+    }
+    EXPECT_EQ(m_db.m_strTable, "SELECT name FROM t WHERE id = 2");
+    ASSERT_EQ(m_page.GetRowModel().columnCount(), 1);
+    ASSERT_EQ(RowCount(), 1);
+    EXPECT_EQ(Cell(0, 0), "two");
+    EXPECT_EQ(Box(), "SELECT name FROM t WHERE id = 2");
+
+    // An empty box lists the page's table.
+    SetBox("");
+    m_page.OnApply();
+    EXPECT_EQ(m_db.m_strTable, "SELECT * FROM t");
+    EXPECT_EQ(RowCount(), 2);
+    EXPECT_EQ(m_page.GetRowModel().columnCount(), 2);
+
+    // A bare table name lists that table.
+    SetBox("u");
+    m_page.OnApply();
+    EXPECT_EQ(m_db.m_strTable, "u");
+    ASSERT_EQ(RowCount(), 1);
+    EXPECT_EQ(Cell(0, 0), "42");
+
+    // A statement the data source rejects: its message, then the previous
+    // statement is listed again.
+    SetBox("SELECT nothing_here FROM t");
+    m_page.OnApply();
+    ASSERT_EQ(messages.Count(), 1u);
+    EXPECT_EQ(messages.Last().title, "Kestrel");
+    EXPECT_EQ(messages.Last().icon, MsgIcon::Exclamation);
+    EXPECT_FALSE(messages.Last().text.empty());
+    EXPECT_EQ(m_db.m_strTable, "u");
+    ASSERT_EQ(RowCount(), 1);
+    EXPECT_EQ(Cell(0, 0), "42");
+    EXPECT_EQ(Box(), "SELECT nothing_here FROM t");
+}
+
+TEST_P(DataPageListing, ClearTheButtonsAndAddThenCancel) {
+    Raw().Exec("CREATE TABLE t (id INTEGER, name VARCHAR(20))");
+    Raw().Exec("INSERT INTO t VALUES (1, 'one')");
+    Raw().Exec("INSERT INTO t VALUES (2, 'two')");
+    Choose("t");
+    QWidget* del = m_page.GetDlgItem(IDC_DELETE);
+    QWidget* edit = m_page.GetDlgItem(IDC_EDIT);
+    EXPECT_FALSE(del->isEnabled());
+
+    // Delete (and the hidden Edit) follow the selection.
+    m_page.GetRowList().SetRowSelected(1, true);
+    EXPECT_TRUE(del->isEnabled());
+    EXPECT_TRUE(edit->isEnabled());
+    EXPECT_TRUE(edit->isHidden());
+    m_page.GetRowList().SetRowSelected(0, true);
+    EXPECT_EQ(m_page.GetRowList().GetSelectedRows(), (std::vector<int>{0, 1}));
+    EXPECT_EQ(m_page.GetRowList().GetFirstSelectedRow(), 0);
+    m_page.GetRowList().clearSelection();
+    EXPECT_FALSE(del->isEnabled());
+
+    // Add... then Cancel still lists the table anew.
+    Raw().Exec("INSERT INTO t VALUES (3, 'three')");
+    m_page.GetRowList().SetRowSelected(0, true);
+    {
+        CScriptedMessages messages;
+        CModalScript script;
+        script.Then([](QDialog& d) {
+            EXPECT_TRUE(CModalScript::Press(d, IDCANCEL));
+            return IDCANCEL;
+        });
+        m_page.OnAddRecord();
+        EXPECT_EQ(script.Runs(), 1u);
+        EXPECT_EQ(script.Captions(), std::vector<std::string>{"Add new record"});
+        EXPECT_EQ(messages.Count(), 0u);
+    }
+    EXPECT_EQ(RowCount(), 3);
+    EXPECT_FALSE(del->isEnabled());
+
+    // Clear: no rows, the headings stay, the box is empty, Delete is off.
+    m_page.GetRowList().SetRowSelected(2, true);
+    m_page.Clear();
+    EXPECT_EQ(RowCount(), 0);
+    EXPECT_EQ(m_page.GetRowModel().columnCount(), 2);
+    EXPECT_EQ(Box(), "");
+    EXPECT_FALSE(del->isEnabled());
+    // A following Apply runs "SELECT * FROM" the same table.
+    CScriptedMessages messages;
+    m_page.OnApply();
+    EXPECT_EQ(m_db.m_strTable, "SELECT * FROM t");
+    EXPECT_EQ(RowCount(), 3);
+}
+
+TEST_P(DataPageListing, NamesThatNeedQuotesAreQuoted) {
+    Raw().Exec("CREATE TABLE " + Q("Order Items") + " (" + Q("Item No") + " INTEGER, " +
+               Q("MixedCase") + " INTEGER)");
+    Raw().Exec("INSERT INTO " + Q("Order Items") + " VALUES (1, 10)");
+    Raw().Exec("INSERT INTO " + Q("Order Items") + " VALUES (2, 20)");
+    Choose("Order Items");
+    EXPECT_EQ(Box(), "SELECT * FROM " + Q("Order Items"));
+    EXPECT_EQ(RowCount(), 2);
+
+    CScriptedMessages messages;
+    messages.Answer(MsgResult::Yes);
+    SelectOnly(1);
+    ScopedStatementLog log;
+    m_page.OnDeleteRecord();
+    // Names as the driver describes them are exact: quoted when not plain, or
+    // when the data source would fold them.
+    const std::string mixed = GetEngine() == Engine::PostgreSQL ? Q("MixedCase") : "MixedCase";
+    const std::string where = " where " + Q("Item No") + " = 2 and " + mixed + " = 20";
+    const std::vector<std::string>& statements = log.Statements();
+    ASSERT_GE(statements.size(), 2u);
+    EXPECT_EQ(statements[0], "select count(*) from " + Q("Order Items") + " " + where);
+    EXPECT_EQ(statements[1], "DELETE FROM " + Q("Order Items") + " " + where);
+    EXPECT_EQ(Count(Q("Order Items")), 1);
+    EXPECT_EQ(messages.Count(), 1u);
+}
+
+TEST_P(DataPageListing, AFailureWhileListingKeepsTheRowsReadSoFar) {
+    Raw().Exec("CREATE TABLE t (id INTEGER, body " + LongTextType() + ")");
+    for (int i = 1; i <= 5; ++i) {
+        Raw().Exec("INSERT INTO t VALUES (" + std::to_string(i) + ", 'text')");
+    }
+    m_db.OpenTable("t");
+    {
+        // Long values are read with SQLGetData as each row is fetched: the
+        // third row's read fails.
+        const ScopedFault fault("SQLGetData", SQL_ERROR, {.skip = 1});
+        EXPECT_THROW(m_page.Refresh(&m_db, "t"), CDBException);
+    }
+    ASSERT_EQ(RowCount(), 2);
+    EXPECT_EQ(Cell(1, 0), "2");
+    EXPECT_FALSE(m_page.WasListingStopped());
+}
+
+TEST(DataPageLayout, ControlsFollowTheSize) {
+    CDataPage page;
+    page.Create(nullptr);
+    const QSize apply = page.GetDlgItem(IDC_APPLY)->size();
+    const QSize label = page.GetDlgItem(IDC_SELECT_LABEL)->size();
+    const int bw = apply.width();
+    const int bh = apply.height();
+    const int sw = label.width();
+    const int sh = label.height();
+    const int cx = 700;
+    const int cy = 450;
+    MoveWindow(&page, QRect(0, 0, cx, cy));
+    EXPECT_EQ(page.GetDlgItem(IDC_APPLY)->geometry(), QRect(cx - bw - 8, cy - bh - 8, bw, bh));
+    EXPECT_EQ(page.GetDlgItem(IDC_SELECT)->geometry(),
+              QRect(sw + 16, cy - bh - 8, cx - bw - sw - 24, bh));
+    EXPECT_EQ(page.GetDlgItem(IDC_SELECT_LABEL)->geometry(), QRect(8, cy - sh - 12, sw, sh));
+    EXPECT_EQ(page.GetDlgItem(IDC_ADD)->pos(), QPoint(8, cy - 2 * bh - 12));
+    EXPECT_EQ(page.GetDlgItem(IDC_EDIT)->pos(), QPoint(bw + 16, cy - 2 * bh - 12));
+    EXPECT_EQ(page.GetDlgItem(IDC_DELETE)->pos(), QPoint(2 * bw + 24, cy - 2 * bh - 12));
+    EXPECT_EQ(page.GetDlgItem(IDC_ROW_LIST)->geometry(), QRect(8, 8, cx - 16, cy - 2 * bh - 24));
+    // The list keeps the template's place in the tab order: first, before Add....
+    QWidget* next = page.GetDlgItem(IDC_ROW_LIST)->nextInFocusChain();
+    while (next != nullptr && !(next->focusPolicy() & Qt::TabFocus)) {
+        next = next->nextInFocusChain();
+    }
+    EXPECT_EQ(next, page.GetDlgItem(IDC_ADD));
+}
+
+KESTREL_INSTANTIATE_ENGINES(DataPageListing);

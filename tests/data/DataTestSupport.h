@@ -1,0 +1,98 @@
+#pragma once
+// The Data page on a fresh database of each engine: a CMODBC connected to it,
+// the page created in a host window at a fixed size, and the view's road of
+// choosing a table (open it, then list it).
+
+#include <gtest/gtest.h>
+
+#include <QWidget>
+#include <string>
+#include <vector>
+
+#include "data/CDataPage.h"
+#include "db/CMODBC.h"
+#include "framework/ui/WindowText.h"
+#include "resources/ResourceIds.h"
+#include "tests/common/TestDatabase.h"
+
+namespace kestrel::test {
+
+class DataPageTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        ASSERT_TRUE(m_db.OpenEx(Db().ConnectString().c_str(), CDatabase::noOdbcDialog));
+        m_page.Create(&m_host);
+        MoveWindow(&m_page, QRect(0, 0, 600, 400));
+    }
+    void TearDown() override {
+        m_db.Close();
+        EngineTest::TearDown();
+    }
+
+    // What the view does when the user picks a table.
+    void Choose(const std::string& table) {
+        m_db.OpenTable(table);
+        m_page.Refresh(&m_db, table.c_str());
+    }
+
+    // A name quoted for statements run through the raw connection.
+    std::string Q(const std::string& name) {
+        const std::string quote = Db().Quote();
+        std::string quoted = quote;
+        for (const char c : name) {
+            quoted += c;
+            if (std::string(1, c) == quote) {
+                quoted += c;
+            }
+        }
+        return quoted + quote;
+    }
+
+    std::string LongTextType() const {
+        return GetEngine() == Engine::MariaDB ? "LONGTEXT" : "TEXT";
+    }
+    // A type the engine's driver describes as LONGVARBINARY.
+    std::string LongBinaryType() const {
+        switch (GetEngine()) {
+            case Engine::SQLite:
+                return "LONGVARBINARY";
+            case Engine::PostgreSQL:
+                return "BYTEA";
+            case Engine::MariaDB:
+                return "LONGBLOB";
+        }
+        return {};
+    }
+
+    int RowCount() const { return m_page.GetRowModel().GetRowCount(); }
+    std::string Cell(int nRow, int nColumn) const {
+        return m_page.GetRowModel().GetCellText(nRow, nColumn);
+    }
+    std::vector<std::string> Row(int nRow) const {
+        std::vector<std::string> cells;
+        const int nColumns = m_page.GetRowModel().columnCount();
+        for (int c = 0; c < nColumns; ++c) {
+            cells.push_back(Cell(nRow, c));
+        }
+        return cells;
+    }
+    std::string Heading(int nColumn) const {
+        return m_page.GetRowModel().GetColumns().at(static_cast<std::size_t>(nColumn)).strName;
+    }
+    std::string Box() const { return GetWindowText(m_page.GetDlgItem(IDC_SELECT)); }
+    void SetBox(const std::string& text) { SetWindowText(m_page.GetDlgItem(IDC_SELECT), text); }
+    void SelectOnly(int nRow) {
+        m_page.GetRowList().clearSelection();
+        m_page.GetRowList().SetRowSelected(nRow, true);
+    }
+    long Count(const std::string& table) {
+        return std::stol(Raw().Scalar("SELECT COUNT(*) FROM " + table).value_or("-1"));
+    }
+
+    CMODBC m_db;
+    QWidget m_host;
+    CDataPage m_page;
+};
+
+}  // namespace kestrel::test

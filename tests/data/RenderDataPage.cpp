@@ -1,0 +1,91 @@
+// Draws the Data page and the record dialog on a SQLite database into PNG
+// files, for looking at them: kestrel_render_data <database file> [table] [folder]
+// (default table "customers", folder /tmp). A third picture shows the page
+// after a listing that was stopped.
+
+#include <QDir>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <cstdio>
+#include <string>
+
+#include "data/CDataPage.h"
+#include "data/CListingProgress.h"
+#include "data/CRecordDlg.h"
+#include "db/CMODBC.h"
+#include "framework/ui/CApplication.h"
+#include "framework/ui/CListCtrl.h"
+#include "framework/ui/CModalScript.h"
+#include "framework/ui/WindowText.h"
+
+using namespace kestrel;
+
+namespace {
+
+void Save(QWidget& widget, const QString& file) {
+    widget.show();
+    QCoreApplication::processEvents();
+    const QPixmap image = widget.grab();
+    std::printf("%s %dx%d %s\n", qPrintable(file), image.width(), image.height(),
+                image.save(file) ? "written" : "FAILED");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s <sqlite database> [table] [folder]\n", argv[0]);
+        return 2;
+    }
+    const std::string table = argc > 2 ? argv[2] : "customers";
+    const QString folder = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("/tmp");
+    QDir().mkpath(folder);
+
+    CMODBC db;
+    const std::string connect = std::string("Driver={SQLite3};Database=") + argv[1] + ";";
+    db.OpenEx(connect.c_str(), CDatabase::noOdbcDialog);
+
+    // The page as the view shows it: some rows, one highlighted.
+    CDataPage page;
+    page.Create(nullptr);
+    MoveWindow(&page, QRect(0, 0, 640, 330));
+    db.OpenTable(table);
+    page.Refresh(&db, table.c_str());
+    page.GetRowList().SetRowSelected(2, true);
+    Save(page, folder + "/data-page.png");
+
+    // The record dialog with a value being typed.
+    {
+        CModalScript script;
+        script.Then([&](QDialog& d) {
+            auto& dlg = dynamic_cast<CRecordDlg&>(d);
+            dlg.Item<CListCtrl>(IDC_FIELD_LIST)->SetItemSelected(1, true);
+            SetWindowText(dlg.GetDlgItem(IDC_VALUE), "Larkspur  ");
+            Save(dlg, folder + "/record-dialog.png");
+            return IDCANCEL;
+        });
+        CRecordDlg dlg(&db, table);
+        dlg.DoModal();
+    }
+
+    // A listing stopped by Cancel.
+    CListingProgress::CPolicy policy;
+    policy.delay = std::chrono::milliseconds(0);
+    policy.nStepRows = 40;
+    policy.interval = std::chrono::milliseconds(0);
+    policy.onUpdate = [&](QProgressDialog& dialog, long nRows) {
+        if (nRows >= 40) {
+            Save(dialog, folder + "/data-page-progress.png");
+            dialog.findChild<QPushButton*>()->click();
+        }
+    };
+    const CListingProgress::CPolicy previous = CListingProgress::SetPolicy(policy);
+    db.OpenTable(table);
+    page.Refresh(&db, table.c_str());
+    CListingProgress::SetPolicy(previous);
+    Save(page, folder + "/data-page-stopped.png");
+    return 0;
+}
