@@ -1,0 +1,88 @@
+#pragma once
+// Kestrel's application object: start-up (settings, recent-file list, the one
+// document with its frame and view, the command line, showing the window), the
+// commands it answers itself (about, new, open, print setup) and the printer
+// settings the print commands share. Exactly one lives at a time; the Qt
+// application object (CApplication) must exist first.
+
+#include <QPointer>
+#include <QStringList>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QPrinter;
+
+namespace kestrel {
+
+class CKestrelDoc;
+class CKestrelView;
+class CMainFrame;
+
+class CKestrelApp {
+public:
+    // Settings: the recent-file list and the print preview's page count.
+    static constexpr int kRecentFileCount = 4;
+    static constexpr const char* kRecentFileSection = "Recent File List";
+    // Entries "File1" to "File4", most recent first.
+    static constexpr const char* kPreviewSection = "Settings";
+    static constexpr const char* kPreviewEntry = "PreviewPages";
+
+    CKestrelApp();
+    CKestrelApp(const CKestrelApp&) = delete;
+    CKestrelApp& operator=(const CKestrelApp&) = delete;
+    virtual ~CKestrelApp();
+
+    // The one application object, nullptr when none exists.
+    static CKestrelApp* GetApp();
+
+    // Start-up. arguments as QCoreApplication::arguments() gives them (the
+    // program first); a file named there becomes the document. False when
+    // start-up failed and the application should end.
+    virtual bool InitInstance(const QStringList& arguments);
+    // Writes the recent-file list and the settings back. Returns the exit code.
+    virtual int ExitInstance();
+
+    // Commands.
+    void OnAppAbout();
+    void OnFileNew();
+    void OnFileOpen();
+    void OnFilePrintSetup();
+
+    // The file becomes the document (unread) and enters the recent-file list.
+    // False (after a message) when it cannot be opened.
+    bool OpenDocumentFile(const std::string& strFileName);
+
+    void AddToRecentFileList(const std::string& strPathName);
+    const std::vector<std::string>& GetRecentFileList() const { return m_recentFiles; }
+
+    CMainFrame* GetMainFrame() const;
+    CKestrelView* GetView() const;
+    CKestrelDoc* GetDocument() const { return m_pDocument.get(); }
+
+    // The printer settings shared by print, preview and print setup; nullptr
+    // when no application object exists.
+    static QPrinter* GetPrinter();
+
+    // Pages the print preview shows side by side (0: its own choice).
+    int m_nNumPreviewPages = 0;
+
+protected:
+    // Reads the recent-file list (nMaxMRU entries) and the preview setting.
+    void LoadStdProfileSettings(int nMaxMRU);
+    void SaveStdProfileSettings();
+
+private:
+    // The document with its frame and view, made on the first new or opened document.
+    bool CreateDocumentWindow();
+    // The view's initial update after the document changed.
+    void InitialUpdateFrame();
+
+    std::unique_ptr<CKestrelDoc> m_pDocument;
+    QPointer<CMainFrame> m_pMainFrame;
+    std::unique_ptr<QPrinter> m_pPrinter;
+    std::vector<std::string> m_recentFiles;
+    int m_nMaxMRU = kRecentFileCount;
+};
+
+}  // namespace kestrel

@@ -1,0 +1,86 @@
+#pragma once
+// The main view: form 101 in the main frame. It holds the one database object
+// and the three pages (Fields, Indices, Data) inside its tab control, and
+// answers the choice of a data source and of a table and the table commands
+// (create, drop, empty). It is the host the pages find among their ancestors.
+
+#include <string>
+
+#include "data/CDataPage.h"
+#include "db/CMODBC.h"
+#include "framework/ui/CFormWindow.h"
+#include "schema/CFieldsPage.h"
+#include "schema/CIndicesPage.h"
+#include "schema/ITableHost.h"
+
+class QPainter;
+class QPrinter;
+
+namespace kestrel {
+
+class CComboBox;
+class CTabCtrl;
+
+class CKestrelView : public CFormWindow, public ITableHost {
+    Q_OBJECT
+
+public:
+    CKestrelView();
+    ~CKestrelView() override;
+
+    // Once at start-up and again for every new or opened document: fits the
+    // frame to the form, disables the table controls and, the first time only,
+    // lists the data sources and makes the tabs and pages.
+    void OnInitialUpdate();
+
+    void OnSelchangeDataSource();
+    void OnBrowseDataSource();
+    // Reloads the three pages for the selected table (nothing when none is).
+    void OnSelchangeTable() override;
+    void OnCreateTable();
+    void OnDeleteTable();
+    void OnEmptyTable();
+    void OnSelchangeTab();
+
+    // Combo 1001 and "Create..." together.
+    void EnableTableSelection(bool bEnable);
+    // The tab control, "Delete" and "Empty" together.
+    void EnableTableCommands(bool bEnable);
+
+    // Print and print preview: Qt's print dialogs; nothing is drawn on the pages.
+    void OnFilePrint();
+    void OnFilePrintPreview();
+
+    // The data-source name of a completed connect string: the value of its
+    // DSN keyword; the whole string when it has none.
+    static std::string DataSourceFromConnect(const std::string& strConnect);
+
+    CComboBox* m_tableCombo = nullptr;     // control 1001, bound at the first initial update
+    CTabCtrl* m_tabs = nullptr;            // control 1002, bound at the first initial update
+    CFormWindow* m_currentPage = nullptr;  // the page shown, once the pages exist
+    CFieldsPage m_fieldsPage;
+    CIndicesPage m_indicesPage;
+    CDataPage m_dataPage;
+    CMODBC m_db;
+
+protected:
+    void OnSize(int cx, int cy) override;
+
+    // The steps of printing; the view draws nothing.
+    virtual void OnBeginPrinting(QPainter& dc);
+    virtual void OnPrint(QPainter& dc);
+    virtual void OnEndPrinting(QPainter& dc);
+
+private:
+    // Shrinks the frame until the view's client area is no larger than the form.
+    void FitFrameToForm();
+    // Each page W - 2m wide and H - 8m high, W and H the tab control's size.
+    void SizePages(int m);
+    void ClearPages();
+
+    // The one-time part of the initial update has run. The view lives as long
+    // as the process, so this is set once for the process.
+    bool m_bSetUpDone = false;
+};
+
+}  // namespace kestrel

@@ -1,0 +1,360 @@
+#include "app/CMainFrame.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QUrl>
+
+#include "app/CKestrelView.h"
+#include "app/KeyboardLocks.h"
+#include "framework/ui/QtText.h"
+#include "resources/Images.h"
+#include "resources/MenuTemplate.h"
+#include "resources/ResourceIds.h"
+#include "resources/StringTable.h"
+
+namespace kestrel {
+
+namespace {
+
+struct CIndicator {
+    int nID;
+    KeyboardLock lock;
+};
+constexpr CIndicator kIndicators[] = {
+    {ID_INDICATOR_CAPS, KeyboardLock::Caps},
+    {ID_INDICATOR_NUM, KeyboardLock::Num},
+    {ID_INDICATOR_SCRL, KeyboardLock::Scroll},
+};
+
+bool IsLockKey(const QEvent* pEvent) {
+    if (pEvent->type() != QEvent::KeyPress && pEvent->type() != QEvent::KeyRelease) {
+        return false;
+    }
+    const int key = static_cast<const QKeyEvent*>(pEvent)->key();
+    return key == Qt::Key_CapsLock || key == Qt::Key_NumLock || key == Qt::Key_ScrollLock;
+}
+
+std::vector<std::string> LocalFiles(const QMimeData* pData) {
+    std::vector<std::string> files;
+    if (pData == nullptr || !pData->hasUrls()) {
+        return files;
+    }
+    for (const QUrl& url : pData->urls()) {
+        if (url.isLocalFile()) {
+            files.push_back(FromQ(url.toLocalFile()));
+        }
+    }
+    return files;
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame() : QMainWindow(nullptr) {}
+
+CMainFrame::~CMainFrame() = default;
+
+bool CMainFrame::Create() {
+    // A failure while the window is made fails the creation without a message.
+    try {
+        return PreCreateWindow() && OnCreate();
+    } catch (...) {
+        return false;
+    }
+}
+
+bool CMainFrame::PreCreateWindow() {
+    setWindowTitle(ToQ(LoadResourceString(IDS_APP_TITLE)));
+    // Closing the window destroys it, and with it the view and its connection.
+    setAttribute(Qt::WA_DeleteOnClose);
+    // The desktop's usual first size; the view shrinks it to the form.
+    if (const QScreen* pScreen = QGuiApplication::primaryScreen()) {
+        const QRect available = pScreen->availableGeometry();
+        resize(available.width() * 3 / 4, available.height() * 3 / 4);
+    }
+    return true;
+}
+
+bool CMainFrame::OnCreate() {
+    // The menu.
+    for (const CMenuPopupTemplate& popup : GetMenuTemplate(IDR_MAINFRAME)) {
+        QMenu* pMenu = menuBar()->addMenu(ToQ(popup.text));
+        for (const CMenuItemTemplate& item : popup.items) {
+            if (item.nID == 0) {
+                pMenu->addSeparator();
+            } else {
+                pMenu->addAction(MakeCommandAction(item.nID, item.text));
+            }
+        }
+        Connect(
+            pMenu, &QMenu::aboutToShow, this, [this] { OnUpdateViewMenu(); }, HandlerKind::Other);
+    }
+    for (const int nID : {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR}) {
+        if (QAction* pAction = GetCommandAction(nID)) {
+            pAction->setCheckable(true);
+            pAction->setChecked(true);
+        }
+    }
+
+    // The toolbar: flat buttons with tooltips and status-bar prompts, a
+    // gripper, dockable on every side, at the top to begin with.
+    const CToolbarTemplate& toolbar = GetToolbarTemplate(IDR_MAINFRAME);
+    m_pToolBar = new QToolBar(QStringLiteral("Toolbar"), this);
+    m_pToolBar->setObjectName(QStringLiteral("ToolBar"));
+    m_pToolBar->setProperty("kestrelControlId", ID_VIEW_TOOLBAR);
+    m_pToolBar->setIconSize(QSize(toolbar.cxButton, toolbar.cyButton));
+    m_pToolBar->setMovable(true);
+    m_pToolBar->setFloatable(true);
+    m_pToolBar->setAllowedAreas(Qt::AllToolBarAreas);
+    for (const int nID : toolbar.buttons) {
+        if (nID == 0) {
+            m_pToolBar->addSeparator();
+            continue;
+        }
+        const char* const* image = GetToolbarButtonImage(nID);
+        if (image == nullptr) {
+            return false;
+        }
+        auto* pButton = new QAction(QIcon(QPixmap(image)), ToQ(PromptTooltip(nID)), this);
+        pButton->setToolTip(ToQ(PromptTooltip(nID)));
+        pButton->setStatusTip(ToQ(PromptStatusText(nID)));
+        pButton->setProperty("kestrelCommandId", nID);
+        pButton->setEnabled(false);
+        Connect(pButton, &QAction::triggered, this,
+                [this, nID] { OnCmdMsg(nID, HandlerKind::Notification); });
+        m_pToolBar->addAction(pButton);
+        m_toolbarButtons[nID] = pButton;
+    }
+    addToolBar(Qt::TopToolBarArea, m_pToolBar);
+    Connect(
+        m_pToolBar, &QToolBar::visibilityChanged, this, [this] { OnUpdateViewMenu(); },
+        HandlerKind::Other);
+
+    // The status bar: the message pane, then the key indicators.
+    m_pStatusBar = new QStatusBar(this);
+    m_pStatusBar->setProperty("kestrelControlId", ID_VIEW_STATUS_BAR);
+    m_pMessagePane = new QLabel(ToQ(LoadResourceString(IDS_IDLE_MESSAGE)));
+    m_pStatusBar->addWidget(m_pMessagePane, 1);
+    for (const CIndicator& indicator : kIndicators) {
+        const QString text = ToQ(LoadResourceString(indicator.nID));
+        auto* pPane = new QLabel;
+        pPane->setObjectName(text);
+        pPane->setAlignment(Qt::AlignCenter);
+        pPane->setFixedWidth(pPane->fontMetrics().horizontalAdvance(text) + 10);
+        m_pStatusBar->addPermanentWidget(pPane);
+        m_indicators[indicator.nID] = pPane;
+    }
+    setStatusBar(m_pStatusBar);
+    UpdateIndicators();
+    if (QCoreApplication* pApp = QCoreApplication::instance()) {
+        pApp->installEventFilter(this);
+    }
+
+    // What the frame answers itself.
+    SetCommandHandler(ID_APP_EXIT, [this] { close(); });
+    SetCommandHandler(ID_VIEW_TOOLBAR, [this] { OnViewToolbar(); });
+    SetCommandHandler(ID_VIEW_STATUS_BAR, [this] { OnViewStatusBar(); });
+
+    return OnCreateClient();
+}
+
+bool CMainFrame::OnCreateClient() {
+    m_pViewArea = new QScrollArea(this);
+    m_pViewArea->setFrameShape(QFrame::NoFrame);
+    // The view fills the area; below the form's size the area scrolls.
+    m_pViewArea->setWidgetResizable(true);
+    auto* pView = new CKestrelView;
+    pView->Create(m_pViewArea->viewport());
+    m_pViewArea->setWidget(pView);
+    pView->show();
+    setCentralWidget(m_pViewArea);
+    m_pView = pView;
+
+    SetCommandHandler(ID_FILE_PRINT, [this] {
+        if (m_pView) {
+            m_pView->OnFilePrint();
+        }
+    });
+    SetCommandHandler(ID_FILE_PRINT_DIRECT, [this] {
+        if (m_pView) {
+            m_pView->OnFilePrint();
+        }
+    });
+    SetCommandHandler(ID_FILE_PRINT_PREVIEW, [this] {
+        if (m_pView) {
+            m_pView->OnFilePrintPreview();
+        }
+    });
+    return true;
+}
+
+CKestrelView* CMainFrame::GetActiveView() const {
+    return m_pView.data();
+}
+
+QLabel* CMainFrame::GetIndicatorPane(int nID) const {
+    const auto it = m_indicators.find(nID);
+    return it != m_indicators.end() ? it->second : nullptr;
+}
+
+QAction* CMainFrame::GetCommandAction(int nID) const {
+    const auto it = m_commands.find(nID);
+    return it != m_commands.end() ? it->second : nullptr;
+}
+
+QAction* CMainFrame::GetToolbarButton(int nID) const {
+    const auto it = m_toolbarButtons.find(nID);
+    return it != m_toolbarButtons.end() ? it->second : nullptr;
+}
+
+QAction* CMainFrame::MakeCommandAction(int nID, const std::string& text) {
+    // "\tCtrl+P" after the text is what the menu shows as the shortcut.
+    auto* pAction = new QAction(ToQ(text), this);
+    pAction->setStatusTip(ToQ(PromptStatusText(nID)));
+    pAction->setToolTip(ToQ(PromptTooltip(nID)));
+    pAction->setProperty("kestrelCommandId", nID);
+    pAction->setEnabled(false);  // until someone handles the command
+    Connect(
+        pAction, &QAction::triggered, this, [this, nID] { OnCmdMsg(nID, HandlerKind::Command); },
+        HandlerKind::Command);
+    // Also on the frame itself, so its keys work wherever the focus is in the window.
+    addAction(pAction);
+    m_commands[nID] = pAction;
+    return pAction;
+}
+
+void CMainFrame::BindKeys(int nID) {
+    QList<QKeySequence> keys;
+    for (const CAcceleratorTemplate& accelerator : GetAcceleratorTemplate(IDR_MAINFRAME)) {
+        if (accelerator.nCmd == nID) {
+            keys.append(
+                QKeySequence::fromString(ToQ(accelerator.keys), QKeySequence::PortableText));
+        }
+    }
+    if (keys.isEmpty()) {
+        return;
+    }
+    QAction* pAction = GetCommandAction(nID);
+    if (pAction == nullptr) {
+        pAction = MakeCommandAction(nID, PromptTooltip(nID));
+    }
+    pAction->setShortcuts(keys);
+}
+
+void CMainFrame::SetCommandHandler(int nID, std::function<void()> handler) {
+    m_handlers[nID] = std::move(handler);
+    BindKeys(nID);
+    if (QAction* pAction = GetCommandAction(nID)) {
+        pAction->setEnabled(true);
+    }
+    if (QAction* pButton = GetToolbarButton(nID)) {
+        pButton->setEnabled(true);
+    }
+}
+
+bool CMainFrame::OnCmdMsg(int nID, HandlerKind kind) {
+    const auto it = m_handlers.find(nID);
+    if (it == m_handlers.end() || !it->second) {
+        return false;
+    }
+    // A copy: the handler may replace itself or close the window.
+    const std::function<void()> handler = it->second;
+    RunHandler(kind, handler);
+    return true;
+}
+
+void CMainFrame::DragAcceptFiles(std::function<void(const std::string&)> handler) {
+    m_dropHandler = std::move(handler);
+    setAcceptDrops(static_cast<bool>(m_dropHandler));
+}
+
+void CMainFrame::RecalcLayout() {
+    if (QLayout* pLayout = layout()) {
+        pLayout->invalidate();
+        pLayout->activate();
+    }
+}
+
+void CMainFrame::OnViewToolbar() {
+    m_pToolBar->setVisible(m_pToolBar->isHidden());
+    OnUpdateViewMenu();
+}
+
+void CMainFrame::OnViewStatusBar() {
+    m_pStatusBar->setVisible(m_pStatusBar->isHidden());
+    OnUpdateViewMenu();
+}
+
+void CMainFrame::OnUpdateViewMenu() {
+    if (QAction* pAction = GetCommandAction(ID_VIEW_TOOLBAR)) {
+        pAction->setChecked(m_pToolBar != nullptr && !m_pToolBar->isHidden());
+    }
+    if (QAction* pAction = GetCommandAction(ID_VIEW_STATUS_BAR)) {
+        pAction->setChecked(m_pStatusBar != nullptr && !m_pStatusBar->isHidden());
+    }
+}
+
+void CMainFrame::UpdateIndicators() {
+    for (const CIndicator& indicator : kIndicators) {
+        QLabel* pPane = GetIndicatorPane(indicator.nID);
+        if (pPane == nullptr) {
+            continue;
+        }
+        // A key that is off (or a state nobody can tell) leaves its pane blank.
+        const bool bOn = GetKeyboardLock(indicator.lock).value_or(false);
+        pPane->setText(bOn ? pPane->objectName() : QString());
+    }
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* pEvent) {
+    if (m_dropHandler && !LocalFiles(pEvent->mimeData()).empty()) {
+        pEvent->acceptProposedAction();
+    }
+}
+
+void CMainFrame::dropEvent(QDropEvent* pEvent) {
+    const std::vector<std::string> files = LocalFiles(pEvent->mimeData());
+    if (!m_dropHandler || files.empty()) {
+        return;
+    }
+    pEvent->acceptProposedAction();
+    activateWindow();
+    raise();
+    const auto handler = m_dropHandler;
+    for (const std::string& file : files) {
+        RunHandler(HandlerKind::Other, [&] { handler(file); });
+    }
+}
+
+void CMainFrame::closeEvent(QCloseEvent* pEvent) {
+    // The document never holds changes, so nothing is asked.
+    pEvent->accept();
+}
+
+bool CMainFrame::eventFilter(QObject* pWatched, QEvent* pEvent) {
+    if (IsLockKey(pEvent)) {
+        UpdateIndicators();
+    }
+    return QMainWindow::eventFilter(pWatched, pEvent);
+}
+
+void CMainFrame::changeEvent(QEvent* pEvent) {
+    QMainWindow::changeEvent(pEvent);
+    if (pEvent->type() == QEvent::ActivationChange) {
+        UpdateIndicators();
+    }
+}
+
+}  // namespace kestrel

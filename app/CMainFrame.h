@@ -1,0 +1,102 @@
+#pragma once
+// The main window: menu 128, the keyboard commands of accelerator table 128
+// that have a handler, toolbar 128 (dockable on every side, at the top to begin
+// with), the status bar with "Ready" and the CAP, NUM and SCRL panes, and the
+// view in a scroll area as its client. The caption is always "Kestrel".
+//
+// Commands are routed by number: whoever handles one (the view, the document,
+// the application, the frame itself) registers its handler here. A keyboard
+// shortcut is bound only for a command that has a handler, so keys such as
+// Ctrl+C stay with the control that has the focus.
+
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "framework/ui/HandlerGuard.h"
+
+class QAction;
+class QLabel;
+class QScrollArea;
+class QStatusBar;
+class QToolBar;
+
+namespace kestrel {
+
+class CKestrelView;
+
+class CMainFrame : public QMainWindow {
+    Q_OBJECT
+
+public:
+    CMainFrame();
+    ~CMainFrame() override;
+
+    // Creates the window's parts and the view. False when a part could not be made.
+    bool Create();
+
+    CKestrelView* GetActiveView() const;
+    QScrollArea* GetViewArea() const { return m_pViewArea; }
+    QToolBar* GetToolBar() const { return m_pToolBar; }
+    QStatusBar* GetStatusBarWindow() const { return m_pStatusBar; }
+    // The message pane and an indicator pane (ID_INDICATOR_*); nullptr when none.
+    QLabel* GetMessagePane() const { return m_pMessagePane; }
+    QLabel* GetIndicatorPane(int nID) const;
+
+    // The menu item or keyboard command of a number, the toolbar button of one;
+    // nullptr when there is none.
+    QAction* GetCommandAction(int nID) const;
+    QAction* GetToolbarButton(int nID) const;
+
+    // Registers the handler of a command and binds its keys; a handler
+    // registered again replaces the first.
+    void SetCommandHandler(int nID, std::function<void()> handler);
+    // Runs the handler of a command through the handler guard; false when the
+    // command has none.
+    bool OnCmdMsg(int nID, HandlerKind kind);
+
+    // Lets the window take files dropped on it; each goes to the handler.
+    void DragAcceptFiles(std::function<void(const std::string&)> handler);
+
+    // Lays out bars and client now (also while hidden).
+    void RecalcLayout();
+
+protected:
+    // The caption is the application's title alone, whatever the document.
+    bool PreCreateWindow();
+    bool OnCreate();
+    // The view in a scroll area, and the commands it answers.
+    bool OnCreateClient();
+
+    void OnViewToolbar();
+    void OnViewStatusBar();
+    void OnUpdateViewMenu();
+    void UpdateIndicators();
+
+    void dragEnterEvent(QDragEnterEvent* pEvent) override;
+    void dropEvent(QDropEvent* pEvent) override;
+    void closeEvent(QCloseEvent* pEvent) override;
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+    void changeEvent(QEvent* pEvent) override;
+
+private:
+    QAction* MakeCommandAction(int nID, const std::string& text);
+    void BindKeys(int nID);
+
+    QToolBar* m_pToolBar = nullptr;
+    QStatusBar* m_pStatusBar = nullptr;
+    QLabel* m_pMessagePane = nullptr;
+    std::map<int, QLabel*> m_indicators;
+    QScrollArea* m_pViewArea = nullptr;
+    QPointer<CKestrelView> m_pView;
+
+    std::map<int, QAction*> m_commands;        // menu items and keyboard commands
+    std::map<int, QAction*> m_toolbarButtons;  // the toolbar's buttons
+    std::map<int, std::function<void()>> m_handlers;
+    std::function<void(const std::string&)> m_dropHandler;
+};
+
+}  // namespace kestrel

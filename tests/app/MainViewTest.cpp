@@ -1,0 +1,383 @@
+// The main view against real SQLite data sources: start-up state, choosing a
+// data source (from the list and through the prompt), choosing a table, the
+// table commands with their confirmations, initial updates and the layout.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QPushButton>
+#include <QScrollArea>
+
+#include "app/CKestrelView.h"
+#include "app/CMainFrame.h"
+#include "framework/ui/CComboBox.h"
+#include "framework/ui/CScriptedMessages.h"
+#include "framework/ui/CTabCtrl.h"
+#include "resources/ResourceIds.h"
+#include "tests/app/AppTestSupport.h"
+
+using namespace kestrel;
+using namespace kestrel::test;
+
+namespace {
+
+const std::vector<std::string> kTwoTables = {
+    "CREATE TABLE t_alpha (id INTEGER PRIMARY KEY, name VARCHAR(20))",
+    "INSERT INTO t_alpha VALUES (1, 'one'), (2, 'two'), (3, 'three')",
+    "CREATE TABLE t_beta (code VARCHAR(10) PRIMARY KEY)",
+    "INSERT INTO t_beta VALUES ('x'), ('y')",
+};
+
+// The state of the two control groups: {table combo, Create} and {tabs, Delete, Empty}.
+struct CGroups {
+    bool bSelection;
+    bool bCommands;
+};
+
+CGroups GroupsOf(CKestrelView& view) {
+    const bool bCombo = Enabled(view.GetDlgItem(IDC_TABLE));
+    const bool bCommands = Enabled(view.GetDlgItem(IDC_TABS));
+    EXPECT_EQ(Enabled(view.GetDlgItem(IDC_CREATE_TABLE)), bCombo);
+    EXPECT_EQ(Enabled(view.GetDlgItem(IDC_DELETE)), bCommands);
+    EXPECT_EQ(Enabled(view.GetDlgItem(IDC_EMPTY_TABLE)), bCommands);
+    // The data-source list and "..." are never disabled.
+    EXPECT_TRUE(Enabled(view.GetDlgItem(IDC_DATASOURCE)));
+    EXPECT_TRUE(Enabled(view.GetDlgItem(IDC_BROWSE)));
+    return {bCombo, bCommands};
+}
+
+std::vector<std::string> Entries(const CComboBox& combo) {
+    std::vector<std::string> entries;
+    for (int i = 0; i < combo.GetCount(); ++i) {
+        entries.push_back(combo.GetLBText(i));
+    }
+    return entries;
+}
+
+int VisiblePage(CKestrelView& view) {
+    int nShown = 0;
+    int nPage = -1;
+    CFormWindow* pages[] = {&view.m_fieldsPage, &view.m_indicesPage, &view.m_dataPage};
+    for (int i = 0; i < 3; ++i) {
+        if (Shown(pages[i])) {
+            ++nShown;
+            nPage = i;
+        }
+    }
+    return nShown == 1 ? nPage : -1;
+}
+
+void ChooseTab(CKestrelView& view, int nTab) {
+    view.m_tabs->SetCurSel(nTab);
+    emit view.m_tabs->selChange();
+}
+
+std::string Count(TestDatabase& db, const std::string& table) {
+    return db.Raw().Scalar("SELECT count(*) FROM " + table).value_or("?");
+}
+
+bool TableExists(TestDatabase& db, const std::string& table) {
+    return db.Raw().Scalar("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = '" +
+                           table + "'") == "1";
+}
+
+}  // namespace
+
+TEST(MainView, StartsWithSourcesListedAndTheTableGroupDisabled) {
+    const std::string first = UniqueSourceName("View Start B");
+    const std::string second = UniqueSourceName("View Start A");
+    CKestrel kestrel({{first, "SQLite3", {{"Database", "/nonexistent/start.db"}}},
+                      {second, "SQLite3", {{"Database", "/nonexistent/start.db"}}}});
+    ASSERT_TRUE(kestrel.Started());
+    CKestrelView& view = kestrel.View();
+
+    // Listed sorted, nothing chosen, nothing connected.
+    EXPECT_EQ(Entries(kestrel.Sources()), (std::vector<std::string>{second, first}));
+    EXPECT_EQ(kestrel.Sources().GetCurSel(), -1);
+    EXPECT_FALSE(view.m_db.IsOpen());
+    const CGroups groups = GroupsOf(view);
+    EXPECT_FALSE(groups.bSelection);
+    EXPECT_FALSE(groups.bCommands);
+
+    // Three tabs, the Fields page alone shown, every page inside the tab control.
+    ASSERT_NE(view.m_tabs, nullptr);
+    ASSERT_EQ(view.m_tabs->GetItemCount(), 3);
+    EXPECT_EQ(view.m_tabs->GetItemText(0), "Fields");
+    EXPECT_EQ(view.m_tabs->GetItemText(1), "Indices");
+    EXPECT_EQ(view.m_tabs->GetItemText(2), "Data");
+    EXPECT_EQ(view.m_tabs->GetCurSel(), 0);
+    EXPECT_EQ(VisiblePage(view), 0);
+    EXPECT_EQ(view.m_currentPage, &view.m_fieldsPage);
+    const QRect r = view.m_tabs->GetItemRect(0);
+    for (CFormWindow* pPage : {static_cast<CFormWindow*>(&view.m_fieldsPage),
+                               static_cast<CFormWindow*>(&view.m_indicesPage),
+                               static_cast<CFormWindow*>(&view.m_dataPage)}) {
+        EXPECT_EQ(pPage->parentWidget(), view.m_tabs);
+        EXPECT_EQ(pPage->pos(), QPoint(r.left() + 2, r.bottom() + 2));
+    }
+
+    // The frame was shrunk to the form (the default frame is larger), never enlarged.
+    const QSize client = kestrel.Frame().GetViewArea()->maximumViewportSize();
+    const QSize form = view.GetTemplateSize();
+    EXPECT_LE(client.width(), form.width());
+    EXPECT_LE(client.height(), form.height());
+}
+
+TEST(MainView, ChoosingASourceThenATableEnablesEachGroupInTurn) {
+    CSqliteSource source("View Choose", kTwoTables);
+    CKestrel kestrel({source.Describe()});
+    CKestrelView& view = kestrel.View();
+    CScriptedMessages messages;
+
+    // An entry with empty text does nothing at all.
+    kestrel.Sources().AddString("");
+    ASSERT_TRUE(Choose(kestrel.Sources(), ""));
+    EXPECT_FALSE(view.m_db.IsOpen());
+    EXPECT_TRUE(view.m_db.m_strDSN.empty());
+
+    ASSERT_TRUE(Choose(kestrel.Sources(), source.name));
+    EXPECT_EQ(messages.Count(), 0U);
+    EXPECT_TRUE(view.m_db.IsOpen());
+    EXPECT_EQ(view.m_db.m_strDSN, source.name);
+    EXPECT_EQ(Entries(kestrel.Tables()), (std::vector<std::string>{"t_alpha", "t_beta"}));
+    EXPECT_EQ(kestrel.Tables().GetCurSel(), -1);
+    CGroups groups = GroupsOf(view);
+    EXPECT_TRUE(groups.bSelection);
+    EXPECT_FALSE(groups.bCommands);
+
+    ASSERT_TRUE(Choose(kestrel.Tables(), "t_alpha"));
+    EXPECT_EQ(messages.Count(), 0U);
+    groups = GroupsOf(view);
+    EXPECT_TRUE(groups.bSelection);
+    EXPECT_TRUE(groups.bCommands);
+    EXPECT_EQ(view.m_db.m_strTable, "t_alpha");
+    EXPECT_NE(view.m_db.m_pRecordset, nullptr);
+
+    // Switching tabs shows exactly the page of the tab, back and forth.
+    for (const int nTab : {2, 1, 0, 2}) {
+        ChooseTab(view, nTab);
+        EXPECT_EQ(VisiblePage(view), nTab);
+    }
+
+    // The same source again: reconnected, the list refilled without a choice.
+    ASSERT_TRUE(Choose(kestrel.Sources(), source.name));
+    EXPECT_TRUE(view.m_db.IsOpen());
+    EXPECT_EQ(view.m_db.m_pRecordset, nullptr);
+    EXPECT_EQ(kestrel.Tables().GetCount(), 2);
+    EXPECT_EQ(kestrel.Tables().GetCurSel(), -1);
+    groups = GroupsOf(view);
+    EXPECT_TRUE(groups.bSelection);
+    EXPECT_FALSE(groups.bCommands);
+}
+
+TEST(MainView, AConnectionThatFailsShowsTheWarningBox) {
+    CSqliteSource good("View Good", kTwoTables);
+    const std::string bad = UniqueSourceName("View Broken");
+    CKestrel kestrel({good.Describe(), {bad, "Kestrel No Such Driver", {}}});
+    CKestrelView& view = kestrel.View();
+    ASSERT_TRUE(Choose(kestrel.Sources(), good.name));
+    ASSERT_TRUE(Choose(kestrel.Tables(), "t_beta"));
+
+    CScriptedMessages messages;
+    ASSERT_TRUE(Choose(kestrel.Sources(), bad));
+    ASSERT_EQ(messages.Count(), 1U);
+    EXPECT_EQ(messages.Last().title, "Kestrel");
+    EXPECT_EQ(messages.Last().icon, MsgIcon::Exclamation);
+    EXPECT_EQ(messages.Last().buttons, MsgButtons::Ok);
+    EXPECT_FALSE(messages.Last().text.empty());
+    EXPECT_FALSE(view.m_db.IsOpen());
+    // Neither the table list nor the table shown before can be used now.
+    const CGroups groups = GroupsOf(view);
+    EXPECT_FALSE(groups.bSelection);
+    EXPECT_FALSE(groups.bCommands);
+}
+
+TEST(MainView, BrowseSelectsTheSourceOfTheCompletedStringWithoutASecondConnection) {
+    CSqliteSource sales("View Sales", kTwoTables);
+    CSqliteSource other("View Sales Other", {"CREATE TABLE t_other (id INTEGER)"});
+    CKestrel kestrel({other.Describe(), sales.Describe()});
+    CKestrelView& view = kestrel.View();
+    CScriptedMessages messages;
+    CScriptedPrompt prompt;
+
+    // A source chosen in the prompt.
+    prompt.AnswerSelect("DSN=" + sales.name + ";");
+    view.Item<QPushButton>(IDC_BROWSE)->click();
+    EXPECT_EQ(prompt.m_nSelectCalls, 1);
+    EXPECT_EQ(prompt.m_nLoginCalls, 0);
+    EXPECT_EQ(messages.Count(), 0U);
+    ASSERT_TRUE(view.m_db.IsOpen());
+    EXPECT_EQ(kestrel.Sources().GetCurSel(), kestrel.Sources().FindStringExact(-1, sales.name));
+    // The choice raised no notification: the stored name is still unset.
+    EXPECT_TRUE(view.m_db.m_strDSN.empty());
+    EXPECT_EQ(Entries(kestrel.Tables()), (std::vector<std::string>{"t_alpha", "t_beta"}));
+    CGroups groups = GroupsOf(view);
+    EXPECT_TRUE(groups.bSelection);
+    EXPECT_FALSE(groups.bCommands);
+    ASSERT_TRUE(Choose(kestrel.Tables(), "t_alpha"));
+
+    // A driver chosen without a data source: no entry, the tables still listed.
+    prompt.AnswerSelect("DRIVER={SQLite3};Database=" + other.db.Name() + ";");
+    view.Item<QPushButton>(IDC_BROWSE)->click();
+    ASSERT_TRUE(view.m_db.IsOpen());
+    EXPECT_EQ(kestrel.Sources().GetCurSel(), -1);
+    EXPECT_EQ(Entries(kestrel.Tables()), (std::vector<std::string>{"t_other"}));
+
+    // Cancelled: no connection, the source list as it was, the table group disabled.
+    ASSERT_TRUE(Choose(kestrel.Sources(), sales.name));
+    ASSERT_TRUE(Choose(kestrel.Tables(), "t_beta"));
+    const int nChosen = kestrel.Sources().GetCurSel();
+    prompt.AnswerSelect(std::nullopt);
+    view.Item<QPushButton>(IDC_BROWSE)->click();
+    EXPECT_EQ(prompt.m_nSelectCalls, 3);
+    EXPECT_EQ(messages.Count(), 0U);
+    EXPECT_FALSE(view.m_db.IsOpen());
+    EXPECT_EQ(kestrel.Sources().GetCurSel(), nChosen);
+    EXPECT_EQ(kestrel.Sources().GetCount(), 2);
+    groups = GroupsOf(view);
+    EXPECT_FALSE(groups.bSelection);
+    EXPECT_FALSE(groups.bCommands);
+}
+
+TEST(MainView, DataSourceNameOfACompletedConnectString) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"ODBC;DSN=Sales;UID=admin", "Sales"},
+        {"ODBC;DSN=Sales", "Sales"},
+        {"ODBC;dsn=Sales;", "Sales"},
+        {"ODBC;FILEDSN=/tmp/a.dsn;DSN=Real;", "Real"},
+        {"ODBC;DSN={My;Source};UID=a", "My;Source"},
+        {"ODBC;DSN={Odd;Name}}};UID=a", "Odd;Name}"},
+        {"ODBC;DRIVER={SQLite3};Database=/tmp/x.db", "ODBC;DRIVER={SQLite3};Database=/tmp/x.db"},
+    };
+    for (const auto& [connect, expected] : cases) {
+        EXPECT_EQ(CKestrelView::DataSourceFromConnect(connect), expected) << connect;
+    }
+}
+
+TEST(MainView, DeleteAndEmptyAskFirstAndActOnlyOnYes) {
+    CSqliteSource source("View Drop", kTwoTables);
+    CKestrel kestrel({source.Describe()});
+    CKestrelView& view = kestrel.View();
+    auto* pDelete = view.Item<QPushButton>(IDC_DELETE);
+    auto* pEmpty = view.Item<QPushButton>(IDC_EMPTY_TABLE);
+    ASSERT_TRUE(Choose(kestrel.Sources(), source.name));
+    CScriptedMessages messages;
+
+    // Delete: No changes nothing, Yes drops.
+    ASSERT_TRUE(Choose(kestrel.Tables(), "t_beta"));
+    messages.Answer(MsgResult::No);
+    pDelete->click();
+    ASSERT_EQ(messages.Count(), 1U);
+    EXPECT_EQ(messages.Last().title, "Confirmation");
+    EXPECT_EQ(messages.Last().text, "Are you sure you want to delete (not empty) table 't_beta'?");
+    EXPECT_EQ(messages.Last().icon, MsgIcon::Question);
+    EXPECT_EQ(messages.Last().buttons, MsgButtons::YesNo);
+    EXPECT_TRUE(TableExists(source.db, "t_beta"));
+    EXPECT_EQ(kestrel.Tables().GetLBText(kestrel.Tables().GetCurSel()), "t_beta");
+
+    messages.Answer(MsgResult::Yes);
+    pDelete->click();
+    EXPECT_EQ(messages.Count(), 2U);
+    EXPECT_FALSE(TableExists(source.db, "t_beta"));
+    EXPECT_EQ(Entries(kestrel.Tables()), (std::vector<std::string>{"t_alpha"}));
+    EXPECT_EQ(kestrel.Tables().GetCurSel(), -1);
+    EXPECT_FALSE(GroupsOf(view).bCommands);
+
+    // With no table chosen, neither asks anything.
+    view.OnDeleteTable();
+    view.OnEmptyTable();
+    EXPECT_EQ(messages.Count(), 2U);
+
+    // Empty: No keeps the rows, Yes removes them and keeps the table open and chosen.
+    ASSERT_TRUE(Choose(kestrel.Tables(), "t_alpha"));
+    messages.Answer(MsgResult::No);
+    pEmpty->click();
+    ASSERT_EQ(messages.Count(), 3U);
+    EXPECT_EQ(messages.Last().title, "Confirmation");
+    EXPECT_EQ(messages.Last().text,
+              "Are you sure you want to empty (remove all data) table 't_alpha'?");
+    EXPECT_EQ(messages.Last().icon, MsgIcon::Question);
+    EXPECT_EQ(Count(source.db, "t_alpha"), "3");
+
+    messages.Answer(MsgResult::Yes);
+    pEmpty->click();
+    EXPECT_EQ(messages.Count(), 4U);
+    EXPECT_EQ(messages.Unanswered(), 0U);
+    EXPECT_EQ(Count(source.db, "t_alpha"), "0");
+    EXPECT_TRUE(TableExists(source.db, "t_alpha"));
+    EXPECT_EQ(kestrel.Tables().GetLBText(kestrel.Tables().GetCurSel()), "t_alpha");
+    EXPECT_NE(view.m_db.m_pRecordset, nullptr);
+    EXPECT_EQ(view.m_db.m_strTable, "t_alpha");
+    EXPECT_TRUE(GroupsOf(view).bCommands);
+}
+
+TEST(MainView, AnExceptionLeavingAButtonHandlerReachesTheTopLevelReport) {
+    CSqliteSource source("View Report", kTwoTables);
+    CKestrel kestrel({source.Describe()});
+    CKestrelView& view = kestrel.View();
+    ASSERT_TRUE(Choose(kestrel.Sources(), source.name));
+    ASSERT_TRUE(Choose(kestrel.Tables(), "t_alpha"));
+
+    // The connection is gone while the table is still chosen: Empty fails
+    // inside the database object, and the handler ends there.
+    view.m_db.Close();
+    CScriptedMessages messages;
+    messages.Answer(MsgResult::Yes);
+    view.Item<QPushButton>(IDC_EMPTY_TABLE)->click();
+    ASSERT_EQ(messages.Count(), 2U);
+    EXPECT_EQ(messages.Last().text, "Database not open");
+    EXPECT_EQ(messages.Last().title, "Kestrel");
+    EXPECT_EQ(messages.Last().icon, MsgIcon::Stop);
+    EXPECT_EQ(Count(source.db, "t_alpha"), "3");
+}
+
+TEST(MainView, ASecondInitialUpdateKeepsTheConnectionAndDisablesBothGroups) {
+    CSqliteSource source("View Again", kTwoTables);
+    CKestrel kestrel({source.Describe()});
+    CKestrelView& view = kestrel.View();
+    ASSERT_TRUE(Choose(kestrel.Sources(), source.name));
+    ASSERT_TRUE(Choose(kestrel.Tables(), "t_alpha"));
+    ChooseTab(view, 1);
+    const int nSource = kestrel.Sources().GetCurSel();
+
+    // A new document (Ctrl+N's command).
+    kestrel.Frame().GetCommandAction(ID_FILE_NEW)->trigger();
+
+    EXPECT_EQ(view.m_tabs->GetItemCount(), 3);
+    EXPECT_EQ(view.m_tabs->GetCurSel(), 1);
+    EXPECT_EQ(VisiblePage(view), 1);
+    EXPECT_EQ(view.m_fieldsPage.parentWidget(), view.m_tabs);
+    EXPECT_TRUE(view.m_db.IsOpen());
+    EXPECT_NE(view.m_db.m_pRecordset, nullptr);
+    EXPECT_EQ(kestrel.Sources().GetCurSel(), nSource);
+    EXPECT_EQ(kestrel.Tables().GetCount(), 2);
+    const CGroups groups = GroupsOf(view);
+    EXPECT_FALSE(groups.bSelection);
+    EXPECT_FALSE(groups.bCommands);
+}
+
+TEST(MainView, AfterAnyResizeTheTabControlKeepsItsMarginAndThePagesFollow) {
+    CKestrel kestrel({});
+    CKestrelView& view = kestrel.View();
+    CMainFrame& frame = kestrel.Frame();
+    const QSize form = view.GetTemplateSize();
+    const int m = view.m_tabs->x();
+    EXPECT_GT(m, 0);
+
+    for (const QSize delta : {QSize(180, 120), QSize(-60, -40), QSize(-200, -150)}) {
+        frame.resize(frame.size() + delta);
+        QCoreApplication::processEvents();
+        const QRect t = view.m_tabs->geometry();
+        // Below the form's size the view keeps the form's size and scrolls.
+        EXPECT_GE(view.width(), form.width());
+        EXPECT_GE(view.height(), form.height());
+        EXPECT_EQ(t.left(), m);
+        EXPECT_EQ(view.width() - (t.x() + t.width()), m) << delta.width();
+        EXPECT_EQ(view.height() - (t.y() + t.height()), m) << delta.height();
+        for (CFormWindow* pPage : {static_cast<CFormWindow*>(&view.m_fieldsPage),
+                                   static_cast<CFormWindow*>(&view.m_indicesPage),
+                                   static_cast<CFormWindow*>(&view.m_dataPage)}) {
+            EXPECT_EQ(pPage->size(), QSize(t.width() - 2 * m, t.height() - 8 * m));
+        }
+    }
+}
