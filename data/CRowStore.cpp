@@ -1,14 +1,19 @@
 #include "data/CRowStore.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+
+#include <sys/mman.h>
 
 namespace kestrel {
 
 namespace {
 
-constexpr std::size_t kBlockBytes = std::size_t{64}
-                                    << 10;  // a row larger than this gets its own block
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+constexpr std::size_t kFirstBlockBytes = std::size_t{64} << 10;
+constexpr std::size_t kBlockBytes = std::size_t{4} << 20;  // a larger row gets a block of its own
 constexpr std::size_t kIndexPageRows = std::size_t{1} << 16;
 
 // Writes n as a variable-length number (7 bits a byte, low bits first); returns the bytes written.
@@ -37,7 +42,26 @@ std::size_t ReadLength(const char*& p) {
     }
 }
 
+// Large blocks are aligned to huge pages and marked for them: a million rows then
+// cost a few hundred page faults instead of tens of thousands. nSize may grow.
+char* AllocateBlock(std::size_t& nSize) {
+    const bool bHuge = nSize >= kHugePage;
+    if (bHuge) {
+        nSize = (nSize + kHugePage - 1) / kHugePage * kHugePage;
+    }
+    auto* p = static_cast<char*>(bHuge ? std::aligned_alloc(kHugePage, nSize) : std::malloc(nSize));
+    if (p == nullptr) {
+        throw std::bad_alloc();
+    }
+    if (bHuge) {
+        ::madvise(p, nSize, MADV_HUGEPAGE);
+    }
+    return p;
+}
+
 }  // namespace
+
+void CRowStore::CFreeBlock::operator()(char* p) const noexcept { std::free(p); }
 
 void CRowStore::Clear() {
     std::vector<CBlock>().swap(m_blocks);
@@ -61,8 +85,9 @@ void CRowStore::Grow(std::size_t nBytes) {
             ? 0
             : static_cast<std::size_t>(m_pNext - m_blocks.back().pData.get()) - m_nRowStart;
     CBlock block;
-    block.nSize = std::max(begun + nBytes, kBlockBytes);
-    block.pData.reset(new char[block.nSize]);
+    // The first block is small, so small tables stay small; later ones are large.
+    block.nSize = std::max(begun + nBytes, m_blocks.empty() ? kFirstBlockBytes : kBlockBytes);
+    block.pData.reset(AllocateBlock(block.nSize));
     if (!m_blocks.empty()) {
         CBlock& last = m_blocks.back();
         if (begun > 0) {

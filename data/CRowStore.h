@@ -41,8 +41,13 @@ public:
     std::uint64_t GetMemoryBytes() const;
 
 private:
+    // Blocks are large and page-aligned: the system may back them with huge
+    // pages, so filling a million rows takes few page faults.
+    struct CFreeBlock {
+        void operator()(char* p) const noexcept;
+    };
     struct CBlock {
-        std::unique_ptr<char[]> pData;
+        std::unique_ptr<char[], CFreeBlock> pData;
         std::size_t nSize = 0;
         std::size_t nUsed = 0;
     };
