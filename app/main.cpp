@@ -6,9 +6,7 @@
 //   --select-data-source NAME   chooses NAME in the data-source list
 //   --select-table NAME         then chooses the table NAME
 
-#include <clocale>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include <QStringList>
@@ -81,12 +79,6 @@ void ApplyDevelopmentOptions(CKestrelView& view, const CDevelopmentOptions& opti
 
 int main(int argc, char** argv) {
     CApplication app(argc, argv);
-    // Drivers convert text by the locale: a plain C locale would make every
-    // non-ASCII name unreadable.
-    if (const char* ctype = std::setlocale(LC_CTYPE, nullptr);
-        ctype == nullptr || std::strcmp(ctype, "C") == 0 || std::strcmp(ctype, "POSIX") == 0) {
-        std::setlocale(LC_CTYPE, "C.UTF-8");
-    }
 
     QStringList arguments = QCoreApplication::arguments();
     const CDevelopmentOptions options = TakeDevelopmentOptions(arguments);

@@ -1,5 +1,7 @@
 #include "data/CRowListView.h"
 
+#include "framework/ui/ReportView.h"
+
 #include <QEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -39,25 +41,10 @@ int CellTextPadding(const QTableView& view) {
 }
 
 CRowListView::CRowListView(QWidget* pParent) : QTableView(pParent) {
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ApplyReportViewStyle(*this);
     setItemDelegate(new CWholeRowDelegate(this));
-    setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
-    setSortingEnabled(false);
-    setTabKeyNavigation(false);
-    setWordWrap(false);
-    setCornerButtonEnabled(false);
     setShowGrid(true);
-    setTextElideMode(Qt::ElideRight);
-    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    verticalHeader()->hide();
-    verticalHeader()->setMinimumSectionSize(1);
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    horizontalHeader()->setSectionsClickable(false);
-    horizontalHeader()->setHighlightSections(false);
-    horizontalHeader()->setStretchLastSection(false);
-    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    horizontalHeader()->setMinimumSectionSize(0);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     ShowSelectionAlways();
     UpdateRowHeight();

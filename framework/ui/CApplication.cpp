@@ -1,6 +1,8 @@
 #include "framework/ui/CApplication.h"
 
 #include <QAction>
+#include <clocale>
+#include <cstring>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -34,6 +36,12 @@ HandlerKind KindOf(const QObject* pReceiver, QEvent::Type type) {
 }  // namespace
 
 CApplication::CApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    // QApplication took the user's locale; in a plain C locale every non-ASCII
+    // name would be unreadable to the drivers.
+    if (const char* ctype = std::setlocale(LC_CTYPE, nullptr);
+        ctype == nullptr || std::strcmp(ctype, "C") == 0 || std::strcmp(ctype, "POSIX") == 0) {
+        std::setlocale(LC_CTYPE, "C.UTF-8");
+    }
     setOrganizationName(QString::fromLatin1(CAppSettings::kOrganization));
     setApplicationName(QString::fromLatin1(CAppSettings::kApplication));
     CMessageService::Install();

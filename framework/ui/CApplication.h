@@ -1,7 +1,8 @@
 #pragma once
-// Kestrel's application object: installs the message service as the process's
-// message sink and reports every exception that leaves an event handler (the
-// backstop behind the handler guard).
+// Kestrel's application object: takes the user's locale (C.UTF-8 where the
+// locale is plain C: drivers convert text by it), installs the message service
+// as the process's message sink and reports every exception that leaves an
+// event handler (the backstop behind the handler guard).
 
 #include <QApplication>
 

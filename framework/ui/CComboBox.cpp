@@ -1,5 +1,7 @@
 #include "framework/ui/CComboBox.h"
 
+#include "framework/ui/EntrySearch.h"
+
 #include "framework/odbc/TextUtil.h"
 #include "framework/ui/QtText.h"
 
@@ -13,18 +15,8 @@ CComboBox::CComboBox(QWidget* pParent) : QComboBox(pParent) {
 int CComboBox::AddString(const std::string& text) {
     int index = count();
     if (m_bSorted) {
-        // After entries that compare equal, so equal names keep their order of arrival.
-        int low = 0;
-        int high = count();
-        while (low < high) {
-            const int mid = (low + high) / 2;
-            if (CompareNoCase(FromQ(itemText(mid)), text) <= 0) {
-                low = mid + 1;
-            } else {
-                high = mid;
-            }
-        }
-        index = low;
+        index = SortedPosition(
+            count(), [this](int i) { return GetLBText(i); }, text);
     }
     return InsertString(index, text);
 }
@@ -81,29 +73,14 @@ std::string CComboBox::GetLBText(int nIndex) const {
     return FromQ(itemText(nIndex));
 }
 
-template <class Match>
-int CComboBox::Search(int nStartAfter, Match match) const {
-    const int n = count();
-    if (n == 0) {
-        return -1;
-    }
-    const int start = (nStartAfter < 0 || nStartAfter >= n) ? 0 : nStartAfter + 1;
-    for (int step = 0; step < n; ++step) {
-        const int i = (start + step) % n;
-        if (match(FromQ(itemText(i)))) {
-            return i;
-        }
-    }
-    return -1;
-}
-
 int CComboBox::FindString(int nStartAfter, const std::string& prefix) const {
-    return Search(nStartAfter,
-                  [&](const std::string& entry) { return StartsWithNoCase(entry, prefix); });
+    return FindEntry(
+        count(), nStartAfter, [this](int i) { return GetLBText(i); }, prefix, false);
 }
 
 int CComboBox::FindStringExact(int nStartAfter, const std::string& text) const {
-    return Search(nStartAfter, [&](const std::string& entry) { return EqualsNoCase(entry, text); });
+    return FindEntry(
+        count(), nStartAfter, [this](int i) { return GetLBText(i); }, text, true);
 }
 
 int CComboBox::SelectString(int nStartAfter, const std::string& prefix) {

@@ -49,8 +49,6 @@ signals:
     void selChange();
 
 private:
-    template <class Match>
-    int Search(int nStartAfter, Match match) const;
 
     bool m_bSorted = false;
 };

@@ -1,5 +1,7 @@
 #include "framework/ui/CListBox.h"
 
+#include "framework/ui/EntrySearch.h"
+
 #include "framework/odbc/TextUtil.h"
 #include "framework/ui/QtText.h"
 
@@ -33,17 +35,8 @@ CListBox::CListBox(QWidget* pParent) : QListWidget(pParent) {
 int CListBox::AddString(const std::string& text) {
     int index = count();
     if (m_bSorted) {
-        int low = 0;
-        int high = count();
-        while (low < high) {
-            const int mid = (low + high) / 2;
-            if (CompareNoCase(FromQ(item(mid)->text()), text) <= 0) {
-                low = mid + 1;
-            } else {
-                high = mid;
-            }
-        }
-        index = low;
+        index = SortedPosition(
+            count(), [this](int i) { return GetText(i); }, text);
     }
     return InsertString(index, text);
 }
@@ -98,29 +91,14 @@ int CListBox::SetCurSel(int nSelect) {
     return nSelect;
 }
 
-template <class Match>
-int CListBox::Search(int nStartAfter, Match match) const {
-    const int n = count();
-    if (n == 0) {
-        return -1;
-    }
-    const int start = (nStartAfter < 0 || nStartAfter >= n) ? 0 : nStartAfter + 1;
-    for (int step = 0; step < n; ++step) {
-        const int i = (start + step) % n;
-        if (match(FromQ(item(i)->text()))) {
-            return i;
-        }
-    }
-    return -1;
-}
-
 int CListBox::FindString(int nStartAfter, const std::string& prefix) const {
-    return Search(nStartAfter,
-                  [&](const std::string& entry) { return StartsWithNoCase(entry, prefix); });
+    return FindEntry(
+        count(), nStartAfter, [this](int i) { return GetText(i); }, prefix, false);
 }
 
 int CListBox::FindStringExact(int nStartAfter, const std::string& text) const {
-    return Search(nStartAfter, [&](const std::string& entry) { return EqualsNoCase(entry, text); });
+    return FindEntry(
+        count(), nStartAfter, [this](int i) { return GetText(i); }, text, true);
 }
 
 }  // namespace kestrel

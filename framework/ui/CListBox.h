@@ -42,8 +42,6 @@ signals:
 
 private:
     class CSilent;
-    template <class Match>
-    int Search(int nStartAfter, Match match) const;
 
     bool m_bSorted = false;
     int m_nSilent = 0;

@@ -1,5 +1,7 @@
 #include "framework/ui/CListCtrl.h"
 
+#include "framework/ui/ReportView.h"
+
 #include <QEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -39,25 +41,10 @@ private:
 };
 
 CListCtrl::CListCtrl(QWidget* pParent) : QTableWidget(pParent) {
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ApplyReportViewStyle(*this);
     setItemDelegate(new CRowDelegate(this));
-    setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
-    setSortingEnabled(false);
-    setTabKeyNavigation(false);
-    setWordWrap(false);
-    setCornerButtonEnabled(false);
     setShowGrid(false);
-    setTextElideMode(Qt::ElideRight);
-    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    verticalHeader()->hide();
-    verticalHeader()->setMinimumSectionSize(1);
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    horizontalHeader()->setSectionsClickable(false);
-    horizontalHeader()->setHighlightSections(false);
-    horizontalHeader()->setStretchLastSection(false);
-    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    horizontalHeader()->setMinimumSectionSize(0);
     SetShowSelectionAlways(true);
     UpdateRowHeight();
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {

@@ -13,9 +13,7 @@
 #include <QScreen>
 #include <QThread>
 #include <QWidget>
-#include <clocale>
 #include <cstdio>
-#include <cstring>
 
 #include "app/CKestrelApp.h"
 #include "app/CKestrelView.h"
@@ -80,10 +78,6 @@ void Type(QWidget* pEdit, const char* text) {
 
 int main(int argc, char** argv) {
     CApplication app(argc, argv);
-    if (const char* ctype = std::setlocale(LC_CTYPE, nullptr);
-        ctype == nullptr || std::strcmp(ctype, "C") == 0 || std::strcmp(ctype, "POSIX") == 0) {
-        std::setlocale(LC_CTYPE, "C.UTF-8");
-    }
     if (argc < 2) {
         std::fprintf(stderr, "usage: kestrel_screenshots FOLDER [DATA_SOURCE [TABLE]]\n");
         return 2;
