@@ -73,6 +73,26 @@ struct Connection {
 
 }  // namespace
 
+Options ParseOptions(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--rows" && i + 1 < argc) {
+            options.rows = std::atol(argv[++i]);
+        } else if (arg == "--repeat" && i + 1 < argc) {
+            options.repeat = std::atoi(argv[++i]);
+        } else if (arg == "--profile") {
+            options.profile = true;
+        } else {
+            options.wanted.push_back(arg);
+        }
+    }
+    if (options.wanted.empty()) {
+        options.wanted = {"SQLite", "PostgreSQL"};
+    }
+    return options;
+}
+
 std::vector<Source> Sources(const std::string& dir, const std::vector<std::string>& wanted) {
     std::vector<Source> sources;
     auto want = [&](const std::string& name) {

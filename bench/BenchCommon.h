@@ -11,6 +11,16 @@
 
 namespace kestrel::bench {
 
+// The command line of a benchmark: [--rows N] [--repeat R] [--profile] [sources...];
+// without sources, SQLite and PostgreSQL.
+struct Options {
+    long rows = 1000000;
+    int repeat = 3;
+    bool profile = false;
+    std::vector<std::string> wanted;
+};
+Options ParseOptions(int argc, char** argv);
+
 struct Source {
     std::string name;     // SQLite, PostgreSQL, MariaDB
     std::string connect;  // ODBC connect string

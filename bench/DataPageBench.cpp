@@ -59,25 +59,11 @@ long long DataPageListing(const std::string& connect, const std::string& table,
 }  // namespace
 
 int main(int argc, char** argv) {
-    long rows = 1000000;
-    int repeat = 3;
-    bool profile = false;
-    std::vector<std::string> wanted;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--rows" && i + 1 < argc) {
-            rows = std::atol(argv[++i]);
-        } else if (arg == "--repeat" && i + 1 < argc) {
-            repeat = std::atoi(argv[++i]);
-        } else if (arg == "--profile") {
-            profile = true;
-        } else {
-            wanted.push_back(arg);
-        }
-    }
-    if (wanted.empty()) {
-        wanted = {"SQLite", "PostgreSQL"};
-    }
+    const Options options = ParseOptions(argc, argv);
+    const long rows = options.rows;
+    const int repeat = options.repeat;
+    const bool profile = options.profile;
+    const std::vector<std::string>& wanted = options.wanted;
     const std::string dir = std::filesystem::temp_directory_path() / "kestrel-bench";
     std::filesystem::create_directories(dir);
     const std::string table = "bench_rows";

@@ -47,11 +47,8 @@ public:
     std::deque<std::string> m_text;
 };
 
-long long RecordsetFetch(const std::string& connect, const std::string& sql) {
-    CDatabase db;
-    db.OpenEx(connect.c_str(), CDatabase::noOdbcDialog);
-    CEveryColumn rs(&db);
-    rs.Open(CRecordset::forwardOnly, sql.c_str());
+// Reads every cell of the open recordset as text; returns the bytes read.
+long long ReadEveryCell(CRecordset& rs) {
     const short columns = rs.GetODBCFieldCount();
     std::string value;
     long long bytes = 0;
@@ -66,6 +63,14 @@ long long RecordsetFetch(const std::string& connect, const std::string& sql) {
         }
     }
     return bytes + (checksum & 0);
+}
+
+long long RecordsetFetch(const std::string& connect, const std::string& sql) {
+    CDatabase db;
+    db.OpenEx(connect.c_str(), CDatabase::noOdbcDialog);
+    CEveryColumn rs(&db);
+    rs.Open(CRecordset::forwardOnly, sql.c_str());
+    return ReadEveryCell(rs);
 }
 
 // The application's road: the table opened by name through CMODBC, every cell
@@ -75,41 +80,16 @@ long long TableFetch(const std::string& connect, const std::string& table) {
     db.OpenEx(connect.c_str(), CDatabase::noOdbcDialog);
     db.OpenTable(table);
     CGenRecordset& rs = *db.m_pRecordset;
-    const short columns = rs.GetODBCFieldCount();
-    std::string value;
-    long long bytes = 0;
-    unsigned checksum = 0;
-    for (; !rs.IsEOF(); rs.MoveNext()) {
-        for (short i = 0; i < columns; ++i) {
-            rs.GetFieldValue(i, value);
-            if (!value.empty()) {
-                bytes += static_cast<long long>(value.size());
-                checksum ^= static_cast<unsigned char>(value[0]);
-            }
-        }
-    }
-    return bytes + (checksum & 0);
+    return ReadEveryCell(rs);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    long rows = 1000000;
-    int repeat = 3;
-    std::vector<std::string> wanted;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--rows" && i + 1 < argc) {
-            rows = std::atol(argv[++i]);
-        } else if (arg == "--repeat" && i + 1 < argc) {
-            repeat = std::atoi(argv[++i]);
-        } else {
-            wanted.push_back(arg);
-        }
-    }
-    if (wanted.empty()) {
-        wanted = {"SQLite", "PostgreSQL"};
-    }
+    const Options options = ParseOptions(argc, argv);
+    const long rows = options.rows;
+    const int repeat = options.repeat;
+    const std::vector<std::string>& wanted = options.wanted;
     const std::string dir = std::filesystem::temp_directory_path() / "kestrel-bench";
     std::filesystem::create_directories(dir);
     const std::string sql = "SELECT * FROM bench_rows";
