@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "framework/odbc/ConnectString.h"
+#include "framework/odbc/SqlIdentifier.h"
 
 namespace kestrel::test {
 
@@ -209,6 +210,23 @@ RawConnection& TestDatabase::Raw() {
         m_raw.emplace(m_connect);
     }
     return *m_raw;
+}
+
+std::string EngineTest::Q(const std::string& name) const {
+    return QuoteIdentifier(name, m_db->Quote());
+}
+
+std::string EngineTest::LongTextType() const {
+    return GetEngine() == Engine::MariaDB ? "LONGTEXT" : "TEXT";
+}
+
+std::string EngineTest::LongBinaryType() const {
+    switch (GetEngine()) {
+        case Engine::SQLite: return "LONGVARBINARY";
+        case Engine::PostgreSQL: return "BYTEA";
+        case Engine::MariaDB: return "LONGBLOB";
+    }
+    return {};
 }
 
 void EngineTest::SetUp() { m_db = std::make_unique<TestDatabase>(GetParam()); }

@@ -77,6 +77,12 @@ protected:
     TestDatabase& Db() { return *m_db; }
     RawConnection& Raw() { return m_db->Raw(); }
 
+    // A name quoted with the engine's quote, for statements of the raw connection.
+    std::string Q(const std::string& name) const;
+    // Column types the engine's driver describes as LONGVARCHAR and LONGVARBINARY.
+    std::string LongTextType() const;
+    std::string LongBinaryType() const;
+
     std::unique_ptr<TestDatabase> m_db;
 };
 

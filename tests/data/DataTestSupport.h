@@ -36,35 +36,6 @@ protected:
         m_page.Refresh(&m_db, table.c_str());
     }
 
-    // A name quoted for statements run through the raw connection.
-    std::string Q(const std::string& name) {
-        const std::string quote = Db().Quote();
-        std::string quoted = quote;
-        for (const char c : name) {
-            quoted += c;
-            if (std::string(1, c) == quote) {
-                quoted += c;
-            }
-        }
-        return quoted + quote;
-    }
-
-    std::string LongTextType() const {
-        return GetEngine() == Engine::MariaDB ? "LONGTEXT" : "TEXT";
-    }
-    // A type the engine's driver describes as LONGVARBINARY.
-    std::string LongBinaryType() const {
-        switch (GetEngine()) {
-            case Engine::SQLite:
-                return "LONGVARBINARY";
-            case Engine::PostgreSQL:
-                return "BYTEA";
-            case Engine::MariaDB:
-                return "LONGBLOB";
-        }
-        return {};
-    }
-
     int RowCount() const { return m_page.GetRowModel().GetRowCount(); }
     std::string Cell(int nRow, int nColumn) const {
         return m_page.GetRowModel().GetCellText(nRow, nColumn);

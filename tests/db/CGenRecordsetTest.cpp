@@ -11,12 +11,7 @@ using namespace kestrel::test;
 
 namespace {
 
-class CGenRecordsetTest : public DbTest {
-protected:
-    std::string LongTextType() const {
-        return GetEngine() == Engine::MariaDB ? "LONGTEXT" : "TEXT";
-    }
-};
+class CGenRecordsetTest : public DbTest {};
 
 }  // namespace
 

@@ -62,19 +62,6 @@ protected:
         m_db.Close();
         EngineTest::TearDown();
     }
-    // A name quoted for creating tables through the raw connection.
-    std::string Q(const std::string& name) const {
-        const std::string quote = m_db.GetIdentifierQuote();
-        std::string quoted = quote;
-        for (const char c : name) {
-            quoted += c;
-            if (std::string(1, c) == quote) {
-                quoted += c;
-            }
-        }
-        return quoted + quote;
-    }
-
     CTestMODBC m_db;
 };
 

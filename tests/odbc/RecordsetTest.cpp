@@ -73,22 +73,6 @@ protected:
         m_database.Close();
         EngineTest::TearDown();
     }
-    std::string LongTextType() const {
-        switch (GetEngine()) {
-            case Engine::SQLite: return "TEXT";
-            case Engine::PostgreSQL: return "TEXT";
-            case Engine::MariaDB: return "LONGTEXT";
-        }
-        return "";
-    }
-    std::string LongBinaryType() const {
-        switch (GetEngine()) {
-            case Engine::SQLite: return "BLOB";
-            case Engine::PostgreSQL: return "BYTEA";
-            case Engine::MariaDB: return "LONGBLOB";
-        }
-        return "";
-    }
     std::string BinaryLiteral(const std::string& hex) const {
         return GetEngine() == Engine::PostgreSQL ? "'\\x" + hex + "'::bytea" : "x'" + hex + "'";
     }

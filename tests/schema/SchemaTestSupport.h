@@ -104,19 +104,6 @@ protected:
         return {};
     }
     std::string CreateName(const std::string& shown) { return m_db.GetCreateTypeName(shown); }
-
-    // A name quoted for the raw connection.
-    std::string Q(const std::string& name) const {
-        const std::string quote = m_db.GetIdentifierQuote();
-        std::string quoted = quote;
-        for (const char c : name) {
-            quoted += c;
-            if (c == quote[0]) {
-                quoted += c;
-            }
-        }
-        return quoted + quote;
-    }
     // A mixed-case name as it goes into a statement when the catalog lists it:
     // PostgreSQL would fold it unquoted, so it is quoted there.
     std::string Exact(const std::string& name) const {
