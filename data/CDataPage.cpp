@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
-#include <variant>
 #include <vector>
 
 #include "data/CGenRecordset.h"
@@ -211,32 +210,19 @@ void CDataPage::Refresh(CMODBC* pDB, const char* lpszTable) {
 void CDataPage::ListRows(CGenRecordset& rs) {
     const CWaitCursor wait;
     const short nColumns = rs.GetODBCFieldCount();
-    std::string value;  // one buffer serves every cell
     long nRows = 0;
     // Whatever ends the listing, the rows read so far are shown.
     const auto commit = qScopeGuard([this] { m_model.Commit(); });
     CListingProgress progress(this);
-    // A column bound as text has the current row's value in its holder already
-    // (the text GetFieldValue gives): it is listed from there without a copy.
-    std::vector<const std::string*> holders(static_cast<std::size_t>(nColumns), nullptr);
-    for (short c = 0; c < nColumns && static_cast<std::size_t>(c) < rs.m_aValues.size(); ++c) {
-        holders[static_cast<std::size_t>(c)] =
-            std::get_if<std::string>(&rs.m_aValues[static_cast<std::size_t>(c)]);
-    }
     while (!rs.IsEOF()) {
         for (short c = 0; c < nColumns; ++c) {
-            if (const std::string* holder = holders[static_cast<std::size_t>(c)]) {
-                m_model.AddCell(*holder);
-                continue;
-            }
+            std::string_view text;
             try {
-                rs.GetFieldValue(c, value);
-            } catch (const CDBException&) {
-                value = kErrorText;
+                text = rs.GetFieldText(c);
             } catch (...) {
-                value = kErrorText;  // a cell that cannot be read never shows another's text
+                text = kErrorText;  // a cell that cannot be read never shows another's text
             }
-            m_model.AddCell(value);
+            m_model.AddCell(text);
         }
         m_model.EndRow();
         ++nRows;
@@ -312,7 +298,7 @@ void CDataPage::OnAddRecord() {
 bool CDataPage::ListedFromPageTable() const {
     const std::string& quote = m_pDB->GetIdentifierQuote();
     std::string source = m_strListed;
-    if (EqualsNoCase(LeftChars(m_strListed, 7), "SELECT ")) {
+    if (CMODBC::IsStatementText(m_strListed)) {
         source = TableOfFromClause(m_strListed, quote);
     }
     return !source.empty() &&
@@ -327,7 +313,7 @@ std::string CDataPage::DeleteCondition(int nRow) const {
         if (!IsKeyType(columns[i].nSQLType)) {
             continue;
         }
-        const std::string name = m_pDB->CatalogNameForSql(columns[i].strName);
+        const std::string name = m_pDB->ExactSqlName(columns[i].strName);
         const std::string value = m_model.GetCellText(nRow, static_cast<int>(i));
         std::string condition;
         if (value.empty()) {

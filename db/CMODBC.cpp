@@ -201,7 +201,7 @@ void CMODBC::OpenTable(const std::string& strTable) {
     m_pRecordset = std::make_unique<CGenRecordset>(this);
 
     // The user's own statement runs as typed; anything else is a table name.
-    const bool bStatement = EqualsNoCase(LeftChars(strTable, 7), "SELECT ");
+    const bool bStatement = IsStatementText(strTable);
     const std::string sql =
         bStatement ? strTable : FormatText("select * from %s", {TableForSql(strTable)});
     m_strTable = strTable;
@@ -211,6 +211,10 @@ void CMODBC::OpenTable(const std::string& strTable) {
     m_strIndexTableName = bStatement ? std::string() : bareName;
 
     m_pRecordset->Open(CRecordset::forwardOnly, sql.c_str(), CRecordset::none);
+}
+
+bool CMODBC::IsStatementText(std::string_view text) {
+    return StartsWithNoCase(text, "SELECT ");
 }
 
 void CMODBC::CloseTable() noexcept {
@@ -438,7 +442,7 @@ void CMODBC::DropIndex(const std::string& strIndex) {
     const std::string qualifier = pRow != nullptr ? pRow->m_strQualifier : std::string();
     // The catalog's own name is exact; a name in another case goes by the quoting rule.
     const std::string index = pRow != nullptr && pRow->m_strName == strIndex
-                                  ? CatalogNameForSql(strIndex)
+                                  ? ExactSqlName(strIndex)
                                   : SqlName(strIndex);
     std::string sql;
     if (IsMySqlFamily(GetDbmsName()) && !m_strIndexTableName.empty()) {
@@ -447,10 +451,10 @@ void CMODBC::DropIndex(const std::string& strIndex) {
     } else if (qualifier.empty()) {
         sql = FormatText("DROP INDEX %s", {index});
     } else if (EqualsNoCase(qualifier, m_strIndexTableName)) {
-        sql = FormatText("DROP INDEX %s on %s", {index, CatalogNameForSql(qualifier)});
+        sql = FormatText("DROP INDEX %s on %s", {index, ExactSqlName(qualifier)});
     } else {
         // The qualifier of the standard (a schema, for PostgreSQL) qualifies the index.
-        sql = FormatText("DROP INDEX %s.%s", {CatalogNameForSql(qualifier), index});
+        sql = FormatText("DROP INDEX %s.%s", {ExactSqlName(qualifier), index});
     }
     ExecuteSQL(sql);
 }
@@ -478,10 +482,6 @@ std::string CMODBC::TableForSql(const std::string& strTable) {
         return QuoteIdentifier(strTable, GetIdentifierQuote());
     }
     return SqlName(strTable);
-}
-
-std::string CMODBC::CatalogNameForSql(const std::string& strName) const {
-    return ExactSqlName(strName);
 }
 
 bool CMODBC::CatalogHasTable(const std::string& strTable) {

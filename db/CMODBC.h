@@ -74,10 +74,9 @@ public:
     // A table name as it goes into a statement: by the quoting rule, and quoted
     // when the data source would fold the case of a table the catalog lists.
     std::string TableForSql(const std::string& strTable);
-    // An exact name (an index or schema listed by the catalog, a column as the
-    // driver describes it) as it goes into a statement: quoted unless plain and
-    // safe from the data source's case folding.
-    std::string CatalogNameForSql(const std::string& strName) const;
+    // True when OpenTable runs the text as the user's own statement: it begins
+    // with "SELECT " (any case); anything else is a table name.
+    static bool IsStatementText(std::string_view text);
 
     std::string m_strTable;                       // the text last given to OpenTable
     std::string m_strDSN;                         // the data source used when Open/OpenEx get none

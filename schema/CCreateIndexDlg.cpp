@@ -145,12 +145,12 @@ void CCreateIndexDlg::OnOK() {
     // The index name was typed; the table and the fields were listed by the data source.
     m_strSQL = FormatText("CREATE %sINDEX %s on %s(",
                           {m_bUnique ? "UNIQUE " : "", TypedNameForSql(*m_pDB, m_strIndexName),
-                           m_pDB->CatalogNameForSql(table)});
+                           m_pDB->ExactSqlName(table)});
     for (int i = 0; i < m_pSelected->GetCount(); ++i) {
         if (i > 0) {
             m_strSQL += ", ";
         }
-        m_strSQL += m_pDB->CatalogNameForSql(m_pSelected->GetText(i));
+        m_strSQL += m_pDB->ExactSqlName(m_pSelected->GetText(i));
     }
     m_strSQL += " )";
 

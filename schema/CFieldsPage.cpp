@@ -84,7 +84,7 @@ void CFieldsPage::OnAdd() {
     // The table was listed by the data source: it goes in as exactly that table.
     // The type goes in under the name the data source takes in statements.
     std::string sql =
-        FormatText("ALTER TABLE %s ADD %s %s", {m_pDB->CatalogNameForSql(m_strTable),
+        FormatText("ALTER TABLE %s ADD %s %s", {m_pDB->ExactSqlName(m_strTable),
                                                 TypedNameForSql(*m_pDB, dlg.m_strFieldName),
                                                 TypeForSql(*m_pDB, dlg.m_strFieldType)});
     if (!dlg.m_strFieldSize.empty()) {
@@ -118,7 +118,7 @@ void CFieldsPage::OnDelete() {
     }
     const std::string sql =
         FormatText("ALTER TABLE %s DROP %s",
-                   {m_pDB->CatalogNameForSql(m_strTable), m_pDB->CatalogNameForSql(field)});
+                   {m_pDB->ExactSqlName(m_strTable), m_pDB->ExactSqlName(field)});
     m_pDB->CloseTable();
     m_pDB->ExecuteSQL(sql);  // a failure reaches the top-level report; the table stays closed
     ReselectTable();

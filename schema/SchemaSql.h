@@ -2,7 +2,7 @@
 // How the table-structure commands put names, types and sizes into their
 // statements. A name the user typed goes in as typed when it is a plain or an
 // already quoted identifier, else quoted; a name the catalog listed goes in so
-// that it addresses exactly that object (CMODBC::CatalogNameForSql). A size
+// that it addresses exactly that object (CMODBC::ExactSqlName). A size
 // goes in only when it is digits, or digits,digits. So nothing typed can add
 // to or end a statement.
 

@@ -276,6 +276,10 @@ const char* CRecordset::ColumnValue(const CColumn& column, std::size_t& length) 
 }
 
 void CRecordset::GetFieldValue(short nIndex, std::string& strValue) {
+    strValue.assign(GetFieldText(nIndex));
+}
+
+std::string_view CRecordset::GetFieldText(short nIndex) {
     CColumn& column = Column(nIndex);
     if (!IsOpen() || m_bEOF) {
         throw CDBException(SQL_ERROR, "There is no current row.");
@@ -283,7 +287,13 @@ void CRecordset::GetFieldValue(short nIndex, std::string& strValue) {
     if (!column.read) {
         ReadInFull(nIndex);
     }
-    ColumnText(column, strValue);
+    if (column.binary) {
+        ColumnText(column, column.hex);
+        return column.hex;
+    }
+    std::size_t length = 0;
+    const char* value = ColumnValue(column, length);
+    return {value, length};
 }
 
 void CRecordset::ColumnText(const CColumn& column, std::string& text) const {

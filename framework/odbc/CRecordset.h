@@ -7,6 +7,7 @@
 #include <sqlext.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "framework/odbc/CFieldExchange.h"
@@ -48,6 +49,8 @@ public:
     // The column of the current row as the driver's text: NULL as empty text,
     // long values in full, binary values as hexadecimal digits.
     void GetFieldValue(short nIndex, std::string& strValue);
+    // The same text without a copy; valid until the next move or read of the column.
+    std::string_view GetFieldText(short nIndex);
 
     // Add mode: AddNew starts a new row, Update inserts the changed fields as
     // bound parameters into the table of the statement's FROM clause.
@@ -87,6 +90,7 @@ private:
         bool null = true;
         bool usesText = false;      // the value is in `text`, not in `buffer`
         std::string text;
+        std::string hex;            // a binary value as text, made on request
     };
     // One exchanged field.
     struct CField {
