@@ -41,9 +41,7 @@ QBitmap PlaneBitmap(const CCursorPlanes& planes, bool bMask) {
 
 CHyperLink::CHyperLink() = default;
 
-CHyperLink::~CHyperLink() {
-    unsetCursor();
-}
+CHyperLink::~CHyperLink() = default;
 
 QCursor CHyperLink::MakeHandCursor() {
     const CCursorPlanes& planes = GetHandCursorPlanes();
@@ -149,7 +147,6 @@ bool CHyperLink::SetUnderline(bool bUnderline) {
 
 void CHyperLink::SetColor(bool bUseColor, QColor color) {
     ChangeFont(nullptr, -1, -1, -1, -1, -1, bUseColor ? 1 : 0, color);
-    update();
 }
 
 void CHyperLink::FitFont(int nMode) {
@@ -214,8 +211,7 @@ void CHyperLink::OnClicked() {
 }
 
 void CHyperLink::OnPaint() {
-    QPainter painter(this);
-    painter.setFont(font());
+    QPainter painter(this);  // draws in the control's font
     painter.setPen(m_bUseColor ? m_color : QColor(Qt::black));
     painter.setBackgroundMode(Qt::TransparentMode);
     QString shown = text();

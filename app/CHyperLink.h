@@ -41,7 +41,6 @@ public:
     void SetLink(const std::string& text, const char* lpszURL = nullptr);
 
     bool IsCommandMode() const { return m_bCommandMode; }
-    bool IsUnderline() const { return m_bUnderline; }
     bool UsesColor() const { return m_bUseColor; }
     QColor GetColor() const { return m_color; }
     const std::string& GetURL() const { return m_strURL; }

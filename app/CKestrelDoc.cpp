@@ -32,9 +32,10 @@ bool CKestrelDoc::OnNewDocument() {
 
 bool CKestrelDoc::OnOpenDocument(const std::string& strPathName) {
     QFile file(ToQ(strPathName));
-    if (QFileInfo(file).isDir() || !file.open(QIODevice::ReadOnly)) {
+    const bool bFolder = QFileInfo(file).isDir();
+    if (bFolder || !file.open(QIODevice::ReadOnly)) {
         const std::string reason =
-            QFileInfo(file).isDir() ? std::string("It is a folder.") : FromQ(file.errorString());
+            bFolder ? std::string("It is a folder.") : FromQ(file.errorString());
         CMessageService::ShowError(
             FormatText("Cannot open the file '%s'.\n%s", {strPathName, reason}));
         return false;
@@ -66,10 +67,6 @@ void CKestrelDoc::OnFileSave() {
     DoSave(target);
 }
 
-void CKestrelDoc::OnFileSaveAs() {
-    DoSave(std::string());
-}
-
 bool CKestrelDoc::DoSave(const std::string& strPathName) {
     std::string target = strPathName;
     if (target.empty()) {
@@ -94,14 +91,12 @@ bool CKestrelDoc::DoSave(const std::string& strPathName) {
     return true;
 }
 
-void CKestrelDoc::SetPathName(const std::string& strPathName, bool bAddToMRU) {
+void CKestrelDoc::SetPathName(const std::string& strPathName) {
     const QFileInfo info(ToQ(strPathName));
     m_strPathName = FromQ(info.absoluteFilePath());
     m_strTitle = FromQ(info.fileName());
-    if (bAddToMRU) {
-        if (CKestrelApp* pApp = CKestrelApp::GetApp()) {
-            pApp->AddToRecentFileList(m_strPathName);
-        }
+    if (CKestrelApp* pApp = CKestrelApp::GetApp()) {
+        pApp->AddToRecentFileList(m_strPathName);
     }
 }
 

@@ -26,18 +26,13 @@ public:
     // Save: to the document's file, asking for a name the first time. A file
     // that holds anything is never emptied by Save: the name is asked for then too.
     void OnFileSave();
-    // Asks for a file name, then saves there.
-    void OnFileSaveAs();
     // Saves to strPathName; empty asks for a name. False when nothing was saved.
     bool DoSave(const std::string& strPathName);
 
-    // The document's file (empty for a new document) and title. bAddToMRU puts
-    // the file into the application's recent-file list.
-    void SetPathName(const std::string& strPathName, bool bAddToMRU = true);
+    // Makes the file the document's (its name the title) and puts it into the
+    // application's recent-file list.
+    void SetPathName(const std::string& strPathName);
     const std::string& GetPathName() const { return m_strPathName; }
-    const std::string& GetTitle() const { return m_strTitle; }
-
-    bool IsModified() const { return false; }
 
 protected:
     // Nothing to read or write.

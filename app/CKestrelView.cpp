@@ -1,6 +1,5 @@
 #include "app/CKestrelView.h"
 
-#include <QMainWindow>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -10,10 +9,12 @@
 #include <QScrollArea>
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "app/CKestrelApp.h"
 #include "app/CMainFrame.h"
 #include "framework/odbc/CDBException.h"
+#include "framework/odbc/ConnectString.h"
 #include "framework/odbc/TextUtil.h"
 #include "framework/ui/CComboBox.h"
 #include "framework/ui/CListTarget.h"
@@ -44,6 +45,14 @@ private:
     QPrinter* m_pPrinter;
     std::unique_ptr<QPrinter> m_pOwn;
 };
+
+void EnableControls(CFormWindow& form, std::initializer_list<int> ids, bool bEnable) {
+    for (const int nID : ids) {
+        if (QWidget* pControl = form.GetDlgItem(nID)) {
+            pControl->setEnabled(bEnable);
+        }
+    }
+}
 
 }  // namespace
 
@@ -93,9 +102,7 @@ void CKestrelView::OnInitialUpdate() {
         m_tabs->SetCurSel(0);
 
         const QRect r = m_tabs->GetItemRect(0);
-        for (CFormWindow* pPage :
-             {static_cast<CFormWindow*>(&m_fieldsPage), static_cast<CFormWindow*>(&m_indicesPage),
-              static_cast<CFormWindow*>(&m_dataPage)}) {
+        for (CFormWindow* pPage : Pages()) {
             pPage->Create(m_tabs);
             pPage->move(r.left() + 2, r.bottom() + 2);
         }
@@ -109,38 +116,30 @@ void CKestrelView::OnInitialUpdate() {
     }
 }
 
+std::array<CFormWindow*, 3> CKestrelView::Pages() {
+    return {&m_fieldsPage, &m_indicesPage, &m_dataPage};
+}
+
 void CKestrelView::FitFrameToForm() {
-    auto* pFrame = qobject_cast<QMainWindow*>(window());
-    if (pFrame == nullptr || static_cast<QWidget*>(pFrame) == this) {
+    auto* pFrame = qobject_cast<CMainFrame*>(window());
+    if (pFrame == nullptr || pFrame->GetViewArea() == nullptr) {
         return;
     }
-    if (auto* pMainFrame = qobject_cast<CMainFrame*>(pFrame)) {
-        pMainFrame->RecalcLayout();
-    }
+    pFrame->RecalcLayout();
     // The client area: the scroll area's viewport as it is without scroll bars.
-    QSize client = size();
-    for (QWidget* p = parentWidget(); p != nullptr && p != pFrame; p = p->parentWidget()) {
-        if (auto* pArea = qobject_cast<QScrollArea*>(p)) {
-            client = pArea->maximumViewportSize();
-            break;
-        }
-    }
+    const QSize client = pFrame->GetViewArea()->maximumViewportSize();
     const QSize form = GetTemplateSize();
     const int dx = std::max(0, client.width() - form.width());
     const int dy = std::max(0, client.height() - form.height());
     if (dx > 0 || dy > 0) {
         pFrame->resize(pFrame->width() - dx, pFrame->height() - dy);
-        if (auto* pMainFrame = qobject_cast<CMainFrame*>(pFrame)) {
-            pMainFrame->RecalcLayout();
-        }
+        pFrame->RecalcLayout();
     }
 }
 
 void CKestrelView::SizePages(int m) {
     const QSize size(std::max(0, m_tabs->width() - 2 * m), std::max(0, m_tabs->height() - 8 * m));
-    for (CFormWindow* pPage :
-         {static_cast<CFormWindow*>(&m_fieldsPage), static_cast<CFormWindow*>(&m_indicesPage),
-          static_cast<CFormWindow*>(&m_dataPage)}) {
+    for (CFormWindow* pPage : Pages()) {
         MoveWindow(pPage, QRect(pPage->pos(), size));
     }
 }
@@ -178,51 +177,16 @@ void CKestrelView::OnSelchangeDataSource() {
         CWaitCursor wait;
         m_db.Close();
         m_db.Open(nullptr, false, false, "ODBC;", true);
-        CListTarget tables(GetDlgItem(IDC_TABLE));
-        m_db.FillTableList(tables);
+        FillTableList();
         EnableTableSelection(true);
-        EnableTableCommands(false);
     } catch (const CDBException& e) {
-        e.ReportError();
+        CMessageService::ShowError(e.GetMessageText(), this);
     }
     ClearPages();
 }
 
 std::string CKestrelView::DataSourceFromConnect(const std::string& strConnect) {
-    // The DSN keyword begins the string or follows a ";" (so FILEDSN= is not it).
-    std::size_t pos = std::string::npos;
-    for (std::size_t i = 0; i + 4 <= strConnect.size(); ++i) {
-        if ((i == 0 || strConnect[i - 1] == ';') &&
-            EqualsNoCase(std::string_view(strConnect).substr(i, 4), "DSN=")) {
-            pos = i;
-            break;
-        }
-    }
-    if (pos == std::string::npos) {
-        return strConnect;
-    }
-    std::string s = strConnect.substr(pos + 4);
-    if (!s.empty() && s.front() == '{') {
-        // A braced name may hold ";"; "}}" stands for "}".
-        std::string value;
-        for (std::size_t i = 1; i < s.size(); ++i) {
-            if (s[i] == '}') {
-                if (i + 1 < s.size() && s[i + 1] == '}') {
-                    value += '}';
-                    ++i;
-                    continue;
-                }
-                break;
-            }
-            value += s[i];
-        }
-        return value;
-    }
-    const std::size_t semicolon = s.find(';');
-    if (semicolon != std::string::npos) {
-        s.erase(semicolon);
-    }
-    return s;
+    return ConnectValue(strConnect, "DSN").value_or(strConnect);
 }
 
 void CKestrelView::OnBrowseDataSource() {
@@ -242,10 +206,8 @@ void CKestrelView::OnBrowseDataSource() {
             auto* pSources = Item<CComboBox>(IDC_DATASOURCE);
             pSources->SetCurSel(name.empty() ? -1 : pSources->FindString(0, name));
 
-            CListTarget tables(GetDlgItem(IDC_TABLE));
-            m_db.FillTableList(tables);
+            FillTableList();
             EnableTableSelection(true);
-            EnableTableCommands(false);
         }
     }
     ClearPages();
@@ -272,43 +234,51 @@ void CKestrelView::OnSelchangeTable() {
 void CKestrelView::OnCreateTable() {
     CCreateTableDlg dlg(&m_db);
     if (dlg.DoModal() == IDOK) {
-        CListTarget tables(GetDlgItem(IDC_TABLE));
-        m_db.FillTableList(tables);
+        FillTableList();
         EnableTableCommands(false);
     }
 }
 
-void CKestrelView::OnDeleteTable() {
+void CKestrelView::FillTableList() {
+    CListTarget tables(GetDlgItem(IDC_TABLE));
+    m_db.FillTableList(tables);
+}
+
+std::optional<std::string> CKestrelView::ConfirmSelectedTable(const char* lpszQuestion) {
     if (m_tableCombo == nullptr || m_tableCombo->GetCurSel() < 0) {
-        return;
+        return std::nullopt;
     }
-    const std::string name = m_tableCombo->GetLBText(m_tableCombo->GetCurSel());
-    if (!CMessageService::Confirm(
-            FormatText("Are you sure you want to delete (not empty) table '%s'?", {name}))) {
+    std::string name = m_tableCombo->GetLBText(m_tableCombo->GetCurSel());
+    if (!CMessageService::Confirm(FormatText(lpszQuestion, {name}))) {
+        return std::nullopt;
+    }
+    return name;
+}
+
+void CKestrelView::OnDeleteTable() {
+    const std::optional<std::string> name =
+        ConfirmSelectedTable("Are you sure you want to delete (not empty) table '%s'?");
+    if (!name) {
         return;
     }
     m_tableCombo->SetCurSel(-1);
     // No table is chosen now: nothing for Delete, Empty or the pages to act on.
     EnableTableCommands(false);
     m_db.CloseTable();
-    m_db.DropTable(name);
-    CListTarget tables(m_tableCombo);
-    m_db.FillTableList(tables);
+    m_db.DropTable(*name);
+    FillTableList();
     ClearPages();
 }
 
 void CKestrelView::OnEmptyTable() {
-    if (m_tableCombo == nullptr || m_tableCombo->GetCurSel() < 0) {
-        return;
-    }
-    const std::string name = m_tableCombo->GetLBText(m_tableCombo->GetCurSel());
-    if (!CMessageService::Confirm(
-            FormatText("Are you sure you want to empty (remove all data) table '%s'?", {name}))) {
+    const std::optional<std::string> name =
+        ConfirmSelectedTable("Are you sure you want to empty (remove all data) table '%s'?");
+    if (!name) {
         return;
     }
     m_db.CloseTable();
-    m_db.EmptyTable(name.c_str());
-    m_db.OpenTable(name);
+    m_db.EmptyTable(name->c_str());
+    m_db.OpenTable(*name);
     m_dataPage.Clear();
 }
 
@@ -316,30 +286,22 @@ void CKestrelView::OnSelchangeTab() {
     if (m_tabs == nullptr || m_currentPage == nullptr) {
         return;
     }
-    CFormWindow* pages[] = {&m_fieldsPage, &m_indicesPage, &m_dataPage};
+    const auto pages = Pages();
     const int i = m_tabs->GetCurSel();
-    if (i < 0 || i >= 3) {
+    if (i < 0 || i >= static_cast<int>(pages.size())) {
         return;
     }
     m_currentPage->hide();
-    m_currentPage = pages[i];
+    m_currentPage = pages[static_cast<std::size_t>(i)];
     m_currentPage->show();
 }
 
 void CKestrelView::EnableTableSelection(bool bEnable) {
-    for (const int nID : {IDC_TABLE, IDC_CREATE_TABLE}) {
-        if (QWidget* pControl = GetDlgItem(nID)) {
-            pControl->setEnabled(bEnable);
-        }
-    }
+    EnableControls(*this, {IDC_TABLE, IDC_CREATE_TABLE}, bEnable);
 }
 
 void CKestrelView::EnableTableCommands(bool bEnable) {
-    for (const int nID : {IDC_TABS, IDC_DELETE, IDC_EMPTY_TABLE}) {
-        if (QWidget* pControl = GetDlgItem(nID)) {
-            pControl->setEnabled(bEnable);
-        }
-    }
+    EnableControls(*this, {IDC_TABS, IDC_DELETE, IDC_EMPTY_TABLE}, bEnable);
 }
 
 void CKestrelView::OnFilePrint() {
@@ -353,9 +315,7 @@ void CKestrelView::OnFilePrint() {
         CMessageService::ShowError("Failed to start printing.");
         return;
     }
-    OnBeginPrinting(dc);
-    OnPrint(dc);
-    OnEndPrinting(dc);
+    PrintSteps(dc);
     dc.end();
 }
 
@@ -371,9 +331,7 @@ void CKestrelView::OnFilePrintPreview() {
         pPages != nullptr ? pPages->viewMode() : QPrintPreviewWidget::SinglePageView;
     Connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* pPrinter) {
         QPainter dc(pPrinter);
-        OnBeginPrinting(dc);
-        OnPrint(dc);
-        OnEndPrinting(dc);
+        PrintSteps(dc);
     });
     RunModal(preview);
     // The number of pages shown side by side is kept when the user changed it.
@@ -389,6 +347,12 @@ void CKestrelView::OnFilePrintPreview() {
                 break;
         }
     }
+}
+
+void CKestrelView::PrintSteps(QPainter& dc) {
+    OnBeginPrinting(dc);
+    OnPrint(dc);
+    OnEndPrinting(dc);
 }
 
 void CKestrelView::OnBeginPrinting(QPainter&) {}

@@ -4,6 +4,8 @@
 // answers the choice of a data source and of a table and the table commands
 // (create, drop, empty). It is the host the pages find among their ancestors.
 
+#include <array>
+#include <optional>
 #include <string>
 
 #include "data/CDataPage.h"
@@ -52,7 +54,7 @@ public:
     void OnFilePrintPreview();
 
     // The data-source name of a completed connect string: the value of its
-    // DSN keyword; the whole string when it has none.
+    // DSN keyword (empty when that is empty); the whole string when it has none.
     static std::string DataSourceFromConnect(const std::string& strConnect);
 
     CComboBox* m_tableCombo = nullptr;     // control 1001, bound at the first initial update
@@ -72,11 +74,19 @@ protected:
     virtual void OnEndPrinting(QPainter& dc);
 
 private:
+    // The three pages in the order of their tabs.
+    std::array<CFormWindow*, 3> Pages();
     // Shrinks the frame until the view's client area is no larger than the form.
     void FitFrameToForm();
     // Each page W - 2m wide and H - 8m high, W and H the tab control's size.
     void SizePages(int m);
     void ClearPages();
+    // Lists the tables of the connection in combo 1001, none chosen.
+    void FillTableList();
+    // The chosen table's name once the user said Yes to lpszQuestion (its %s
+    // the name); nothing when no table is chosen or the answer was No.
+    std::optional<std::string> ConfirmSelectedTable(const char* lpszQuestion);
+    void PrintSteps(QPainter& dc);
 
     // The one-time part of the initial update has run. The view lives as long
     // as the process, so this is set once for the process.

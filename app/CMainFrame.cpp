@@ -1,7 +1,6 @@
 #include "app/CMainFrame.h"
 
 #include <QAction>
-#include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
@@ -127,13 +126,9 @@ bool CMainFrame::OnCreate() {
         if (image == nullptr) {
             return false;
         }
-        auto* pButton = new QAction(QIcon(QPixmap(image)), ToQ(PromptTooltip(nID)), this);
-        pButton->setToolTip(ToQ(PromptTooltip(nID)));
-        pButton->setStatusTip(ToQ(PromptStatusText(nID)));
-        pButton->setProperty("kestrelCommandId", nID);
-        pButton->setEnabled(false);
-        Connect(pButton, &QAction::triggered, this,
-                [this, nID] { OnCmdMsg(nID, HandlerKind::Notification); });
+        QAction* pButton =
+            NewCommandAction(nID, ToQ(PromptTooltip(nID)), HandlerKind::Notification);
+        pButton->setIcon(QIcon(QPixmap(image)));
         m_pToolBar->addAction(pButton);
         m_toolbarButtons[nID] = pButton;
     }
@@ -182,16 +177,13 @@ bool CMainFrame::OnCreateClient() {
     setCentralWidget(m_pViewArea);
     m_pView = pView;
 
-    SetCommandHandler(ID_FILE_PRINT, [this] {
+    const auto print = [this] {
         if (m_pView) {
             m_pView->OnFilePrint();
         }
-    });
-    SetCommandHandler(ID_FILE_PRINT_DIRECT, [this] {
-        if (m_pView) {
-            m_pView->OnFilePrint();
-        }
-    });
+    };
+    SetCommandHandler(ID_FILE_PRINT, print);
+    SetCommandHandler(ID_FILE_PRINT_DIRECT, print);
     SetCommandHandler(ID_FILE_PRINT_PREVIEW, [this] {
         if (m_pView) {
             m_pView->OnFilePrintPreview();
@@ -219,16 +211,20 @@ QAction* CMainFrame::GetToolbarButton(int nID) const {
     return it != m_toolbarButtons.end() ? it->second : nullptr;
 }
 
-QAction* CMainFrame::MakeCommandAction(int nID, const std::string& text) {
-    // "\tCtrl+P" after the text is what the menu shows as the shortcut.
-    auto* pAction = new QAction(ToQ(text), this);
+QAction* CMainFrame::NewCommandAction(int nID, const QString& text, HandlerKind kind) {
+    auto* pAction = new QAction(text, this);
     pAction->setStatusTip(ToQ(PromptStatusText(nID)));
     pAction->setToolTip(ToQ(PromptTooltip(nID)));
     pAction->setProperty("kestrelCommandId", nID);
     pAction->setEnabled(false);  // until someone handles the command
-    Connect(
-        pAction, &QAction::triggered, this, [this, nID] { OnCmdMsg(nID, HandlerKind::Command); },
-        HandlerKind::Command);
+    // OnCmdMsg runs the handler through the guard.
+    connect(pAction, &QAction::triggered, this, [this, nID, kind] { OnCmdMsg(nID, kind); });
+    return pAction;
+}
+
+QAction* CMainFrame::MakeCommandAction(int nID, const std::string& text) {
+    // "\tCtrl+P" after the text is what the menu shows as the shortcut.
+    QAction* pAction = NewCommandAction(nID, ToQ(text), HandlerKind::Command);
     // Also on the frame itself, so its keys work wherever the focus is in the window.
     addAction(pAction);
     m_commands[nID] = pAction;
@@ -336,11 +332,6 @@ void CMainFrame::dropEvent(QDropEvent* pEvent) {
     for (const std::string& file : files) {
         RunHandler(HandlerKind::Other, [&] { handler(file); });
     }
-}
-
-void CMainFrame::closeEvent(QCloseEvent* pEvent) {
-    // The document never holds changes, so nothing is asked.
-    pEvent->accept();
 }
 
 bool CMainFrame::eventFilter(QObject* pWatched, QEvent* pEvent) {

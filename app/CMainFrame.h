@@ -78,11 +78,13 @@ protected:
 
     void dragEnterEvent(QDragEnterEvent* pEvent) override;
     void dropEvent(QDropEvent* pEvent) override;
-    void closeEvent(QCloseEvent* pEvent) override;
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
     void changeEvent(QEvent* pEvent) override;
 
 private:
+    // An action that runs command nID through OnCmdMsg; disabled until the command has a handler.
+    QAction* NewCommandAction(int nID, const QString& text, HandlerKind kind);
+    // A menu item or keyboard command: a command action, also on the frame for its keys.
     QAction* MakeCommandAction(int nID, const std::string& text);
     void BindKeys(int nID);
 

@@ -16,7 +16,6 @@
 #include "app/CMainFrame.h"
 #include "framework/ui/CApplication.h"
 #include "framework/ui/CComboBox.h"
-#include "framework/ui/MainWindow.h"
 #include "framework/ui/QtText.h"
 #include "framework/ui/prompt/CQtConnectionPrompt.h"
 #include "resources/ResourceIds.h"
@@ -95,7 +94,6 @@ int main(int argc, char** argv) {
         }
         CMainFrame* pFrame = theApp.GetMainFrame();
         prompt.SetOwner(pFrame);
-        SetMainWindow(pFrame);
         if (CKestrelView* pView = theApp.GetView()) {
             QCoreApplication::processEvents();
             ApplyDevelopmentOptions(*pView, options);

@@ -6,10 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <stdexcept>
 
 namespace kestrel::bench {
@@ -34,9 +34,9 @@ struct Connection {
         SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
         SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
         SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
-        if (!SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr,
-                                            reinterpret_cast<SQLCHAR*>(const_cast<char*>(connect.c_str())),
-                                            SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT))) {
+        if (!SQL_SUCCEEDED(SQLDriverConnect(
+                dbc, nullptr, reinterpret_cast<SQLCHAR*>(const_cast<char*>(connect.c_str())),
+                SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT))) {
             throw std::runtime_error("connect: " + Diag(SQL_HANDLE_DBC, dbc));
         }
     }
@@ -48,8 +48,10 @@ struct Connection {
     void Exec(const std::string& sql) {
         SQLHSTMT stmt = nullptr;
         SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
-        const SQLRETURN rc = SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS);
-        const std::string error = SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA ? "" : Diag(SQL_HANDLE_STMT, stmt);
+        const SQLRETURN rc = SQLExecDirect(
+            stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS);
+        const std::string error =
+            SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA ? "" : Diag(SQL_HANDLE_STMT, stmt);
         SQLFreeHandle(SQL_HANDLE_STMT, stmt);
         if (!error.empty()) {
             throw std::runtime_error(sql + ": " + error);
@@ -60,7 +62,8 @@ struct Connection {
         SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
         long count = -1;
         const std::string sql = "SELECT COUNT(*) FROM " + table;
-        if (SQL_SUCCEEDED(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS)) &&
+        if (SQL_SUCCEEDED(SQLExecDirect(
+                stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS)) &&
             SQL_SUCCEEDED(SQLFetch(stmt))) {
             SQLINTEGER value = 0;
             SQLGetData(stmt, 1, SQL_C_SLONG, &value, 0, nullptr);
@@ -70,6 +73,41 @@ struct Connection {
         return count;
     }
 };
+
+// Runs `phase` once in a child process.
+PhaseResult RunPhase(const std::function<long long()>& phase) {
+    int pipeFd[2];
+    if (::pipe(pipeFd) != 0) {
+        throw std::runtime_error("pipe");
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeFd[0]);
+        long long bytes = -1;
+        try {
+            bytes = phase();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "phase failed: %s\n", e.what());
+        }
+        (void)!::write(pipeFd[1], &bytes, sizeof bytes);
+        ::_exit(bytes < 0 ? 1 : 0);
+    }
+    ::close(pipeFd[1]);
+    PhaseResult result;
+    (void)!::read(pipeFd[0], &result.bytes, sizeof result.bytes);
+    ::close(pipeFd[0]);
+    int status = 0;
+    struct rusage usage {};
+    ::wait4(child, &status, 0, &usage);
+    result.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        throw std::runtime_error("a benchmark phase failed");
+    }
+    result.peakKb = usage.ru_maxrss;
+    return result;
+}
 
 }  // namespace
 
@@ -127,26 +165,27 @@ void GenerateTable(const Source& source, long rows) {
         c.Exec("DROP TABLE bench_rows");
     } catch (const std::exception&) {
     }
-    const std::string columns =
-        "(id INTEGER, name VARCHAR(30), city VARCHAR(20), qty INTEGER, price DOUBLE PRECISION, "
-        "note VARCHAR(60))";
+    c.Exec(
+        "CREATE TABLE bench_rows (id INTEGER, name VARCHAR(30), city VARCHAR(20), qty INTEGER, "
+        "price DOUBLE PRECISION, note VARCHAR(60))");
     const std::string n = std::to_string(rows);
     if (source.name == "PostgreSQL") {
-        c.Exec("CREATE TABLE bench_rows " + columns);
-        c.Exec("INSERT INTO bench_rows SELECT g, 'name ' || g, 'city ' || (g % 1000), g % 97, "
-               "g * 0.25, 'a note of some length for row ' || g FROM generate_series(1, " + n + ") g");
+        c.Exec(
+            "INSERT INTO bench_rows SELECT g, 'name ' || g, 'city ' || (g % 1000), g % 97, "
+            "g * 0.25, 'a note of some length for row ' || g FROM generate_series(1, " +
+            n + ") g");
     } else if (source.name == "SQLite") {
-        c.Exec("CREATE TABLE bench_rows " + columns);
         c.Exec("WITH RECURSIVE g(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM g WHERE x < " + n +
                ") INSERT INTO bench_rows SELECT x, 'name ' || x, 'city ' || (x % 1000), x % 97, "
                "x * 0.25, 'a note of some length for row ' || x FROM g");
     } else {
         c.Exec("SET SESSION max_recursive_iterations = " + std::to_string(rows + 1));
-        c.Exec("CREATE TABLE bench_rows (id INTEGER, name VARCHAR(30), city VARCHAR(20), qty INTEGER, "
-               "price DOUBLE, note VARCHAR(60))");
-        c.Exec("INSERT INTO bench_rows WITH RECURSIVE g(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM g "
-               "WHERE x < " + n + ") SELECT x, CONCAT('name ', x), CONCAT('city ', x % 1000), x % 97, "
-               "x * 0.25, CONCAT('a note of some length for row ', x) FROM g");
+        c.Exec(
+            "INSERT INTO bench_rows WITH RECURSIVE g(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM g "
+            "WHERE x < " +
+            n +
+            ") SELECT x, CONCAT('name ', x), CONCAT('city ', x % 1000), x % 97, "
+            "x * 0.25, CONCAT('a note of some length for row ', x) FROM g");
     }
 }
 
@@ -160,7 +199,8 @@ long long RawFetch(const std::string& connect, const std::string& sql, int rowAr
     }
     SQLULEN fetched = 0;
     SQLSetStmtAttr(stmt, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
-    if (!SQL_SUCCEEDED(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS))) {
+    if (!SQL_SUCCEEDED(SQLExecDirect(
+            stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS))) {
         throw std::runtime_error(sql + ": " + Diag(SQL_HANDLE_STMT, stmt));
     }
     SQLSMALLINT columns = 0;
@@ -190,7 +230,8 @@ long long RawFetch(const std::string& connect, const std::string& sql, int rowAr
                 const SQLLEN n = indicators[i][r];
                 if (n > 0) {
                     bytes += n;
-                    checksum ^= static_cast<unsigned char>(buffers[i][r * width]);  // touch the text
+                    checksum ^=
+                        static_cast<unsigned char>(buffers[i][r * width]);  // touch the text
                 }
             }
         }
@@ -199,44 +240,17 @@ long long RawFetch(const std::string& connect, const std::string& sql, int rowAr
     return bytes + (checksum & 0);
 }
 
-PhaseResult RunPhase(const std::function<long long()>& phase, int repeat) {
-    PhaseResult best;
-    best.seconds = 1e30;
-    for (int i = 0; i < repeat; ++i) {
-        int pipeFd[2];
-        if (::pipe(pipeFd) != 0) {
-            throw std::runtime_error("pipe");
-        }
-        const auto start = std::chrono::steady_clock::now();
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::close(pipeFd[0]);
-            long long bytes = -1;
-            try {
-                bytes = phase();
-            } catch (const std::exception& e) {
-                std::fprintf(stderr, "phase failed: %s\n", e.what());
+std::vector<PhaseResult> RunRounds(const std::vector<Phase>& phases, int rounds) {
+    std::vector<PhaseResult> best(phases.size());
+    for (int round = 0; round < rounds; ++round) {
+        for (std::size_t i = 0; i < phases.size(); ++i) {
+            const PhaseResult run = RunPhase(phases[i].run);
+            if (round == 0 || run.seconds < best[i].seconds) {
+                best[i].seconds = run.seconds;
+                best[i].bytes = run.bytes;
             }
-            (void)!::write(pipeFd[1], &bytes, sizeof bytes);
-            ::_exit(bytes < 0 ? 1 : 0);
+            best[i].peakKb = std::max(best[i].peakKb, run.peakKb);
         }
-        ::close(pipeFd[1]);
-        long long bytes = -1;
-        (void)!::read(pipeFd[0], &bytes, sizeof bytes);
-        ::close(pipeFd[0]);
-        int status = 0;
-        struct rusage usage {};
-        ::wait4(child, &status, 0, &usage);
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            throw std::runtime_error("a benchmark phase failed");
-        }
-        if (seconds < best.seconds) {
-            best.seconds = seconds;
-        }
-        best.peakKb = std::max(best.peakKb, usage.ru_maxrss);
-        best.bytes = bytes;
     }
     return best;
 }

@@ -1,9 +1,7 @@
 #pragma once
 // Shared pieces of the benchmarks: the generated table, the raw ODBC loop that
-// every figure is measured against, and running one phase in a child process
+// every figure is measured against, and running each phase in a child process
 // so that its time and peak memory stand alone.
-
-#include <sql.h>
 
 #include <functional>
 #include <string>
@@ -38,14 +36,21 @@ void GenerateTable(const Source& source, long rows);
 // ODBC loop. rowArraySize > 1 fetches blocks of rows. Returns the bytes read.
 long long RawFetch(const std::string& connect, const std::string& sql, int rowArraySize);
 
-struct PhaseResult {
-    double seconds = 0;
-    long peakKb = 0;     // the child's peak resident memory
-    long long bytes = 0; // what the phase read
+struct Phase {
+    const char* name;
+    std::function<long long()> run;  // returns the bytes it read
 };
 
-// Runs `phase` in a child process `repeat` times; the fastest run counts.
-PhaseResult RunPhase(const std::function<long long()>& phase, int repeat);
+struct PhaseResult {
+    double seconds = 0;
+    long peakKb = 0;      // the child's peak resident memory
+    long long bytes = 0;  // what the phase read
+};
+
+// Runs the phases in turns, `rounds` times, each run in a child process of its
+// own: a burst of other work on the machine does not fall on one phase alone.
+// Per phase, the fastest time (with its bytes) and the highest peak count.
+std::vector<PhaseResult> RunRounds(const std::vector<Phase>& phases, int rounds);
 
 void PrintRow(const std::string& source, const std::string& phase, const PhaseResult& result,
               const PhaseResult& baseline);

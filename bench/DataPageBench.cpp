@@ -84,27 +84,15 @@ int main(int argc, char** argv) {
                 bytes, storeBytes);
             continue;
         }
-        PhaseResult raw;
-        PhaseResult page;
-        // The phases take turns, so that a burst of other work on the machine
-        // does not fall on one of them alone.
-        for (int round = 0; round < repeat; ++round) {
-            const PhaseResult r = RunPhase([&] { return RawFetch(source.connect, sql, 1); }, 1);
-            const PhaseResult p =
-                RunPhase([&] { return DataPageListing(source.connect, table); }, 1);
-            if (round == 0 || r.seconds < raw.seconds) {
-                raw.seconds = r.seconds;
-            }
-            if (round == 0 || p.seconds < page.seconds) {
-                page.seconds = p.seconds;
-            }
-            raw.peakKb = std::max(raw.peakKb, r.peakKb);
-            page.peakKb = std::max(page.peakKb, p.peakKb);
-            raw.bytes = r.bytes;
-            page.bytes = p.bytes;
-        }
-        PrintRow(source.name, "raw ODBC, bound, row by row", raw, raw);
-        PrintRow(source.name, "Data page Refresh", page, raw);
+        const std::vector<Phase> phases = {
+            {"raw ODBC, bound, row by row", [&] { return RawFetch(source.connect, sql, 1); }},
+            {"Data page Refresh", [&] { return DataPageListing(source.connect, table); }},
+        };
+        const std::vector<PhaseResult> best = RunRounds(phases, repeat);
+        const PhaseResult& raw = best[0];
+        const PhaseResult& page = best[1];
+        PrintRow(source.name, phases[0].name, raw, raw);
+        PrintRow(source.name, phases[1].name, page, raw);
         const double listingMb = static_cast<double>(page.peakKb - raw.peakKb) / 1024.0;
         const double textMb = static_cast<double>(page.bytes) / (1024.0 * 1024.0);
         std::printf(

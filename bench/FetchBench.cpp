@@ -4,22 +4,16 @@
 //
 //   bench_fetch [--rows N] [--repeat R] [SQLite|PostgreSQL|MariaDB ...]
 
-#include <unistd.h>
-
 #include <cstdio>
-#include <cstdlib>
 #include <deque>
 #include <filesystem>
-#include <functional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "bench/BenchCommon.h"
 #include "data/CGenRecordset.h"
 #include "db/CMODBC.h"
 #include "framework/odbc/CDatabase.h"
-#include "framework/odbc/CLongBinary.h"
 #include "framework/odbc/CRecordset.h"
 
 using namespace kestrel;
@@ -93,33 +87,22 @@ int main(int argc, char** argv) {
     const std::string dir = std::filesystem::temp_directory_path() / "kestrel-bench";
     std::filesystem::create_directories(dir);
     const std::string sql = "SELECT * FROM bench_rows";
-    std::printf("bench_fetch: %ld rows x 6 columns, best of %d runs; ratio against the faster raw loop\n",
-                rows, repeat);
+    std::printf(
+        "bench_fetch: %ld rows x 6 columns, best of %d runs; ratio against the faster raw loop\n",
+        rows, repeat);
     for (const Source& source : Sources(dir, wanted)) {
         GenerateTable(source, rows);
-        // The phases take turns, round after round, so that a burst of other work
-        // on the machine does not fall on one phase alone; the fastest run counts.
-        const std::vector<std::pair<const char*, std::function<long long()>>> phases = {
+        const std::vector<Phase> phases = {
             {"raw ODBC, bound, row by row", [&] { return RawFetch(source.connect, sql, 1); }},
             {"raw ODBC, bound, blocks of 256", [&] { return RawFetch(source.connect, sql, 256); }},
             {"CRecordset::GetFieldValue", [&] { return RecordsetFetch(source.connect, sql); }},
             {"CMODBC::OpenTable + CGenRecordset",
              [&] { return TableFetch(source.connect, "bench_rows"); }},
         };
-        std::vector<PhaseResult> best(phases.size());
-        for (int round = 0; round < repeat; ++round) {
-            for (std::size_t i = 0; i < phases.size(); ++i) {
-                const PhaseResult run = RunPhase(phases[i].second, 1);
-                if (round == 0 || run.seconds < best[i].seconds) {
-                    best[i].seconds = run.seconds;
-                    best[i].bytes = run.bytes;
-                }
-                best[i].peakKb = std::max(best[i].peakKb, run.peakKb);
-            }
-        }
+        const std::vector<PhaseResult> best = RunRounds(phases, repeat);
         const PhaseResult& raw = best[0].seconds <= best[1].seconds ? best[0] : best[1];
         for (std::size_t i = 0; i < phases.size(); ++i) {
-            PrintRow(source.name, phases[i].first, best[i], raw);
+            PrintRow(source.name, phases[i].name, best[i], raw);
         }
     }
     return 0;

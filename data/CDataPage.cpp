@@ -86,19 +86,18 @@ bool IsNumberText(std::string_view text) {
     return i == text.size();
 }
 
-// The last part of a name or dotted chain, without its quotes.
-std::string LastNamePart(const std::string& name, const std::string& quote) {
-    std::size_t start = 0;
-    bool bQuoted = false;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        if (!quote.empty() && name.compare(i, quote.size(), quote) == 0) {
-            bQuoted = !bQuoted;
-            i += quote.size() - 1;
-        } else if (name[i] == '.' && !bQuoted) {
-            start = i + 1;
+// The last part of a name or identifier chain, without its quotes: what follows
+// the last dot that splits the name into a chain and one plain or quoted part.
+std::string LastNamePart(std::string_view name, std::string_view quote) {
+    for (std::size_t dot = name.rfind('.'); dot != std::string_view::npos && dot > 0;
+         dot = name.rfind('.', dot - 1)) {
+        const std::string_view last = name.substr(dot + 1);
+        if ((IsPlainIdentifier(last) || IsQuotedIdentifier(last, quote)) &&
+            IsIdentifierChain(name.substr(0, dot), quote)) {
+            return BareName(last, quote);
         }
     }
-    return BareName(name.substr(start), quote);
+    return BareName(name, quote);
 }
 
 }  // namespace
@@ -128,8 +127,6 @@ CDataPage::~CDataPage() = default;
 bool CDataPage::OnInitDialog() {
     m_applySize = GetDlgItem(IDC_APPLY)->size();
     m_labelSize = GetDlgItem(IDC_SELECT_LABEL)->size();
-    m_list.setShowGrid(true);
-    m_list.setSelectionBehavior(QAbstractItemView::SelectRows);
     return true;
 }
 
@@ -172,10 +169,7 @@ void CDataPage::Refresh(CMODBC* pDB, const char* lpszTable) {
 
     m_model.Reset();
     m_strListed.clear();
-    m_bStopped = false;
-    m_note.hide();
-    m_note.clear();
-    OnItemChangedList();
+    ListEmptied();
     if (m_pDB == nullptr) {
         return;
     }
@@ -197,7 +191,7 @@ void CDataPage::Refresh(CMODBC* pDB, const char* lpszTable) {
             width = std::max(m_list.GetStringWidth(name), m_list.GetStringWidth("00000000"));
         }
         // The width travels as a 16-bit number.
-        widths.push_back(static_cast<std::uint16_t>(width & 0xFFFF) + nPadding);
+        widths.push_back(static_cast<std::uint16_t>(width) + nPadding);
         columns.push_back({name, rs.GetFieldInfo(static_cast<short>(i)).m_nSQLType});
     }
     m_model.SetColumns(std::move(columns));
@@ -211,6 +205,7 @@ void CDataPage::ListRows(CGenRecordset& rs) {
     const CWaitCursor wait;
     const short nColumns = rs.GetODBCFieldCount();
     long nRows = 0;
+    bool bStopped = false;
     // Whatever ends the listing, the rows read so far are shown.
     const auto commit = qScopeGuard([this] { m_model.Commit(); });
     CListingProgress progress(this);
@@ -230,12 +225,12 @@ void CDataPage::ListRows(CGenRecordset& rs) {
         if (!rs.IsEOF() && progress.IsDue(nRows)) {
             m_model.Commit();
             if (!progress.Update(nRows)) {
-                m_bStopped = true;
+                bStopped = true;
                 break;
             }
         }
     }
-    if (m_bStopped) {
+    if (bStopped) {
         m_note.setText(ToQ("Listing stopped after " + std::to_string(nRows) + " rows."));
         m_note.setToolTip(
             ToQ("The listing was cancelled; the rows after these were not read. "
@@ -252,7 +247,10 @@ void CDataPage::Clear() {
     m_model.DeleteAllRows();
     m_strSelect.clear();
     SetWindowText(GetDlgItem(IDC_SELECT), m_strSelect);
-    m_bStopped = false;
+    ListEmptied();
+}
+
+void CDataPage::ListEmptied() {
     m_note.hide();
     m_note.clear();
     OnItemChangedList();

@@ -47,7 +47,7 @@ public:
     CRowListView& GetRowList() { return m_list; }
     const CRowModel& GetRowModel() const { return m_model; }
     // True when the last listing was cancelled before its end.
-    bool WasListingStopped() const { return m_bStopped; }
+    bool WasListingStopped() const { return !m_note.isHidden(); }
     // The note the page shows when the listing was stopped (empty otherwise).
     std::string GetListingNote() const;
 
@@ -57,6 +57,8 @@ protected:
 
 private:
     void ListRows(CGenRecordset& rs);
+    // After the list was emptied: no stopped-listing note, buttons for no selection.
+    void ListEmptied();
     // The statement "SELECT * FROM <table>" for the page's table.
     std::string SelectAllText() const;
     // The condition of Delete for the highlighted row, or throws when the row
@@ -72,9 +74,8 @@ private:
     std::string m_strSelect;
     std::string m_strTable;
     std::string m_strListed;  // the open table's text when the rows were listed
-    bool m_bStopped = false;
-    QSize m_applySize;  // client size of the Apply button
-    QSize m_labelSize;  // client size of the "&Select:" label
+    QSize m_applySize;        // client size of the Apply button
+    QSize m_labelSize;        // client size of the "&Select:" label
 };
 
 }  // namespace kestrel

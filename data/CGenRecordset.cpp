@@ -21,11 +21,6 @@ bool IsLongColumn(SQLSMALLINT nSQLType) {
     return nSQLType == SQL_LONGVARBINARY || nSQLType == SQL_LONGVARCHAR;
 }
 
-// What TrimRight removes; looked at first, since this runs for every cell.
-bool IsTrailingSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
-
 // The number of characters in a text of the locale's multibyte encoding.
 std::size_t CharCount(std::string_view text) {
     std::size_t count = 0;
@@ -71,14 +66,6 @@ std::string ReduceStatement(std::string_view statement) {
 
 }  // namespace
 
-CGenRecordset::CGenRecordset(CDatabase* pDatabase) : CRecordset(pDatabase) {
-    m_nDefaultType = snapshot;
-}
-
-CGenRecordset::~CGenRecordset() {
-    Close();
-}
-
 bool CGenRecordset::Open(unsigned nOpenType, const char* lpszSQL, unsigned dwOptions) {
     if (lpszSQL != nullptr) {
         m_strDefaultSQL = ReduceStatement(lpszSQL);
@@ -117,7 +104,6 @@ void CGenRecordset::PreBindFields() {
             m_aLengths.push_back(255);
         }
     }
-    AllocStatusArrays();
     CRecordset::PreBindFields();
 }
 
@@ -132,7 +118,8 @@ void CGenRecordset::DoFieldExchange(CFieldExchange* pFX) {
             RFX_LongBinary(pFX, szName, *pLong);
         } else {
             std::string& text = *std::get_if<std::string>(&value);
-            if (!text.empty() && IsTrailingSpace(text.back())) {
+            // Trailing blanks do not go into a new row; on Fixup the holder is overwritten anyway.
+            if (pFX->m_nOperation == CFieldExchange::CollectForInsert) {
                 TrimRight(text);
             }
             RFX_Text(pFX, szName, text, m_aLengths[i], SQL_VARCHAR, 0);
@@ -152,7 +139,7 @@ void CGenRecordset::SetFieldValue(int nIndex, const std::string& strValue) {
     if (std::holds_alternative<CLongBinary>(value)) {
         SetLongBinaryValue(nIndex, strValue);
     } else {
-        // No dirty mark: Update finds the change by comparing with its copy.
+        // No dirty mark: Update inserts any text that is not empty.
         std::get<std::string>(value) = strValue;
     }
 }

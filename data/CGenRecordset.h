@@ -18,8 +18,7 @@ public:
     // A text holder or a long-binary holder.
     using CFieldValue = std::variant<std::string, CLongBinary>;
 
-    explicit CGenRecordset(CDatabase* pDatabase);
-    ~CGenRecordset() override;
+    explicit CGenRecordset(CDatabase* pDatabase) : CRecordset(pDatabase) {}
 
     // Keeps a reduced copy of the statement (the text after its first "FROM ")
     // in m_strDefaultSQL, then runs the statement exactly as given.

@@ -28,10 +28,6 @@ CListingProgress::CPolicy CListingProgress::SetPolicy(CPolicy policy) {
     return policy;
 }
 
-const CListingProgress::CPolicy& CListingProgress::GetPolicy() {
-    return Policy();
-}
-
 CListingProgress::CListingProgress(QWidget* pOwner) : m_policy(Policy()), m_pOwner(pOwner) {
     m_policy.nStepRows = std::max(m_policy.nStepRows, 1L);
     m_nCheckRows = std::min(m_nCheckRows, m_policy.nStepRows);

@@ -42,7 +42,6 @@ public:
 
     // Sets the policy of every later listing; returns the previous one.
     static CPolicy SetPolicy(CPolicy policy);
-    static const CPolicy& GetPolicy();
 
     // pOwner: a widget of the window the dialog belongs to (nullptr: the main window).
     explicit CListingProgress(QWidget* pOwner);
@@ -61,8 +60,6 @@ public:
     // Shows or updates the dialog with the rows read and processes pending
     // events. False when the user has cancelled.
     bool Update(long nRows);
-
-    bool WasShown() const { return m_pDialog != nullptr; }
 
 private:
     Clock::time_point Now() const;

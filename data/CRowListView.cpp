@@ -1,53 +1,19 @@
 #include "data/CRowListView.h"
 
-#include "framework/ui/ReportView.h"
-
-#include <QEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QStyle>
-#include <QStyledItemDelegate>
 #include <algorithm>
 
 #include "data/CRowModel.h"
-#include "framework/ui/QtText.h"
 
 namespace kestrel {
 
-namespace {
-
-// Rows are selected whole; no single cell shows a focus mark.
-class CWholeRowDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* pOption, const QModelIndex& index) const override {
-        QStyledItemDelegate::initStyleOption(pOption, index);
-        pOption->state &= ~QStyle::State_HasFocus;
-    }
-};
-
-}  // namespace
-
-int CellTextPadding(const QTableView& view) {
-    const QStyle* style = view.style();
-    // The item's text margin on each side, and a pixel for a text whose width
-    // was rounded down.
-    const int cell = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1) + 1;
-    const int heading =
-        2 * style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, view.horizontalHeader());
-    return std::max(cell, heading) + (view.showGrid() ? 1 : 0);
-}
-
 CRowListView::CRowListView(QWidget* pParent) : QTableView(pParent) {
     ApplyReportViewStyle(*this);
-    setItemDelegate(new CWholeRowDelegate(this));
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setShowGrid(true);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    ShowSelectionAlways();
-    UpdateRowHeight();
+    ShowSelectionWithoutFocus(*this, true);
 }
 
 void CRowListView::SetRowModel(CRowModel* pModel) {
@@ -106,26 +72,7 @@ void CRowListView::SetColumnWidthPx(int nColumn, int cx) {
 }
 
 int CRowListView::GetStringWidth(const std::string& text) const {
-    return fontMetrics().horizontalAdvance(ToQ(text));
-}
-
-void CRowListView::UpdateRowHeight() {
-    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
-}
-
-void CRowListView::ShowSelectionAlways() {
-    QPalette pal = palette();
-    for (const auto role : {QPalette::Highlight, QPalette::HighlightedText}) {
-        pal.setBrush(QPalette::Inactive, role, pal.brush(QPalette::Active, role));
-    }
-    setPalette(pal);
-}
-
-void CRowListView::changeEvent(QEvent* pEvent) {
-    QTableView::changeEvent(pEvent);
-    if (pEvent->type() == QEvent::FontChange) {
-        UpdateRowHeight();
-    }
+    return TextWidth(*this, text);
 }
 
 }  // namespace kestrel

@@ -7,14 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "framework/ui/ReportView.h"  // CellTextPadding, which the column widths use
+
 namespace kestrel {
 
 class CRowModel;
-
-// The pixels a table view's cell (or heading) takes beyond its text: the
-// style's margins on both sides, a grid line and a pixel for rounding. A column
-// as wide as a text plus this shows the text whole.
-int CellTextPadding(const QTableView& view);
 
 class CRowListView : public QTableView {
     Q_OBJECT
@@ -40,13 +37,7 @@ signals:
     // The rows' selection changed, by the user or by program.
     void itemStateChanged();
 
-protected:
-    void changeEvent(QEvent* pEvent) override;
-
 private:
-    void UpdateRowHeight();
-    void ShowSelectionAlways();
-
     CRowModel* m_pModel = nullptr;
 };
 

@@ -61,7 +61,9 @@ char* AllocateBlock(std::size_t& nSize) {
 
 }  // namespace
 
-void CRowStore::CFreeBlock::operator()(char* p) const noexcept { std::free(p); }
+void CRowStore::CFreeBlock::operator()(char* p) const noexcept {
+    std::free(p);
+}
 
 void CRowStore::Clear() {
     std::vector<CBlock>().swap(m_blocks);
@@ -88,14 +90,9 @@ void CRowStore::Grow(std::size_t nBytes) {
     // The first block is small, so small tables stay small; later ones are large.
     block.nSize = std::max(begun + nBytes, m_blocks.empty() ? kFirstBlockBytes : kBlockBytes);
     block.pData.reset(AllocateBlock(block.nSize));
-    if (!m_blocks.empty()) {
-        CBlock& last = m_blocks.back();
-        if (begun > 0) {
-            std::memcpy(block.pData.get(), last.pData.get() + m_nRowStart, begun);
-        }
-        last.nUsed = m_nRowStart;
+    if (begun > 0) {
+        std::memcpy(block.pData.get(), m_blocks.back().pData.get() + m_nRowStart, begun);
     }
-    block.nUsed = begun;
     m_nRowStart = 0;
     m_pNext = block.pData.get() + begun;
     m_pEnd = block.pData.get() + block.nSize;
@@ -126,10 +123,8 @@ void CRowStore::EndRow() {
     if (m_blocks.empty()) {
         Grow(0);  // a row without columns
     }
-    CBlock& block = m_blocks.back();
     PushRowPosition((static_cast<std::uint64_t>(m_blocks.size() - 1) << 32) | m_nRowStart);
-    block.nUsed = static_cast<std::size_t>(m_pNext - block.pData.get());
-    m_nRowStart = block.nUsed;
+    m_nRowStart = static_cast<std::size_t>(m_pNext - m_blocks.back().pData.get());
     m_nCellsInRow = 0;
 }
 

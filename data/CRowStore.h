@@ -49,7 +49,6 @@ private:
     struct CBlock {
         std::unique_ptr<char[], CFreeBlock> pData;
         std::size_t nSize = 0;
-        std::size_t nUsed = 0;
     };
 
     // Where a row starts: block number in the high 32 bits, offset in the low.

@@ -3,7 +3,6 @@
 #include <sqlext.h>
 
 #include <climits>
-#include <cstring>
 #include <new>
 
 #include "db/CMODBCException.h"
@@ -12,6 +11,7 @@
 #include "framework/odbc/CNotSupportedException.h"
 #include "framework/odbc/ConnectString.h"
 #include "framework/odbc/MessageSink.h"
+#include "framework/odbc/OdbcData.h"
 #include "framework/odbc/OdbcDiag.h"
 #include "framework/odbc/OdbcHandle.h"
 #include "framework/odbc/SqlIdentifier.h"
@@ -24,10 +24,6 @@ namespace {
 constexpr SQLSMALLINT kTextBytes = 1024;  // catalog texts (longer ones are cut to 1023 bytes)
 constexpr SQLSMALLINT kNameBytes = 128;   // data-source names
 
-SQLCHAR* SqlText(const std::string& text) {
-    return reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str()));
-}
-
 SQLSMALLINT SqlLength(const std::string& text) {
     return text.size() > static_cast<std::size_t>(SHRT_MAX) ? SQL_NTS
                                                             : static_cast<SQLSMALLINT>(text.size());
@@ -37,28 +33,6 @@ void CheckListKind(const IListTarget& control) {
     if (control.GetKind() == IListTarget::Kind::Other) {
         throw CNotSupportedException();
     }
-}
-
-// Reads a catalog text column in full, chunk by chunk; NULL or a failure reads
-// as what was read so far. Used where a cut name would name another object.
-std::string ReadWholeText(SQLHSTMT hstmt, SQLUSMALLINT nColumn) {
-    std::string text;
-    char buffer[kNameBytes];
-    while (true) {
-        SQLLEN indicator = 0;
-        const SQLRETURN rc =
-            SQLGetData(hstmt, nColumn, SQL_C_CHAR, buffer, sizeof buffer, &indicator);
-        if (!SQL_SUCCEEDED(rc) || indicator == SQL_NULL_DATA) {
-            break;
-        }
-        if (rc == SQL_SUCCESS) {
-            text.append(buffer);
-            break;
-        }
-        // Truncated: the buffer holds a zero-terminated part, the rest follows.
-        text.append(buffer, strnlen(buffer, sizeof buffer - 1));
-    }
-    return text;
 }
 
 bool IsMySqlFamily(const std::string& strDbms) {
@@ -83,17 +57,13 @@ void CMODBC::CheckOpen() const {
 
 bool CMODBC::Open(const char* lpszDSN, bool bExclusive, bool bReadonly, const char* lpszConnect,
                   bool bUseCursorLib) {
-    if (IsOpen()) {
-        Close();
-    }
+    Close();
     const std::string dsn = lpszDSN != nullptr ? std::string(lpszDSN) : m_strDSN;
     return CDatabase::Open(dsn.c_str(), bExclusive, bReadonly, lpszConnect, bUseCursorLib);
 }
 
 bool CMODBC::OpenEx(const char* lpszConnectString, unsigned dwOptions) {
-    if (IsOpen()) {
-        Close();
-    }
+    Close();
     std::string connect;
     if (lpszConnectString != nullptr) {
         connect = lpszConnectString;
@@ -112,12 +82,11 @@ bool CMODBC::OpenEx(const char* lpszConnectString, unsigned dwOptions) {
 
 void CMODBC::Close() {
     CloseTable();
-    if (IsOpen()) {
-        CDatabase::Close();
-    }
+    CDatabase::Close();
     m_aIndices.clear();
     m_aTypes.clear();
     m_strIndexTableName.clear();
+    m_strListedTable.clear();
 }
 
 // ---------------------------------------------------------------------- lists
@@ -166,12 +135,18 @@ void CMODBC::FillTableList(IListTarget& control) {
         return;
     }
     // Some drivers list the tables of every database on the server; only those
-    // of the connected one can be opened by their bare name.
+    // of the connected one can be opened by their bare name. Names are read in
+    // full: a cut name would name another table. NULL or a failure reads as what
+    // was read so far.
     const std::string current = CurrentCatalog();
+    std::vector<char> scratch;
+    std::string catalog;
+    std::string name;
+    std::string type;
     while (SQLFetch(stmt.Get()) == SQL_SUCCESS) {
-        const std::string catalog = ReadWholeText(stmt.Get(), 1);
-        const std::string name = ReadWholeText(stmt.Get(), 3);
-        const std::string type = ReadWholeText(stmt.Get(), 4);
+        GetDataInFull(stmt.Get(), 1, SQL_C_CHAR, catalog, scratch);
+        GetDataInFull(stmt.Get(), 3, SQL_C_CHAR, name, scratch);
+        GetDataInFull(stmt.Get(), 4, SQL_C_CHAR, type, scratch);
         if (type == "TABLE" && (current.empty() || catalog.empty() || catalog == current)) {
             control.AddString(name);
         }
@@ -192,12 +167,7 @@ std::string CMODBC::CurrentCatalog() const {
 
 void CMODBC::OpenTable(const std::string& strTable) {
     CheckOpen();
-    if (m_pRecordset) {
-        if (m_pRecordset->IsOpen()) {
-            m_pRecordset->Close();
-        }
-        m_pRecordset.reset();
-    }
+    CloseTable();
     m_pRecordset = std::make_unique<CGenRecordset>(this);
 
     // The user's own statement runs as typed; anything else is a table name.
@@ -252,20 +222,24 @@ void CMODBC::GetTableField(int nPos, std::string& strName, std::string& strTypeN
     }
 }
 
+std::vector<std::size_t> CMODBC::IndexStarts() const {
+    // Rows of one index stand together; a row with another name starts an index.
+    std::vector<std::size_t> starts;
+    std::string_view previous;
+    for (std::size_t i = 0; i < m_aIndices.size(); ++i) {
+        if (m_aIndices[i].m_strName != previous) {
+            starts.push_back(i);
+            previous = m_aIndices[i].m_strName;
+        }
+    }
+    return starts;
+}
+
 int CMODBC::GetIndexCount() {
     if (!m_pRecordset) {
         throw CMODBCException(CMODBCException::kTableNotOpen);
     }
-    // Rows of one index stand together; a row with another name starts an index.
-    int nCount = 0;
-    std::string_view previous;
-    for (const CIndexInfo& row : m_aIndices) {
-        if (row.m_strName != previous) {
-            ++nCount;
-            previous = row.m_strName;
-        }
-    }
-    return nCount;
+    return static_cast<int>(IndexStarts().size());
 }
 
 bool CMODBC::GetTableIndex(int nPos, std::string& strQualifier, std::string& strIndexName,
@@ -276,21 +250,16 @@ bool CMODBC::GetTableIndex(int nPos, std::string& strQualifier, std::string& str
     if (nPos < 0 || static_cast<std::size_t>(nPos) >= m_aIndices.size()) {
         throw CMODBCException(CMODBCException::kInvalidIndex);
     }
+    const std::vector<std::size_t> starts = IndexStarts();
+    if (static_cast<std::size_t>(nPos) < starts.size()) {
+        CollectIndex(starts[static_cast<std::size_t>(nPos)], strQualifier, strIndexName, strType,
+                     strColumns, bUnique);
+        return true;
+    }
     strIndexName.clear();
     strType.clear();
     strColumns.clear();
     bUnique = false;
-    int nIndex = -1;
-    std::string_view previous;
-    for (std::size_t i = 0; i < m_aIndices.size(); ++i) {
-        if (m_aIndices[i].m_strName != previous) {
-            previous = m_aIndices[i].m_strName;
-            if (++nIndex == nPos) {
-                CollectIndex(i, strQualifier, strIndexName, strType, strColumns, bUnique);
-                return true;
-            }
-        }
-    }
     return false;
 }
 
@@ -300,13 +269,13 @@ bool CMODBC::GetTableIndex(const std::string& strName, std::string& strQualifier
     if (!m_pRecordset) {
         throw CMODBCException(CMODBCException::kIndexWithoutTable);
     }
-    for (std::size_t i = 0; i < m_aIndices.size(); ++i) {
-        if (EqualsNoCase(m_aIndices[i].m_strName, strName)) {
-            CollectIndex(i, strQualifier, strIndexName, strType, strColumns, bUnique);
-            return true;
-        }
+    const CIndexInfo* pRow = FindIndexRow(strName);
+    if (pRow == nullptr) {
+        return false;
     }
-    return false;
+    CollectIndex(static_cast<std::size_t>(pRow - m_aIndices.data()), strQualifier, strIndexName,
+                 strType, strColumns, bUnique);
+    return true;
 }
 
 void CMODBC::CollectIndex(std::size_t nRow, std::string& strQualifier, std::string& strIndexName,
@@ -363,7 +332,7 @@ void CMODBC::LoadIndices(const std::string& strTable, std::vector<CIndexInfo>* p
         }
         // A fetch that fails ends the rows as well, but not in silence.
         if (rc != SQL_NO_DATA) {
-            ReportFailure(hstmt, rc, "SQLFetch", "SQLFetch");
+            CheckReturn(hstmt, rc, "SQLFetch");
         }
     } catch (const CException&) {
         // Shown by CheckReturn already; the rows read so far stay.
@@ -378,7 +347,7 @@ void CMODBC::GetDataText(SQLHSTMT hstmt, SQLUSMALLINT nColumn, std::string& strV
     buffer[0] = '\0';
     SQLLEN indicator = 0;
     const SQLRETURN rc = SQLGetData(hstmt, nColumn, SQL_C_CHAR, buffer, sizeof buffer, &indicator);
-    ReportFailure(hstmt, rc, nullptr, "SQLGetData");
+    CheckReturn(hstmt, rc, nullptr, "SQLGetData");
     if (indicator == SQL_NULL_DATA) {
         buffer[0] = '\0';
     }
@@ -390,7 +359,7 @@ void CMODBC::GetDataShort(SQLHSTMT hstmt, SQLUSMALLINT nColumn, std::int16_t& nV
     SQLSMALLINT value = 0;
     SQLLEN indicator = 0;
     const SQLRETURN rc = SQLGetData(hstmt, nColumn, SQL_C_SSHORT, &value, sizeof value, &indicator);
-    ReportFailure(hstmt, rc, nullptr, "SQLGetData");
+    CheckReturn(hstmt, rc, nullptr, "SQLGetData");
     nValue = indicator == SQL_NULL_DATA ? 0 : value;
 }
 
@@ -398,19 +367,17 @@ void CMODBC::GetDataLong(SQLHSTMT hstmt, SQLUSMALLINT nColumn, std::int32_t& nVa
     SQLINTEGER value = 0;
     SQLLEN indicator = 0;
     const SQLRETURN rc = SQLGetData(hstmt, nColumn, SQL_C_SLONG, &value, sizeof value, &indicator);
-    ReportFailure(hstmt, rc, nullptr, "SQLGetData");
+    CheckReturn(hstmt, rc, nullptr, "SQLGetData");
     nValue = indicator == SQL_NULL_DATA ? 0 : value;
 }
 
-void CMODBC::CheckReturn(SQLHSTMT hstmt, SQLRETURN nRetCode, const char* lpszTitle) {
-    ReportFailure(hstmt, nRetCode, lpszTitle,
-                  lpszTitle != nullptr && *lpszTitle != '\0' ? lpszTitle : "An ODBC call");
-}
-
-void CMODBC::ReportFailure(SQLHSTMT hstmt, SQLRETURN nRetCode, const char* lpszTitle,
-                           const char* lpszCall) {
+void CMODBC::CheckReturn(SQLHSTMT hstmt, SQLRETURN nRetCode, const char* lpszTitle,
+                         const char* lpszCall) {
     if (nRetCode == SQL_SUCCESS || nRetCode == SQL_SUCCESS_WITH_INFO) {
         return;
+    }
+    if (lpszCall == nullptr) {
+        lpszCall = lpszTitle != nullptr && *lpszTitle != '\0' ? lpszTitle : "An ODBC call";
     }
     // Without a statement the call was made on the connection (allocating one).
     const std::vector<CDiagRecord> records = hstmt != SQL_NULL_HSTMT
@@ -433,7 +400,9 @@ void CMODBC::ReportFailure(SQLHSTMT hstmt, SQLRETURN nRetCode, const char* lpszT
 
 void CMODBC::DropTable(const std::string& strTable) {
     CheckOpen();
-    ExecuteSQL(FormatText(" DROP TABLE %s", {TableForSql(strTable)}));
+    const std::string sql = FormatText(" DROP TABLE %s", {TableForSql(strTable)});
+    m_strListedTable.clear();
+    ExecuteSQL(sql);
 }
 
 void CMODBC::DropIndex(const std::string& strIndex) {
@@ -441,9 +410,8 @@ void CMODBC::DropIndex(const std::string& strIndex) {
     const CIndexInfo* pRow = FindIndexRow(strIndex);
     const std::string qualifier = pRow != nullptr ? pRow->m_strQualifier : std::string();
     // The catalog's own name is exact; a name in another case goes by the quoting rule.
-    const std::string index = pRow != nullptr && pRow->m_strName == strIndex
-                                  ? ExactSqlName(strIndex)
-                                  : SqlName(strIndex);
+    const std::string index =
+        pRow != nullptr && pRow->m_strName == strIndex ? ExactSqlName(strIndex) : SqlName(strIndex);
     std::string sql;
     if (IsMySqlFamily(GetDbmsName()) && !m_strIndexTableName.empty()) {
         // MySQL and MariaDB give no qualifier but want the index's table.
@@ -464,9 +432,7 @@ void CMODBC::EmptyTable(const char* lpszTable) {
     const std::string table = m_strTable;
     bool bReopen = false;
     if (m_pRecordset && (lpszTable == nullptr || EqualsNoCase(lpszTable, m_strTable))) {
-        if (m_pRecordset->IsOpen()) {
-            m_pRecordset->Close();
-        }
+        m_pRecordset->Close();
         bReopen = true;
     }
     const std::string name = lpszTable != nullptr ? std::string(lpszTable) : m_strTable;
@@ -478,7 +444,13 @@ void CMODBC::EmptyTable(const char* lpszTable) {
 
 std::string CMODBC::TableForSql(const std::string& strTable) {
     // "Orders" as the catalog lists it would reach "orders" unquoted on PostgreSQL.
-    if (WouldFold(strTable, GetIdentifierCase()) && CatalogHasTable(strTable)) {
+    if (!WouldFold(strTable, GetIdentifierCase())) {
+        return SqlName(strTable);
+    }
+    // The open table's statements ask again and again: the catalog is asked once.
+    // A name it does not list is not remembered: the table may be created yet.
+    if (strTable == m_strListedTable || CatalogHasTable(strTable)) {
+        m_strListedTable = strTable;
         return QuoteIdentifier(strTable, GetIdentifierQuote());
     }
     return SqlName(strTable);
@@ -494,8 +466,12 @@ bool CMODBC::CatalogHasTable(const std::string& strTable) {
                                  SqlLength(strTable), nullptr, 0))) {
         return false;
     }
+    // The name is read in full: a cut name could match another table's.
+    std::vector<char> scratch;
+    std::string name;
     while (SQL_SUCCEEDED(SQLFetch(stmt.Get()))) {
-        if (ReadWholeText(stmt.Get(), 3) == strTable) {
+        GetDataInFull(stmt.Get(), 3, SQL_C_CHAR, name, scratch);
+        if (name == strTable) {
             return true;
         }
     }
@@ -545,7 +521,7 @@ void CMODBC::LoadTypeInfo() {
             m_aTypes.push_back(std::move(info));
         }
         if (rc != SQL_NO_DATA) {
-            ReportFailure(hstmt, rc, "SQLFetch", "SQLFetch");
+            CheckReturn(hstmt, rc, "SQLFetch");
         }
     } catch (const CException&) {
         // Shown by CheckReturn already; the types read so far stay.

@@ -72,7 +72,8 @@ public:
     void FillTypeList(IListTarget& combo);
 
     // A table name as it goes into a statement: by the quoting rule, and quoted
-    // when the data source would fold the case of a table the catalog lists.
+    // when the data source would fold the case of a table the catalog lists
+    // (the last such table is remembered until DropTable or Close).
     std::string TableForSql(const std::string& strTable);
     // True when OpenTable runs the text as the user's own statement: it begins
     // with "SELECT " (any case); anything else is a table name.
@@ -101,16 +102,18 @@ protected:
     // A failed call (anything but SQL_SUCCESS or SQL_SUCCESS_WITH_INFO) is shown
     // in a message box titled lpszTitle ("" for the application's title), then
     // thrown as CDBException carrying only the return code. A null statement
-    // means the call was made on the connection (a statement allocation).
-    void CheckReturn(SQLHSTMT hstmt, SQLRETURN nRetCode, const char* lpszTitle);
+    // means the call was made on the connection (a statement allocation). When
+    // the driver left no diagnostic, the text names lpszCall (by default the
+    // title, or "An ODBC call" without one).
+    void CheckReturn(SQLHSTMT hstmt, SQLRETURN nRetCode, const char* lpszTitle,
+                     const char* lpszCall = nullptr);
 
 private:
-    // CheckReturn, naming lpszCall in the text when the driver left no diagnostic.
-    void ReportFailure(SQLHSTMT hstmt, SQLRETURN nRetCode, const char* lpszTitle,
-                       const char* lpszCall);
     // True when the catalog lists an object of exactly this name.
     bool CatalogHasTable(const std::string& strTable);
     const CIndexInfo* FindIndexRow(const std::string& strIndex) const;
+    // The first row of each index in m_aIndices.
+    std::vector<std::size_t> IndexStarts() const;
     const CTypeInfo* FindTypeByName(const std::string& strName) const;
     void CheckOpen() const;
 
@@ -120,6 +123,8 @@ private:
     // The bare name of the table whose index rows m_aIndices holds; empty when
     // the rows are not a table's (a statement was opened, or after Close).
     std::string m_strIndexTableName;
+    // The last table name TableForSql found listed by the catalog ("" for none).
+    std::string m_strListedTable;
 };
 
 }  // namespace kestrel

@@ -20,10 +20,6 @@ public:
 
     explicit CMODBCException(std::string strMessage) : m_strMessage(std::move(strMessage)) {}
 
-    // Zeroes the whole buffer, then copies at most nMaxError - 1 bytes of the
-    // message; true when the buffer then holds a non-empty text.
-    bool GetErrorMessage(char* lpszError, unsigned nMaxError,
-                         unsigned* pnHelpContext = nullptr) const override;
     std::string GetMessageText() const override { return m_strMessage; }
 
     std::string m_strMessage;

@@ -9,14 +9,20 @@
 #include "framework/odbc/CDBException.h"
 #include "framework/odbc/TextUtil.h"
 #include "framework/ui/CListBox.h"
-#include "framework/ui/CMessageService.h"
 #include "framework/ui/HandlerGuard.h"
 #include "framework/ui/QtText.h"
 #include "schema/SchemaSql.h"
+#include "schema/ShowFailure.h"
 
 namespace kestrel {
 
 namespace {
+
+// Moves entry nPos of one list to the end of the other.
+void MoveEntry(CListBox& from, CListBox& to, int nPos) {
+    to.AddString(from.GetText(nPos));
+    from.DeleteString(nPos);
+}
 
 // Selects the entry at nPos in a list that lost one, or its new last entry.
 void SelectAfterRemoval(CListBox& list, int nPos) {
@@ -83,8 +89,7 @@ void CCreateIndexDlg::OnChangeIndexName() {
 void CCreateIndexDlg::OnAddOne() {
     const int nPos = m_pAvailable->GetCurSel();
     if (nPos >= 0) {
-        m_pSelected->AddString(m_pAvailable->GetText(nPos));
-        m_pAvailable->DeleteString(nPos);
+        MoveEntry(*m_pAvailable, *m_pSelected, nPos);
         SelectAfterRemoval(*m_pAvailable, nPos);
     }
     UpdateControls();
@@ -93,8 +98,7 @@ void CCreateIndexDlg::OnAddOne() {
 void CCreateIndexDlg::OnRemoveOne() {
     const int nPos = m_pSelected->GetCurSel();
     if (nPos >= 0) {
-        m_pAvailable->AddString(m_pSelected->GetText(nPos));
-        m_pSelected->DeleteString(nPos);
+        MoveEntry(*m_pSelected, *m_pAvailable, nPos);
         SelectAfterRemoval(*m_pSelected, nPos);
     }
     UpdateControls();
@@ -102,16 +106,14 @@ void CCreateIndexDlg::OnRemoveOne() {
 
 void CCreateIndexDlg::OnAddAll() {
     while (m_pAvailable->GetCount() > 0) {
-        m_pSelected->AddString(m_pAvailable->GetText(0));
-        m_pAvailable->DeleteString(0);
+        MoveEntry(*m_pAvailable, *m_pSelected, 0);
     }
     UpdateControls();
 }
 
 void CCreateIndexDlg::OnRemoveAll() {
     while (m_pSelected->GetCount() > 0) {
-        m_pAvailable->AddString(m_pSelected->GetText(0));
-        m_pSelected->DeleteString(0);
+        MoveEntry(*m_pSelected, *m_pAvailable, 0);
     }
     UpdateControls();
 }
@@ -154,13 +156,12 @@ void CCreateIndexDlg::OnOK() {
     }
     m_strSQL += " )";
 
-    try {
-        m_pDB->CloseTable();
-        m_pDB->ExecuteSQL(m_strSQL);
-        m_pDB->OpenTable(table);
-    } catch (const CDBException& e) {
-        // The dialog stays open with its inputs, to be corrected.
-        CMessageService::ShowError(e.GetMessageText(), this);
+    // A refused statement leaves the dialog open with its inputs, to be corrected.
+    if (!RunShowingFailure<CDBException>(this, [&] {
+            m_pDB->CloseTable();
+            m_pDB->ExecuteSQL(m_strSQL);
+            m_pDB->OpenTable(table);
+        })) {
         return;
     }
     CDialog::OnOK();

@@ -1,6 +1,5 @@
 #include "schema/CCreateTableDlg.h"
 
-#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <array>
@@ -14,6 +13,7 @@
 #include "framework/ui/HandlerGuard.h"
 #include "framework/ui/QtText.h"
 #include "schema/SchemaSql.h"
+#include "schema/ShowFailure.h"
 
 namespace kestrel {
 
@@ -47,9 +47,13 @@ bool CCreateTableDlg::OnInitDialog() {
     return true;
 }
 
-void CCreateTableDlg::UpdateControls() {
+void CCreateTableDlg::ReadFields() {
     ReadDefinition();
     m_strTable = FromQ(Item<QLineEdit>(IDC_TABLE_NAME)->text());
+}
+
+void CCreateTableDlg::UpdateControls() {
+    ReadFields();
     Item<QPushButton>(IDOK)->setEnabled(!m_strTable.empty() && m_pFieldList->GetItemCount() > 0);
     Item<QPushButton>(IDC_ADD)->setEnabled(IsDefinitionComplete());
     const bool bSelected = m_pFieldList->GetFirstSelectedItem() >= 0;
@@ -59,11 +63,10 @@ void CCreateTableDlg::UpdateControls() {
 }
 
 void CCreateTableDlg::OnAdd() {
-    ReadDefinition();
-    m_strTable = FromQ(Item<QLineEdit>(IDC_TABLE_NAME)->text());
+    ReadFields();
     std::string message;
     QWidget* pTarget = nullptr;
-    const long nValue = SizeValue(m_strFieldSize);
+    const long nValue = LeadingInteger(m_strFieldSize);
 
     // Each check that fails replaces an earlier one's message: the last one is shown.
     if (m_strFieldName.empty()) {
@@ -157,8 +160,7 @@ void CCreateTableDlg::MoveRow(int nStep, const char* lpszNoneMessage) {
 }
 
 void CCreateTableDlg::OnOK() {
-    ReadDefinition();
-    m_strTable = FromQ(Item<QLineEdit>(IDC_TABLE_NAME)->text());
+    ReadFields();
     if (m_strTable.empty()) {
         CMessageService::ShowPlain("Please select a tablename first", this);
         GotoDlgCtrl(GetDlgItem(IDC_TABLE_NAME));
@@ -170,16 +172,17 @@ void CCreateTableDlg::OnOK() {
         return;
     }
 
-    // Typed names go in as typed when they are identifiers, else quoted; the
-    // sizes in the list passed the size check of Add.
-    m_strSQL = "CREATE TABLE " + TypedTableForSql(*m_pDB, m_strTable) + "( ";
+    // Typed names go in as typed when they are identifiers (the table's also
+    // when it is a schema-qualified chain of them), else quoted; the sizes in
+    // the list passed the size check of Add.
+    m_strSQL = "CREATE TABLE " + m_pDB->SqlName(m_strTable) + "( ";
     for (int i = 0; i < m_pFieldList->GetItemCount(); ++i) {
         if (i > 0) {
             m_strSQL += ", ";
         }
         m_strSQL += TypedNameForSql(*m_pDB, m_pFieldList->GetItemText(i, colName));
         m_strSQL += ' ';
-        m_strSQL += m_pDB->GetCreateTypeName(m_pFieldList->GetItemText(i, colType));
+        m_strSQL += TypeForSql(*m_pDB, m_pFieldList->GetItemText(i, colType));
         const std::string size = m_pFieldList->GetItemText(i, colSize);
         if (!size.empty()) {
             m_strSQL += "(" + size + ")";
@@ -188,11 +191,8 @@ void CCreateTableDlg::OnOK() {
     }
     m_strSQL += ")";
 
-    try {
-        m_pDB->ExecuteSQL(m_strSQL);
-    } catch (const CException& e) {
-        // The dialog stays open with everything in it, to be corrected.
-        CMessageService::ShowError(e.GetMessageText(), this);
+    // A refused statement leaves the dialog open with everything in it, to be corrected.
+    if (!RunShowingFailure<CException>(this, [this] { m_pDB->ExecuteSQL(m_strSQL); })) {
         return;
     }
     CFieldDefinitionDlg::OnOK();

@@ -38,6 +38,8 @@ protected:
     void UpdateControls() override;
 
 private:
+    // Reads the field definition and the table name into the members.
+    void ReadFields();
     // Moves the first selected row by nStep rows, if it can move.
     void MoveRow(int nStep, const char* lpszNoneMessage);
 

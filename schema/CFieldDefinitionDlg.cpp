@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalBlocker>
 
 #include "db/CMODBC.h"
 #include "framework/odbc/TextUtil.h"
@@ -25,10 +26,6 @@ CFieldDefinitionDlg::CFieldDefinitionDlg(int nTemplateID, CMODBC* pDB, bool bNul
     Connect(m_pTypeBox, &CComboBox::selChange, this, [this] { OnSelchangeType(); });
     Connect(m_pNameEdit, &QLineEdit::textChanged, this, [this] { UpdateControls(); });
     Connect(m_pSizeEdit, &QLineEdit::textChanged, this, [this] { UpdateControls(); });
-}
-
-long CFieldDefinitionDlg::SizeValue(std::string_view size) {
-    return LeadingInteger(size);
 }
 
 void CFieldDefinitionDlg::FillTypeBox() {
@@ -75,21 +72,18 @@ void CFieldDefinitionDlg::ReadDefinition() {
 }
 
 void CFieldDefinitionDlg::WriteDefinition() {
-    // Each edit reports its change, which reads the controls back: write from copies.
-    const std::string name = m_strFieldName;
-    const std::string size = m_strFieldSize;
-    const bool bNullable = m_bNullable;
-    m_pNameEdit->setText(ToQ(name));
-    Item<QCheckBox>(IDC_NULLABLE)->setChecked(bNullable);
-    m_pSizeEdit->setText(ToQ(size));
-    m_strFieldName = name;
-    m_strFieldSize = size;
-    m_bNullable = bNullable;
+    // An edit's change would read the controls back into the members while
+    // they are being written: the edits stay silent (the callers update after).
+    const QSignalBlocker nameSilent(m_pNameEdit);
+    const QSignalBlocker sizeSilent(m_pSizeEdit);
+    m_pNameEdit->setText(ToQ(m_strFieldName));
+    Item<QCheckBox>(IDC_NULLABLE)->setChecked(m_bNullable);
+    m_pSizeEdit->setText(ToQ(m_strFieldSize));
 }
 
 bool CFieldDefinitionDlg::IsDefinitionComplete() const {
     return !m_strFieldName.empty() && m_pTypeBox->GetCurSel() >= 0 &&
-           (!IsSizeFieldShown() || SizeValue(m_strFieldSize) != 0);
+           (!IsSizeFieldShown() || LeadingInteger(m_strFieldSize) != 0);
 }
 
 }  // namespace kestrel

@@ -4,10 +4,10 @@
 // 1010) and their rules. The type box lists the data source's shown type
 // names; choosing a type that takes a size shows the size field, labelled with
 // the type's parameters; a definition is complete with a name, a type and,
-// when the size field shows, a size whose leading number is not 0.
+// when the size field shows, a size whose leading number (LeadingInteger:
+// "10,2" is 10, none is 0) is not 0.
 
 #include <string>
-#include <string_view>
 
 #include "framework/ui/CDialog.h"
 
@@ -21,11 +21,6 @@ class CMODBC;
 
 class CFieldDefinitionDlg : public CDialog {
     Q_OBJECT
-
-public:
-    // The numeric value of a size: its leading integer (blanks skipped, an
-    // optional sign, digits; 0 when there are none). "10,2" is 10.
-    static long SizeValue(std::string_view size);
 
 protected:
     CFieldDefinitionDlg(int nTemplateID, CMODBC* pDB, bool bNullable, QWidget* pParent);

@@ -1,16 +1,15 @@
 #include "schema/CFieldsPage.h"
 
-#include <QPushButton>
-
 #include "db/CMODBC.h"
 #include "framework/odbc/CException.h"
 #include "framework/odbc/TextUtil.h"
 #include "framework/ui/CListCtrl.h"
 #include "framework/ui/CMessageService.h"
-#include "framework/ui/HandlerGuard.h"
 #include "schema/CAddFieldDlg.h"
 #include "schema/ITableHost.h"
+#include "schema/ListPage.h"
 #include "schema/SchemaSql.h"
+#include "schema/ShowFailure.h"
 
 namespace kestrel {
 
@@ -20,31 +19,21 @@ enum { colName, colType, colSize };
 
 CFieldsPage::CFieldsPage()
     : CFormWindow(IDD_FIELDS_PAGE), m_pFieldList(Item<CListCtrl>(IDC_FIELD_LIST)) {
-    Connect(Item<QPushButton>(IDC_ADD), &QPushButton::clicked, this, [this] { OnAdd(); });
-    Connect(Item<QPushButton>(IDC_DELETE), &QPushButton::clicked, this, [this] { OnDelete(); });
-    Connect(m_pFieldList, &CListCtrl::itemStateChanged, this, [this] { OnItemchangedList(); });
+    ConnectListPage(
+        *this, *m_pFieldList, [this] { OnAdd(); }, [this] { OnDelete(); });
 }
 
 bool CFieldsPage::OnInitDialog() {
-    m_pFieldList->SetExtendedStyle(CListCtrl::FullRowSelect | CListCtrl::GridLines);
-    m_pFieldList->InsertColumn(colName, "Name");
-    m_pFieldList->InsertColumn(colType, "Type");
-    m_pFieldList->InsertColumn(colSize, "Size");
+    SetUpPageList(*m_pFieldList, {"Name", "Type", "Size"});
     OnSize(width(), height());
     return true;
 }
 
 void CFieldsPage::OnSize(int cx, int cy) {
-    QWidget* pAdd = GetDlgItem(IDC_ADD);
-    QWidget* pDelete = GetDlgItem(IDC_DELETE);
-    const int bw = pAdd->width();
-    const int bh = pAdd->height();
-    m_pFieldList->setGeometry(8, 8, cx - 16, cy - bh - 24);
+    LayOutListPage(*this, *m_pFieldList, GetDlgItem(IDC_ADD)->size(), cx, cy);
     m_pFieldList->SetColumnWidth(colName, cx / 2);
     m_pFieldList->SetColumnWidth(colType, cx / 4 - 12);
     m_pFieldList->SetColumnWidth(colSize, cx / 4 - 14);
-    pAdd->move(8, cy - bh - 8);
-    pDelete->move(bw + 16, cy - bh - 8);
 }
 
 void CFieldsPage::Refresh(CMODBC* pDB, const std::string& strTable) {
@@ -52,7 +41,7 @@ void CFieldsPage::Refresh(CMODBC* pDB, const std::string& strTable) {
     m_strTable = strTable;
     m_pDB->OpenTable(strTable);
     m_pFieldList->DeleteAllItems();
-    OnItemchangedList();
+    EnableDeleteForSelection(*this, *m_pFieldList);
     for (int i = 0; i < m_pDB->GetFieldCount(); ++i) {
         std::string name;
         std::string type;
@@ -66,11 +55,7 @@ void CFieldsPage::Refresh(CMODBC* pDB, const std::string& strTable) {
 
 void CFieldsPage::Clear() {
     m_pFieldList->DeleteAllItems();
-    OnItemchangedList();
-}
-
-void CFieldsPage::OnItemchangedList() {
-    Item<QPushButton>(IDC_DELETE)->setEnabled(m_pFieldList->GetFirstSelectedItem() >= 0);
+    EnableDeleteForSelection(*this, *m_pFieldList);
 }
 
 void CFieldsPage::OnAdd() {
@@ -84,31 +69,24 @@ void CFieldsPage::OnAdd() {
     // The table was listed by the data source: it goes in as exactly that table.
     // The type goes in under the name the data source takes in statements.
     std::string sql =
-        FormatText("ALTER TABLE %s ADD %s %s", {m_pDB->ExactSqlName(m_strTable),
-                                                TypedNameForSql(*m_pDB, dlg.m_strFieldName),
-                                                TypeForSql(*m_pDB, dlg.m_strFieldType)});
+        FormatText("ALTER TABLE %s ADD %s %s",
+                   {m_pDB->ExactSqlName(m_strTable), TypedNameForSql(*m_pDB, dlg.m_strFieldName),
+                    TypeForSql(*m_pDB, dlg.m_strFieldType)});
+    // The dialog took only a plain size (IsSizeText).
     if (!dlg.m_strFieldSize.empty()) {
-        if (!IsSizeText(dlg.m_strFieldSize)) {
-            CMessageService::ShowPlain(kSizeTextMessage, this);
-            return;
-        }
         sql += "(" + dlg.m_strFieldSize + ")";
     }
 
     m_pDB->CloseTable();
-    try {
-        m_pDB->ExecuteSQL(sql);
-    } catch (const CException& e) {
-        CMessageService::ShowError(e.GetMessageText(), this);
-    }
+    RunShowingFailure<CException>(this, [&] { m_pDB->ExecuteSQL(sql); });
     // Reopens the table as it is now, whether the field came or not.
     ReselectTable();
 }
 
 void CFieldsPage::OnDelete() {
     const int nRow = m_pFieldList->GetFirstSelectedItem();
-    if (nRow < 0 || m_pDB == nullptr) {
-        return;
+    if (nRow < 0) {
+        return;  // rows come only with Refresh, which sets the database
     }
     const std::string field = m_pFieldList->GetItemText(nRow, colName);
     if (!CMessageService::Confirm(
@@ -116,9 +94,8 @@ void CFieldsPage::OnDelete() {
             this)) {
         return;
     }
-    const std::string sql =
-        FormatText("ALTER TABLE %s DROP %s",
-                   {m_pDB->ExactSqlName(m_strTable), m_pDB->ExactSqlName(field)});
+    const std::string sql = FormatText(
+        "ALTER TABLE %s DROP %s", {m_pDB->ExactSqlName(m_strTable), m_pDB->ExactSqlName(field)});
     m_pDB->CloseTable();
     m_pDB->ExecuteSQL(sql);  // a failure reaches the top-level report; the table stays closed
     ReselectTable();

@@ -25,7 +25,8 @@ public:
     // Empties the list; the remembered table and database stay.
     void Clear();
 
-    // Button handlers: add a field with the Add Field dialog, drop the selected one.
+    // Button handlers: add a field with the Add Field dialog, drop the selected
+    // one. Delete is enabled exactly while a row is selected.
     void OnAdd();
     void OnDelete();
 
@@ -34,8 +35,6 @@ protected:
     void OnSize(int cx, int cy) override;
 
 private:
-    // Delete is enabled exactly while a row is selected.
-    void OnItemchangedList();
     void ReselectTable();
 
     CListCtrl* m_pFieldList;

@@ -1,13 +1,11 @@
 #include "schema/CIndicesPage.h"
 
-#include <QPushButton>
-
 #include "db/CMODBC.h"
 #include "framework/odbc/TextUtil.h"
 #include "framework/ui/CListCtrl.h"
 #include "framework/ui/CMessageService.h"
-#include "framework/ui/HandlerGuard.h"
 #include "schema/CCreateIndexDlg.h"
+#include "schema/ListPage.h"
 
 namespace kestrel {
 
@@ -17,16 +15,12 @@ enum { colName, colColumns, colUnique };
 
 CIndicesPage::CIndicesPage()
     : CFormWindow(IDD_INDICES_PAGE), m_pIndexList(Item<CListCtrl>(IDC_INDEX_LIST)) {
-    Connect(Item<QPushButton>(IDC_ADD), &QPushButton::clicked, this, [this] { OnAdd(); });
-    Connect(Item<QPushButton>(IDC_DELETE), &QPushButton::clicked, this, [this] { OnDelete(); });
-    Connect(m_pIndexList, &CListCtrl::itemStateChanged, this, [this] { OnItemchangedList(); });
+    ConnectListPage(
+        *this, *m_pIndexList, [this] { OnAdd(); }, [this] { OnDelete(); });
 }
 
 bool CIndicesPage::OnInitDialog() {
-    m_pIndexList->SetExtendedStyle(CListCtrl::FullRowSelect | CListCtrl::GridLines);
-    m_pIndexList->InsertColumn(colName, "Name");
-    m_pIndexList->InsertColumn(colColumns, "Columns");
-    m_pIndexList->InsertColumn(colUnique, "Unique");
+    SetUpPageList(*m_pIndexList, {"Name", "Columns", "Unique"});
     m_buttonSize = GetDlgItem(IDC_DELETE)->size();
     return true;
 }
@@ -35,14 +29,10 @@ void CIndicesPage::OnSize(int cx, int cy) {
     if (!m_buttonSize.isValid()) {
         return;  // not initialised yet
     }
-    const int bw = m_buttonSize.width();
-    const int bh = m_buttonSize.height();
-    m_pIndexList->setGeometry(8, 8, cx - 16, cy - bh - 24);
+    LayOutListPage(*this, *m_pIndexList, m_buttonSize, cx, cy);
     m_pIndexList->SetColumnWidth(colName, cx / 3);
     m_pIndexList->SetColumnWidth(colColumns, cx / 2 - 18);
     m_pIndexList->SetColumnWidth(colUnique, cx / 6 - 4);
-    GetDlgItem(IDC_ADD)->move(8, cy - bh - 8);
-    GetDlgItem(IDC_DELETE)->move(bw + 16, cy - bh - 8);
 }
 
 void CIndicesPage::Refresh(CMODBC* pDB) {
@@ -65,10 +55,6 @@ void CIndicesPage::Clear() {
     m_pIndexList->DeleteAllItems();
 }
 
-void CIndicesPage::OnItemchangedList() {
-    Item<QPushButton>(IDC_DELETE)->setEnabled(m_pIndexList->GetFirstSelectedItem() >= 0);
-}
-
 void CIndicesPage::OnAdd() {
     if (m_pDB == nullptr) {
         return;  // no table chosen yet
@@ -81,7 +67,7 @@ void CIndicesPage::OnAdd() {
 
 void CIndicesPage::OnDelete() {
     const int nRow = m_pIndexList->GetFirstSelectedItem();
-    if (nRow < 0 || m_pDB == nullptr) {
+    if (nRow < 0) {  // rows come only with Refresh, which sets the database
         CMessageService::ShowPlain("Please select an index to delete first", this);
         return;
     }

@@ -25,7 +25,8 @@ public:
     void Clear();
 
     // Button handlers: create an index with the Create index dialog, drop the
-    // first selected one.
+    // first selected one. Delete is enabled while a row is selected (applied on
+    // selection changes only).
     void OnAdd();
     void OnDelete();
 
@@ -34,9 +35,6 @@ protected:
     void OnSize(int cx, int cy) override;
 
 private:
-    // Delete is enabled while a row is selected (applied on selection changes only).
-    void OnItemchangedList();
-
     CMODBC* m_pDB = nullptr;  // not owned; set by Refresh
     QSize m_buttonSize;       // of Delete, measured when the page is initialised
     CListCtrl* m_pIndexList;

@@ -8,10 +8,6 @@ namespace kestrel {
 const char* const kSizeTextMessage =
     "Field size must be a number, such as 40, or a precision and a scale, such as 10,2";
 
-std::string TypedTableForSql(const CMODBC& db, const std::string& strName) {
-    return db.SqlName(strName);
-}
-
 std::string TypedNameForSql(const CMODBC& db, const std::string& strName) {
     const std::string& quote = db.GetIdentifierQuote();
     if (IsPlainIdentifier(strName) || IsQuotedIdentifier(strName, quote)) {

@@ -13,10 +13,6 @@ namespace kestrel {
 
 class CMODBC;
 
-// A table name the user typed: a plain or quoted identifier, or a dotted chain
-// of those (a schema-qualified name), goes in as typed; anything else is quoted.
-std::string TypedTableForSql(const CMODBC& db, const std::string& strName);
-
 // A field or index name the user typed: one plain or quoted identifier goes in
 // as typed; anything else (a dot included: these names take no qualifier) is quoted.
 std::string TypedNameForSql(const CMODBC& db, const std::string& strName);

@@ -17,7 +17,6 @@ CDBException::CDBException(SQLRETURN nRetCode, SQLSMALLINT nHandleType, SQLHANDL
     }
     if (!m_records.empty()) {
         m_strSQLState = m_records.front().m_strSQLState;
-        m_nNativeError = m_records.front().m_nNativeError;
     }
 }
 

@@ -23,9 +23,8 @@ public:
     std::string GetMessageText() const override { return m_strError; }
 
     SQLRETURN m_nRetCode;
-    std::string m_strError;      // the driver's messages, one line each
-    std::string m_strSQLState;   // of the first record
-    SQLINTEGER m_nNativeError = 0;
+    std::string m_strError;     // the driver's messages, one line each
+    std::string m_strSQLState;  // of the first record
     std::vector<CDiagRecord> m_records;
 };
 

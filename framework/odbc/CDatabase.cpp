@@ -5,6 +5,7 @@
 #include "framework/odbc/CDBException.h"
 #include "framework/odbc/ConnectString.h"
 #include "framework/odbc/ConnectionPrompt.h"
+#include "framework/odbc/OdbcData.h"
 #include "framework/odbc/TextUtil.h"
 
 namespace kestrel {
@@ -19,8 +20,8 @@ bool IsLoginRefused(const CDBException& e) {
         if (record.m_strSQLState.rfind("28", 0) == 0) {
             return true;
         }
-        for (const char* words : {"password authentication failed", "no password supplied",
-                                  "Access denied for user"}) {
+        for (const char* words :
+             {"password authentication failed", "no password supplied", "Access denied for user"}) {
             if (record.m_strMessage.find(words) != std::string::npos) {
                 return true;
             }
@@ -32,12 +33,12 @@ bool IsLoginRefused(const CDBException& e) {
 std::string GetInfoText(SQLHDBC hdbc, SQLUSMALLINT type) {
     std::vector<char> buffer(256);
     SQLSMALLINT length = 0;
-    SQLRETURN rc = SQLGetInfo(hdbc, type, buffer.data(), static_cast<SQLSMALLINT>(buffer.size()),
-                              &length);
+    SQLRETURN rc =
+        SQLGetInfo(hdbc, type, buffer.data(), static_cast<SQLSMALLINT>(buffer.size()), &length);
     if (rc == SQL_SUCCESS_WITH_INFO && length >= static_cast<SQLSMALLINT>(buffer.size())) {
         buffer.resize(static_cast<std::size_t>(length) + 1);
-        rc = SQLGetInfo(hdbc, type, buffer.data(), static_cast<SQLSMALLINT>(buffer.size()),
-                        &length);
+        rc =
+            SQLGetInfo(hdbc, type, buffer.data(), static_cast<SQLSMALLINT>(buffer.size()), &length);
     }
     return SQL_SUCCEEDED(rc) ? std::string(buffer.data()) : std::string();
 }
@@ -50,11 +51,15 @@ IConnectionPrompt* SetConnectionPrompt(IConnectionPrompt* prompt) {
     return previous;
 }
 
-IConnectionPrompt* GetConnectionPrompt() { return g_pPrompt; }
+IConnectionPrompt* GetConnectionPrompt() {
+    return g_pPrompt;
+}
 
 CDatabase::CDatabase() = default;
 
-CDatabase::~CDatabase() { Disconnect(); }
+CDatabase::~CDatabase() {
+    Disconnect();
+}
 
 bool CDatabase::Open(const char* lpszDSN, bool bExclusive, bool bReadonly, const char* lpszConnect,
                      bool bUseCursorLib) {
@@ -123,10 +128,9 @@ bool CDatabase::Connect(std::string connect, unsigned dwOptions) {
         std::vector<SQLCHAR> out(4096);
         SQLSMALLINT outLength = 0;
         // unixODBC reads a non-null window handle as its own structure: never pass one.
-        rc = SQLDriverConnect(dbc.Get(), nullptr,
-                              reinterpret_cast<SQLCHAR*>(const_cast<char*>(connect.c_str())),
-                              SQL_NTS, out.data(), static_cast<SQLSMALLINT>(out.size()),
-                              &outLength, SQL_DRIVER_NOPROMPT);
+        rc =
+            SQLDriverConnect(dbc.Get(), nullptr, SqlText(connect), SQL_NTS, out.data(),
+                             static_cast<SQLSMALLINT>(out.size()), &outLength, SQL_DRIVER_NOPROMPT);
         if (rc == SQL_NO_DATA) {
             return false;
         }
@@ -139,9 +143,8 @@ bool CDatabase::Connect(std::string connect, unsigned dwOptions) {
             if (target.empty()) {
                 target = ConnectValue(connect, "DRIVER").value_or("");
             }
-            std::optional<LoginAnswer> login =
-                prompt->AskLogin(target, ConnectValue(connect, "UID").value_or(""),
-                                 error.m_strError);
+            std::optional<LoginAnswer> login = prompt->AskLogin(
+                target, ConnectValue(connect, "UID").value_or(""), error.m_strError);
             if (!login) {
                 return false;
             }
@@ -150,9 +153,9 @@ bool CDatabase::Connect(std::string connect, unsigned dwOptions) {
             continue;
         }
         if (dwOptions & openReadOnly) {
-            SQLSetConnectAttr(dbc.Get(), SQL_ATTR_ACCESS_MODE,
-                              reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_MODE_READ_ONLY)),
-                              0);
+            SQLSetConnectAttr(
+                dbc.Get(), SQL_ATTR_ACCESS_MODE,
+                reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_MODE_READ_ONLY)), 0);
         }
         m_env = std::move(env);
         m_hdbc = dbc.Release();
@@ -171,10 +174,18 @@ void CDatabase::ReadDataSourceInfo() {
     SQLUSMALLINT identifierCase = SQL_IC_SENSITIVE;
     if (SQL_SUCCEEDED(SQLGetInfo(m_hdbc, SQL_IDENTIFIER_CASE, &identifierCase, 0, nullptr))) {
         switch (identifierCase) {
-            case SQL_IC_UPPER: m_eIdentifierCase = IdentifierCase::Upper; break;
-            case SQL_IC_LOWER: m_eIdentifierCase = IdentifierCase::Lower; break;
-            case SQL_IC_MIXED: m_eIdentifierCase = IdentifierCase::Mixed; break;
-            default: m_eIdentifierCase = IdentifierCase::Sensitive; break;
+            case SQL_IC_UPPER:
+                m_eIdentifierCase = IdentifierCase::Upper;
+                break;
+            case SQL_IC_LOWER:
+                m_eIdentifierCase = IdentifierCase::Lower;
+                break;
+            case SQL_IC_MIXED:
+                m_eIdentifierCase = IdentifierCase::Mixed;
+                break;
+            default:
+                m_eIdentifierCase = IdentifierCase::Sensitive;
+                break;
         }
     }
     m_strDbmsName = GetInfoText(m_hdbc, SQL_DBMS_NAME);
@@ -182,7 +193,9 @@ void CDatabase::ReadDataSourceInfo() {
     SQLGetInfo(m_hdbc, SQL_GETDATA_EXTENSIONS, &m_nGetDataExtensions, 0, nullptr);
 }
 
-void CDatabase::Close() { Disconnect(); }
+void CDatabase::Close() {
+    Disconnect();
+}
 
 void CDatabase::Disconnect() noexcept {
     if (m_hdbc != SQL_NULL_HDBC) {
@@ -203,8 +216,7 @@ void CDatabase::ExecuteSQL(const std::string& sql) {
     if (!SQL_SUCCEEDED(rc)) {
         ThrowDBException(rc, SQL_HANDLE_DBC, m_hdbc);
     }
-    rc = SQLExecDirect(stmt.Get(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())),
-                       static_cast<SQLINTEGER>(sql.size()));
+    rc = SQLExecDirect(stmt.Get(), SqlText(sql), static_cast<SQLINTEGER>(sql.size()));
     if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
         ThrowDBException(rc, SQL_HANDLE_STMT, stmt.Get());
     }

@@ -17,18 +17,18 @@ public:
     enum Operation {
         BindFieldToColumn,  // after the statement ran: bind each column to its holder
         Fixup,              // after each fetch: the holders take the row's values
-        MarkForAddNew,      // AddNew: holders NULL, nothing dirty, copies taken
+        MarkForAddNew,      // AddNew: holders NULL, nothing dirty
         CollectForInsert,   // Update: changed fields become the insert's values
     };
     enum FieldType { noFieldType = -1, outputColumn = 0 };
 
     CFieldExchange(Operation nOperation, CRecordset* prs) : m_nOperation(nOperation), m_prs(prs) {}
 
-    void SetFieldType(int nFieldType) { m_nFieldType = nFieldType; }
+    // Every exchanged field is an output column: nothing to record.
+    void SetFieldType(int) {}
 
     const Operation m_nOperation;
     CRecordset* const m_prs;
-    int m_nFieldType = noFieldType;
     int m_nField = 0;  // result column of the next exchange call (0-based)
 };
 

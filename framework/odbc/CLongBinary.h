@@ -11,12 +11,6 @@ class CLongBinary {
 public:
     std::unique_ptr<unsigned char[]> m_hData;  // the block, or none
     std::uint32_t m_dwDataLength = 0;          // data bytes in the block
-
-    // Drops the block and the data.
-    void Free() {
-        m_hData.reset();
-        m_dwDataLength = 0;
-    }
 };
 
 }  // namespace kestrel

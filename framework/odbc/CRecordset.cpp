@@ -7,6 +7,7 @@
 #include "framework/odbc/CDatabase.h"
 #include "framework/odbc/CLongBinary.h"
 #include "framework/odbc/CMemoryException.h"
+#include "framework/odbc/OdbcData.h"
 #include "framework/odbc/SqlIdentifier.h"
 
 namespace kestrel {
@@ -14,7 +15,6 @@ namespace kestrel {
 namespace {
 
 constexpr std::size_t kMaxBoundBytes = 8192;  // larger values are completed with SQLGetData
-constexpr std::size_t kChunkBytes = 64 * 1024;
 
 bool IsLongType(SQLSMALLINT type) {
     return type == SQL_LONGVARCHAR || type == SQL_LONGVARBINARY || type == SQL_WLONGVARCHAR;
@@ -29,25 +29,29 @@ bool IsBinaryType(SQLSMALLINT type) {
     return type == SQL_BINARY || type == SQL_VARBINARY || type == SQL_LONGVARBINARY;
 }
 
-SQLCHAR* SqlText(const std::string& text) {
-    return reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str()));
-}
-
 }  // namespace
 
 CRecordset::CRecordset(CDatabase* pDatabase) : m_pDatabase(pDatabase) {}
 
-CRecordset::~CRecordset() { Close(); }
+CRecordset::~CRecordset() {
+    Close();
+}
 
-std::string CRecordset::GetDefaultConnect() { return "ODBC;"; }
+std::string CRecordset::GetDefaultConnect() {
+    return "ODBC;";
+}
 
-std::string CRecordset::GetDefaultSQL() { return {}; }
+std::string CRecordset::GetDefaultSQL() {
+    return {};
+}
 
 void CRecordset::DoFieldExchange(CFieldExchange*) {}
 
 void CRecordset::PreBindFields() {}
 
-void CRecordset::AllocStatusArrays() { m_fields.resize(m_nFields); }
+void CRecordset::AllocStatusArrays() {
+    m_fields.resize(m_nFields);
+}
 
 bool CRecordset::Open(unsigned nOpenType, const char* lpszSQL, unsigned) {
     Close();
@@ -63,15 +67,14 @@ bool CRecordset::Open(unsigned nOpenType, const char* lpszSQL, unsigned) {
         ThrowDBException(rc, SQL_HANDLE_DBC, m_pDatabase->m_hdbc);
     }
     try {
-        rc = SQLExecDirect(m_stmt.Get(), SqlText(m_strSQL), static_cast<SQLINTEGER>(m_strSQL.size()));
+        rc = SQLExecDirect(m_stmt.Get(), SqlText(m_strSQL),
+                           static_cast<SQLINTEGER>(m_strSQL.size()));
         if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
             ThrowDBException(rc, SQL_HANDLE_STMT, m_stmt.Get());
         }
         DescribeColumns();
         PreBindFields();
-        if (m_fields.size() != m_nFields) {
-            AllocStatusArrays();
-        }
+        AllocStatusArrays();
         BindColumns();
         m_bEOF = m_columns.empty();
         if (!m_bEOF) {
@@ -138,26 +141,21 @@ void CRecordset::BindColumns() {
         CColumn& column = m_columns[i];
         // Columns read with SQLGetData must come after the bound ones unless the
         // driver allows any order.
-        const bool keep = column.bound && (extensions & SQL_GD_BOUND) &&
-                          (!unboundSeen || (extensions & SQL_GD_ANY_COLUMN));
-        if (!column.bound) {
-            unboundSeen = true;
-        }
-        if (column.bound && !keep) {
+        if (column.bound &&
+            (!(extensions & SQL_GD_BOUND) || (unboundSeen && !(extensions & SQL_GD_ANY_COLUMN)))) {
             column.bound = false;
             column.buffer.clear();
+        }
+        if (!column.bound) {
             unboundSeen = true;
             continue;
         }
-        if (keep) {
-            const SQLRETURN rc = SQLBindCol(m_stmt.Get(), static_cast<SQLUSMALLINT>(i + 1),
-                                            column.binary ? SQL_C_BINARY : SQL_C_CHAR,
-                                            column.buffer.data(),
-                                            static_cast<SQLLEN>(column.buffer.size()),
-                                            &column.indicator);
-            if (!SQL_SUCCEEDED(rc)) {
-                ThrowDBException(rc, SQL_HANDLE_STMT, m_stmt.Get());
-            }
+        const SQLRETURN rc =
+            SQLBindCol(m_stmt.Get(), static_cast<SQLUSMALLINT>(i + 1),
+                       column.binary ? SQL_C_BINARY : SQL_C_CHAR, column.buffer.data(),
+                       static_cast<SQLLEN>(column.buffer.size()), &column.indicator);
+        if (!SQL_SUCCEEDED(rc)) {
+            ThrowDBException(rc, SQL_HANDLE_STMT, m_stmt.Get());
         }
     }
 }
@@ -195,14 +193,14 @@ void CRecordset::ReadRow() {
                 column.null = true;
                 column.read = true;
             } else if (column.indicator == SQL_NO_TOTAL ||
-                       column.indicator > static_cast<SQLLEN>(column.buffer.size()) -
-                                              (column.binary ? 0 : 1)) {
+                       column.indicator >
+                           static_cast<SQLLEN>(column.buffer.size()) - (column.binary ? 0 : 1)) {
                 ReadInFull(static_cast<short>(i));  // did not fit
             } else {
                 column.null = false;
                 column.read = true;
             }
-        } else if (column.fetchedLong || i < m_fields.size()) {
+        } else if (i < m_fields.size()) {
             // An exchanged column that is not bound (a long one, or any on a
             // driver that cannot complete bound values) is read now, so its
             // holder gets the row's value.
@@ -213,49 +211,25 @@ void CRecordset::ReadRow() {
 
 void CRecordset::ReadInFull(short nIndex) {
     CColumn& column = m_columns[static_cast<std::size_t>(nIndex)];
-    const SQLSMALLINT cType = column.binary ? SQL_C_BINARY : SQL_C_CHAR;
-    column.text.clear();
-    column.null = false;
-    std::vector<char> chunk(kChunkBytes);
-    const std::size_t terminator = cType == SQL_C_CHAR ? 1 : 0;
-    while (true) {
-        SQLLEN indicator = 0;
-        const SQLRETURN rc =
-            SQLGetData(m_stmt.Get(), static_cast<SQLUSMALLINT>(nIndex + 1), cType, chunk.data(),
-                       static_cast<SQLLEN>(chunk.size()), &indicator);
-        if (rc == SQL_NO_DATA) {
-            break;
-        }
-        if (!SQL_SUCCEEDED(rc)) {
-            ThrowDBException(rc, SQL_HANDLE_STMT, m_stmt.Get());
-        }
-        if (indicator == SQL_NULL_DATA) {
-            column.null = true;
-            break;
-        }
-        const bool truncated = indicator == SQL_NO_TOTAL ||
-                               indicator > static_cast<SQLLEN>(chunk.size() - terminator);
-        if (!truncated) {
-            column.text.append(chunk.data(), static_cast<std::size_t>(indicator));
-            break;
-        }
-        // A character chunk may end early rather than split a character.
-        const std::size_t got = terminator ? strnlen(chunk.data(), chunk.size() - 1) : chunk.size();
-        column.text.append(chunk.data(), got);
+    const SQLRETURN rc = GetDataInFull(m_stmt.Get(), static_cast<SQLUSMALLINT>(nIndex + 1),
+                                       column.binary ? SQL_C_BINARY : SQL_C_CHAR, column.text,
+                                       m_chunk, &column.null);
+    if (!SQL_SUCCEEDED(rc)) {
+        ThrowDBException(rc, SQL_HANDLE_STMT, m_stmt.Get());
     }
     column.usesText = true;
     column.read = true;
 }
 
-CRecordset::CColumn& CRecordset::Column(short nIndex) {
+std::size_t CRecordset::CheckedIndex(short nIndex) const {
     if (nIndex < 0 || static_cast<std::size_t>(nIndex) >= m_columns.size()) {
         throw CDBException(SQL_ERROR, "Invalid column index.");
     }
-    return m_columns[static_cast<std::size_t>(nIndex)];
+    return static_cast<std::size_t>(nIndex);
 }
 
 const CODBCFieldInfo& CRecordset::GetFieldInfo(short nIndex) const {
-    return const_cast<CRecordset*>(this)->Column(nIndex).info;
+    return Column(nIndex).info;
 }
 
 void CRecordset::GetODBCFieldInfo(short nIndex, CODBCFieldInfo& fieldInfo) const {
@@ -325,12 +299,12 @@ void RFX_Text(CFieldExchange* pFX, const char*, std::string& value, int nMaxLeng
         case CFieldExchange::BindFieldToColumn: {
             field.pText = &value;
             if (IsLongType(column.info.m_nSQLType)) {
-                column.fetchedLong = true;
-                break;
+                break;  // never bound: read in full after each fetch
             }
             // Room for the declared width in the worst case of the encoding
             // (four bytes a character); a longer value is completed on fetch.
-            std::size_t width = column.displaySize > 0 ? static_cast<std::size_t>(column.displaySize) : 0;
+            std::size_t width =
+                column.displaySize > 0 ? static_cast<std::size_t>(column.displaySize) : 0;
             if (IsCharType(column.info.m_nSQLType)) {
                 width *= 4;
             } else if (column.binary) {
@@ -346,11 +320,11 @@ void RFX_Text(CFieldExchange* pFX, const char*, std::string& value, int nMaxLeng
             break;
         case CFieldExchange::MarkForAddNew:
             value.clear();
-            field.cache.clear();
             field.dirty = false;
             break;
         case CFieldExchange::CollectForInsert:
-            if (field.dirty || value != field.cache) {
+            // The holder was emptied by AddNew: any value is a change.
+            if (field.dirty || !value.empty()) {
                 rs.m_insertColumns.push_back(static_cast<SQLUSMALLINT>(index));
             }
             break;
@@ -368,7 +342,6 @@ void RFX_LongBinary(CFieldExchange* pFX, const char*, CLongBinary& value) {
     switch (pFX->m_nOperation) {
         case CFieldExchange::BindFieldToColumn:
             field.pLong = &value;
-            column.fetchedLong = true;
             break;
         case CFieldExchange::Fixup: {
             std::size_t length = 0;
@@ -416,7 +389,9 @@ void CRecordset::AddNew() {
     m_bAddMode = true;
 }
 
-void CRecordset::CancelUpdate() { m_bAddMode = false; }
+void CRecordset::CancelUpdate() {
+    m_bAddMode = false;
+}
 
 bool CRecordset::Update() {
     if (!m_bAddMode || !IsOpen()) {

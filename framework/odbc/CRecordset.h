@@ -81,22 +81,20 @@ private:
     struct CColumn {
         CODBCFieldInfo info;
         SQLLEN displaySize = 0;
-        bool binary = false;        // bytes, shown as hexadecimal digits
-        bool bound = false;         // fetched into `buffer`
-        bool fetchedLong = false;   // read in full after each fetch (long columns)
-        std::vector<char> buffer;   // bound buffer
+        bool binary = false;       // bytes, shown as hexadecimal digits
+        bool bound = false;        // fetched into `buffer`
+        std::vector<char> buffer;  // bound buffer
         SQLLEN indicator = 0;
-        bool read = false;          // the row's value is known
+        bool read = false;  // the row's value is known
         bool null = true;
-        bool usesText = false;      // the value is in `text`, not in `buffer`
+        bool usesText = false;  // the value is in `text`, not in `buffer`
         std::string text;
-        std::string hex;            // a binary value as text, made on request
+        std::string hex;  // a binary value as text, made on request
     };
     // One exchanged field.
     struct CField {
         std::string* pText = nullptr;
         CLongBinary* pLong = nullptr;
-        std::string cache;  // the value when AddNew started
         bool dirty = false;
     };
 
@@ -105,7 +103,10 @@ private:
     void Fetch();
     void ReadRow();
     void ReadInFull(short nIndex);
-    CColumn& Column(short nIndex);
+    // nIndex as a position in m_columns; CDBException for an index outside the result.
+    std::size_t CheckedIndex(short nIndex) const;
+    CColumn& Column(short nIndex) { return m_columns[CheckedIndex(nIndex)]; }
+    const CColumn& Column(short nIndex) const { return m_columns[CheckedIndex(nIndex)]; }
     // The raw value of a read column (bytes for binary columns).
     const char* ColumnValue(const CColumn& column, std::size_t& length) const;
     // The value as text: binary columns in hexadecimal.
@@ -118,6 +119,7 @@ private:
     bool m_bEOF = true;
     bool m_bAddMode = false;
     std::vector<SQLUSMALLINT> m_insertColumns;  // collected by CollectForInsert
+    std::vector<char> m_chunk;                  // scratch for values read in chunks
 };
 
 }  // namespace kestrel

@@ -2,12 +2,18 @@
 
 #include <cctype>
 
+#include "framework/odbc/TextUtil.h"
+
 namespace kestrel {
 
 namespace {
 
-bool IsLetter(unsigned char c) { return std::isalpha(c) != 0 || c == '_' || c >= 0x80; }
-bool IsIdentChar(unsigned char c) { return IsLetter(c) || std::isdigit(c) != 0 || c == '$'; }
+bool IsLetter(unsigned char c) {
+    return std::isalpha(c) != 0 || c == '_' || c >= 0x80;
+}
+bool IsIdentChar(unsigned char c) {
+    return IsLetter(c) || std::isdigit(c) != 0 || c == '$';
+}
 
 std::string EffectiveQuote(std::string_view quote) {
     if (quote.empty() || quote == " ") {
@@ -169,11 +175,9 @@ std::string TableOfFromClause(std::string_view statement, std::string_view quote
                 ++j;
             }
             const std::string_view word = statement.substr(i, j - i);
-            if (word.size() == 4 && std::tolower(static_cast<unsigned char>(word[0])) == 'f' &&
-                std::tolower(static_cast<unsigned char>(word[1])) == 'r' &&
-                std::tolower(static_cast<unsigned char>(word[2])) == 'o' &&
-                std::tolower(static_cast<unsigned char>(word[3])) == 'm') {
-                while (j < statement.size() && std::isspace(static_cast<unsigned char>(statement[j]))) {
+            if (EqualsNoCase(word, "from")) {
+                while (j < statement.size() &&
+                       std::isspace(static_cast<unsigned char>(statement[j]))) {
                     ++j;
                 }
                 std::size_t end = j;

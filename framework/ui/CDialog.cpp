@@ -90,9 +90,7 @@ void CDialog::reject() {
 }
 
 void CDialog::keyPressEvent(QKeyEvent* pEvent) {
-    const bool bEnter = pEvent->key() == Qt::Key_Return || pEvent->key() == Qt::Key_Enter;
-    const auto modifiers = pEvent->modifiers() & ~Qt::KeypadModifier;
-    if (bEnter && modifiers == Qt::NoModifier) {
+    if (IsPlainEnter(*pEvent)) {
         if (!m_controls.PressDefaultButton()) {
             // No default button: Enter means OK, as in any dialog.
             auto* ok = qobject_cast<QAbstractButton*>(GetDlgItem(IDOK));

@@ -11,12 +11,12 @@
 
 #include <QDialog>
 
-#include "framework/ui/CTemplateControls.h"
+#include "framework/ui/CTemplateForm.h"
 #include "resources/ResourceIds.h"
 
 namespace kestrel {
 
-class CDialog : public QDialog {
+class CDialog : public QDialog, public CTemplateForm {
     Q_OBJECT
 
 public:
@@ -27,24 +27,8 @@ public:
     // Ends the modal run with that result.
     void EndDialog(int nResult);
 
-    // The control with that number; nullptr when there is none.
-    QWidget* GetDlgItem(int nID) const { return m_controls.Find(nID); }
-    // The control as a T; throws std::logic_error when it is missing or of another type.
-    template <class T>
-    T* Item(int nID) const {
-        return m_controls.Get<T>(nID);
-    }
-    // The control's template entry (styles, text), nullptr when there is none.
-    const CControlTemplate* GetControlTemplate(int nID) const {
-        return m_controls.FindTemplate(nID);
-    }
-    // Puts a widget of the dialog's own (a member, say) in the place of control nID.
-    void ReplaceDlgItem(int nID, QWidget& control) { m_controls.Replace(nID, control); }
     // Moves the focus to a control; an edit's text is selected, as when tabbing in.
     void GotoDlgCtrl(QWidget* pControl);
-
-    const CDialogUnits& GetDialogUnits() const { return m_controls.GetUnits(); }
-    int GetTemplateID() const { return m_controls.GetTemplate().nID; }
 
 protected:
     // Returns true to put the focus on the first tab stop, false when it set the focus itself.
@@ -57,7 +41,6 @@ protected:
     void keyPressEvent(QKeyEvent* pEvent) override;
 
 private:
-    CTemplateControls m_controls;
     bool m_bEndedEarly = false;
     int m_nEarlyResult = IDCANCEL;
 };

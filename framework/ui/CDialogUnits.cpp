@@ -4,7 +4,23 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 
+#include "framework/ui/QtText.h"
+
 namespace kestrel {
+
+namespace {
+
+QFont MakeDialogFont(const std::string& fontFace, int nPoints) {
+    const QString face = ToQ(fontFace);
+    QFont font = QApplication::font();
+    if (!face.isEmpty() && QFontDatabase::hasFamily(face)) {
+        font = QFont(face);
+    }
+    font.setPointSize(nPoints > 0 ? nPoints : 8);
+    return font;
+}
+
+}  // namespace
 
 CDialogUnits::CDialogUnits(const std::string& fontFace, int nPoints)
     : m_font(MakeDialogFont(fontFace, nPoints)) {
@@ -13,16 +29,6 @@ CDialogUnits::CDialogUnits(const std::string& fontFace, int nPoints)
         QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     m_nBaseX = (width + 26) / 52;
     m_nBaseY = metrics.height();
-}
-
-QFont CDialogUnits::MakeDialogFont(const std::string& fontFace, int nPoints) {
-    const QString face = QString::fromStdString(fontFace);
-    QFont font = QApplication::font();
-    if (!face.isEmpty() && QFontDatabase::hasFamily(face)) {
-        font = QFont(face);
-    }
-    font.setPointSize(nPoints > 0 ? nPoints : 8);
-    return font;
 }
 
 int CDialogUnits::MulDiv(int a, int b, int c) {

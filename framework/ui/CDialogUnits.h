@@ -15,8 +15,6 @@ public:
     // family, else the application's default family at that size.
     CDialogUnits(const std::string& fontFace, int nPoints);
 
-    static QFont MakeDialogFont(const std::string& fontFace, int nPoints);
-
     const QFont& GetFont() const { return m_font; }
     int GetBaseX() const { return m_nBaseX; }
     int GetBaseY() const { return m_nBaseY; }

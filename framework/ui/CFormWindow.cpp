@@ -9,7 +9,7 @@ namespace kestrel {
 
 CFormWindow::CFormWindow(int nTemplateID) : QWidget(nullptr) {
     m_controls.Build(*this, GetDialogTemplate(nTemplateID));
-    resize(m_controls.GetTemplateSize());
+    resize(GetTemplateSize());
 }
 
 bool CFormWindow::Create(QWidget* pParent) {
@@ -18,7 +18,7 @@ bool CFormWindow::Create(QWidget* pParent) {
     }
     setParent(pParent);
     hide();  // a child form shows only when its owner shows it
-    resize(m_controls.GetTemplateSize());
+    resize(GetTemplateSize());
     m_bCreated = true;
     RunHandler(HandlerKind::Other, [this] { OnInitDialog(); });
     return true;
@@ -39,9 +39,7 @@ void CFormWindow::resizeEvent(QResizeEvent* pEvent) {
 }
 
 void CFormWindow::keyPressEvent(QKeyEvent* pEvent) {
-    const bool bEnter = pEvent->key() == Qt::Key_Return || pEvent->key() == Qt::Key_Enter;
-    const auto modifiers = pEvent->modifiers() & ~Qt::KeypadModifier;
-    if (bEnter && modifiers == Qt::NoModifier && m_controls.PressDefaultButton()) {
+    if (IsPlainEnter(*pEvent) && m_controls.PressDefaultButton()) {
         return;
     }
     QWidget::keyPressEvent(pEvent);

@@ -10,12 +10,12 @@
 
 #include <QWidget>
 
-#include "framework/ui/CTemplateControls.h"
+#include "framework/ui/CTemplateForm.h"
 #include "resources/ResourceIds.h"
 
 namespace kestrel {
 
-class CFormWindow : public QWidget {
+class CFormWindow : public QWidget, public CTemplateForm {
     Q_OBJECT
 
 public:
@@ -26,21 +26,6 @@ public:
     bool Create(QWidget* pParent);
     bool IsCreated() const { return m_bCreated; }
 
-    QWidget* GetDlgItem(int nID) const { return m_controls.Find(nID); }
-    template <class T>
-    T* Item(int nID) const {
-        return m_controls.Get<T>(nID);
-    }
-    const CControlTemplate* GetControlTemplate(int nID) const {
-        return m_controls.FindTemplate(nID);
-    }
-    void ReplaceDlgItem(int nID, QWidget& control) { m_controls.Replace(nID, control); }
-
-    const CDialogUnits& GetDialogUnits() const { return m_controls.GetUnits(); }
-    int GetTemplateID() const { return m_controls.GetTemplate().nID; }
-    // The template's size in pixels.
-    QSize GetTemplateSize() const { return m_controls.GetTemplateSize(); }
-
 protected:
     virtual bool OnInitDialog();
     // cx, cy: the new client size in pixels.
@@ -50,7 +35,6 @@ protected:
     void keyPressEvent(QKeyEvent* pEvent) override;
 
 private:
-    CTemplateControls m_controls;
     bool m_bCreated = false;
 };
 

@@ -1,30 +1,18 @@
 #include "framework/ui/CListBox.h"
 
-#include "framework/ui/EntrySearch.h"
+#include <QScopedValueRollback>
 
-#include "framework/odbc/TextUtil.h"
+#include "framework/ui/EntrySearch.h"
 #include "framework/ui/QtText.h"
 
 namespace kestrel {
-
-// Changes made by program raise no selChange.
-class CListBox::CSilent {
-public:
-    explicit CSilent(CListBox& box) : m_box(box) { ++m_box.m_nSilent; }
-    ~CSilent() { --m_box.m_nSilent; }
-    CSilent(const CSilent&) = delete;
-    CSilent& operator=(const CSilent&) = delete;
-
-private:
-    CListBox& m_box;
-};
 
 CListBox::CListBox(QWidget* pParent) : QListWidget(pParent) {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setUniformItemSizes(true);
     connect(this, &QListWidget::itemSelectionChanged, this, [this] {
-        if (m_nSilent == 0) {
+        if (!m_bSilent) {
             emit selChange();
         }
     });
@@ -48,7 +36,7 @@ int CListBox::InsertString(int nIndex, const std::string& text) {
     if (nIndex == -1) {
         nIndex = count();
     }
-    const CSilent silent(*this);
+    const QScopedValueRollback silent(m_bSilent, true);
     insertItem(nIndex, ToQ(text));
     return nIndex;
 }
@@ -57,7 +45,7 @@ int CListBox::DeleteString(int nIndex) {
     if (nIndex < 0 || nIndex >= count()) {
         return -1;
     }
-    const CSilent silent(*this);
+    const QScopedValueRollback silent(m_bSilent, true);
     const bool wasSelected = GetCurSel() == nIndex;
     delete takeItem(nIndex);
     if (wasSelected) {
@@ -67,7 +55,7 @@ int CListBox::DeleteString(int nIndex) {
 }
 
 void CListBox::ResetContent() {
-    const CSilent silent(*this);
+    const QScopedValueRollback silent(m_bSilent, true);
     clear();
 }
 
@@ -82,7 +70,7 @@ int CListBox::GetCurSel() const {
 }
 
 int CListBox::SetCurSel(int nSelect) {
-    const CSilent silent(*this);
+    const QScopedValueRollback silent(m_bSilent, true);
     if (nSelect < 0 || nSelect >= count()) {
         clearSelection();
         return -1;

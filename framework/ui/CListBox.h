@@ -41,10 +41,8 @@ signals:
     void dblClk();
 
 private:
-    class CSilent;
-
     bool m_bSorted = false;
-    int m_nSilent = 0;
+    bool m_bSilent = false;  // changes made by program: no selChange
 };
 
 }  // namespace kestrel

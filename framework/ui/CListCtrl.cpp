@@ -1,54 +1,22 @@
 #include "framework/ui/CListCtrl.h"
 
-#include "framework/ui/ReportView.h"
-
-#include <QEvent>
-#include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QScopedValueRollback>
 #include <QScrollBar>
-#include <QStyledItemDelegate>
 #include <algorithm>
 
 #include "framework/ui/QtText.h"
+#include "framework/ui/ReportView.h"
 
 namespace kestrel {
 
-namespace {
-
-// Rows are selected whole; no single cell shows a focus mark.
-class CRowDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* pOption, const QModelIndex& index) const override {
-        QStyledItemDelegate::initStyleOption(pOption, index);
-        pOption->state &= ~QStyle::State_HasFocus;
-    }
-};
-
-}  // namespace
-
-class CListCtrl::CSilent {
-public:
-    explicit CSilent(CListCtrl& list) : m_list(list) { ++m_list.m_nSilent; }
-    ~CSilent() { --m_list.m_nSilent; }
-    CSilent(const CSilent&) = delete;
-    CSilent& operator=(const CSilent&) = delete;
-
-private:
-    CListCtrl& m_list;
-};
-
 CListCtrl::CListCtrl(QWidget* pParent) : QTableWidget(pParent) {
     ApplyReportViewStyle(*this);
-    setItemDelegate(new CRowDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setShowGrid(false);
     SetShowSelectionAlways(true);
-    UpdateRowHeight();
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-        if (m_nSilent == 0) {
+        if (!m_bSilent) {
             emit itemStateChanged();
         }
     });
@@ -60,15 +28,7 @@ void CListCtrl::SetMultipleSelection(bool bMultiple) {
 }
 
 void CListCtrl::SetShowSelectionAlways(bool bAlways) {
-    QPalette pal = palette();
-    for (const auto role : {QPalette::Highlight, QPalette::HighlightedText}) {
-        pal.setBrush(
-            QPalette::Inactive, role,
-            bAlways ? pal.brush(QPalette::Active, role)
-                    : pal.brush(QPalette::Active,
-                                role == QPalette::Highlight ? QPalette::Base : QPalette::Text));
-    }
-    setPalette(pal);
+    ShowSelectionWithoutFocus(*this, bAlways);
 }
 
 void CListCtrl::SetExtendedStyle(unsigned style) {
@@ -86,7 +46,7 @@ int CListCtrl::InsertColumn(int nCol, const std::string& heading, ColumnFormat f
         return -1;
     }
     nCol = std::min(nCol, columnCount());
-    const CSilent silent(*this);
+    const QScopedValueRollback silent(m_bSilent, true);
     insertColumn(nCol);
     auto* header = new QTableWidgetItem(ToQ(heading));
     Qt::Alignment align = Qt::AlignLeft;
@@ -107,7 +67,7 @@ bool CListCtrl::DeleteColumn(int nCol) {
     if (nCol < 0 || nCol >= columnCount()) {
         return false;
     }
-    const CSilent silent(*this);
+    const QScopedValueRollback silent(m_bSilent, true);
     removeColumn(nCol);
     return true;
 }
@@ -134,7 +94,7 @@ int CListCtrl::InsertItem(int nItem, const std::string& text) {
         return -1;
     }
     nItem = std::min(nItem, rowCount());
-    const CSilent silent(*this);
+    const QScopedValueRollback silent(m_bSilent, true);
     insertRow(nItem);
     SetItemText(nItem, 0, text);
     return nItem;
@@ -150,7 +110,7 @@ bool CListCtrl::SetItemText(int nItem, int nSubItem, const std::string& text) {
         auto* created = new QTableWidgetItem(ToQ(text));
         created->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
         created->setTextAlignment(ColumnAlignment(nSubItem));
-        const CSilent silent(*this);
+        const QScopedValueRollback silent(m_bSilent, true);
         setItem(nItem, nSubItem, created);
     }
     return true;
@@ -165,13 +125,13 @@ bool CListCtrl::DeleteItem(int nItem) {
     if (nItem < 0 || nItem >= rowCount()) {
         return false;
     }
-    const CSilent silent(*this);
+    const QScopedValueRollback silent(m_bSilent, true);
     removeRow(nItem);
     return true;
 }
 
 bool CListCtrl::DeleteAllItems() {
-    const CSilent silent(*this);
+    const QScopedValueRollback silent(m_bSilent, true);
     clearSelection();
     setRowCount(0);
     return true;
@@ -189,15 +149,6 @@ std::vector<int> CListCtrl::GetSelectedItems() const {
 int CListCtrl::GetFirstSelectedItem() const {
     const std::vector<int> rows = GetSelectedItems();
     return rows.empty() ? -1 : rows.front();
-}
-
-int CListCtrl::GetSelectedCount() const {
-    return static_cast<int>(selectionModel()->selectedRows().size());
-}
-
-bool CListCtrl::IsItemSelected(int nItem) const {
-    return nItem >= 0 && nItem < rowCount() &&
-           selectionModel()->isRowSelected(nItem, QModelIndex());
 }
 
 bool CListCtrl::SetItemSelected(int nItem, bool bSelected) {
@@ -226,7 +177,7 @@ bool CListCtrl::SetItemSelected(int nItem, bool bSelected) {
 }
 
 int CListCtrl::GetStringWidth(const std::string& text) const {
-    return fontMetrics().horizontalAdvance(ToQ(text));
+    return TextWidth(*this, text);
 }
 
 int CListCtrl::GetClientWidth() const {
@@ -235,17 +186,6 @@ int CListCtrl::GetClientWidth() const {
         width -= verticalScrollBar()->width();
     }
     return std::max(width, 0);
-}
-
-void CListCtrl::UpdateRowHeight() {
-    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
-}
-
-void CListCtrl::changeEvent(QEvent* pEvent) {
-    QTableWidget::changeEvent(pEvent);
-    if (pEvent->type() == QEvent::FontChange) {
-        UpdateRowHeight();
-    }
 }
 
 void CListCtrl::mousePressEvent(QMouseEvent* pEvent) {

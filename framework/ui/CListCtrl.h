@@ -50,8 +50,6 @@ public:
     // Selection. nItem -1 in SetItemSelected means every row.
     int GetFirstSelectedItem() const;
     std::vector<int> GetSelectedItems() const;
-    int GetSelectedCount() const;
-    bool IsItemSelected(int nItem) const;
     bool SetItemSelected(int nItem, bool bSelected);
 
     // Width in pixels of a text in the list's font.
@@ -66,15 +64,12 @@ signals:
 
 protected:
     void mousePressEvent(QMouseEvent* pEvent) override;
-    void changeEvent(QEvent* pEvent) override;
 
 private:
-    class CSilent;
     Qt::Alignment ColumnAlignment(int nCol) const;
-    void UpdateRowHeight();
 
     unsigned m_nExtendedStyle = 0;
-    int m_nSilent = 0;
+    bool m_bSilent = false;  // inserting and deleting: no itemStateChanged
 };
 
 }  // namespace kestrel

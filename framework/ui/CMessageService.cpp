@@ -2,7 +2,6 @@
 
 #include <QGuiApplication>
 #include <QMessageBox>
-#include <QPushButton>
 #include <cstdio>
 #include <vector>
 
@@ -24,18 +23,13 @@ CMessageService::Script& CurrentScript() {
 IMessageSink* g_pPreviousSink = nullptr;
 bool g_bInstalled = false;
 
-MsgResult CautiousAnswer(MsgButtons buttons) {
-    switch (buttons) {
-        case MsgButtons::Ok:
-            return MsgResult::Ok;
-        case MsgButtons::OkCancel:
-            return MsgResult::Cancel;
-        case MsgButtons::YesNo:
-            return MsgResult::No;
-        case MsgButtons::YesNoCancel:
-            return MsgResult::Cancel;
+// The request as shown: the empty title replaced by the application's.
+MessageRequest Normalized(const MessageRequest& request) {
+    MessageRequest shown = request;
+    if (shown.title.empty()) {
+        shown.title = LoadResourceString(IDS_APP_TITLE);
     }
-    return MsgResult::Cancel;
+    return shown;
 }
 
 QMessageBox::Icon ToQtIcon(MsgIcon icon) {
@@ -80,12 +74,18 @@ MsgResult CMessageService::Show(const MessageRequest& request) {
     return ShowBox(nullptr, request);
 }
 
-MessageRequest CMessageService::Normalized(const MessageRequest& request) {
-    MessageRequest shown = request;
-    if (shown.title.empty()) {
-        shown.title = LoadResourceString(IDS_APP_TITLE);
+MsgResult CMessageService::CautiousAnswer(MsgButtons buttons) {
+    switch (buttons) {
+        case MsgButtons::Ok:
+            return MsgResult::Ok;
+        case MsgButtons::OkCancel:
+            return MsgResult::Cancel;
+        case MsgButtons::YesNo:
+            return MsgResult::No;
+        case MsgButtons::YesNoCancel:
+            return MsgResult::Cancel;
     }
-    return shown;
+    return MsgResult::Cancel;
 }
 
 MsgResult CMessageService::ShowBox(QWidget* pOwner, const MessageRequest& request) {

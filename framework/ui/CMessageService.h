@@ -42,8 +42,8 @@ public:
     // The test seam. Returns the previous script; an empty one shows real boxes.
     static Script SetScript(Script script);
 
-    // The request as shown: the empty title replaced by the application's.
-    static MessageRequest Normalized(const MessageRequest& request);
+    // The answer of a box nobody answers: OK, No or Cancel.
+    static MsgResult CautiousAnswer(MsgButtons buttons);
 
 private:
     CMessageService() = default;

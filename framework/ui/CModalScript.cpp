@@ -2,7 +2,6 @@
 
 #include <QAbstractButton>
 #include <QGuiApplication>
-#include <QPushButton>
 #include <cstdio>
 
 #include "framework/ui/CArrowCursor.h"

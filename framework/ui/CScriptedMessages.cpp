@@ -38,7 +38,7 @@ MsgResult CScriptedMessages::Handle(const MessageRequest& request) {
     }
     if (m_answers.empty()) {
         ++m_nUnanswered;
-        return request.buttons == MsgButtons::YesNo ? MsgResult::No : MsgResult::Cancel;
+        return CMessageService::CautiousAnswer(request.buttons);
     }
     const MsgResult answer = m_answers.front();
     m_answers.pop_front();

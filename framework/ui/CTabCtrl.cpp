@@ -1,6 +1,7 @@
 #include "framework/ui/CTabCtrl.h"
 
 #include <QEvent>
+#include <QScopedValueRollback>
 #include <QStyleOptionTabWidgetFrame>
 #include <QStylePainter>
 #include <QTabBar>
@@ -39,7 +40,7 @@ CTabCtrl::CTabCtrl(QWidget* pParent) : QWidget(pParent), m_pBar(new CCompactTabB
     setFocusPolicy(Qt::StrongFocus);
     connect(m_pBar, &QTabBar::currentChanged, this, [this](int) {
         update();
-        if (m_nSilent == 0) {
+        if (!m_bSilent) {
             emit selChange();
         }
     });
@@ -50,22 +51,13 @@ int CTabCtrl::InsertItem(int nItem, const std::string& text) {
     if (nItem < 0) {
         return -1;
     }
-    ++m_nSilent;
-    const int index = m_pBar->insertTab(nItem, ToQ(text));
-    --m_nSilent;
+    int index = -1;
+    {
+        const QScopedValueRollback silent(m_bSilent, true);
+        index = m_pBar->insertTab(nItem, ToQ(text));
+    }
     LayoutBar();
     return index;
-}
-
-bool CTabCtrl::DeleteItem(int nItem) {
-    if (nItem < 0 || nItem >= m_pBar->count()) {
-        return false;
-    }
-    ++m_nSilent;
-    m_pBar->removeTab(nItem);
-    --m_nSilent;
-    LayoutBar();
-    return true;
 }
 
 int CTabCtrl::GetItemCount() const {
@@ -85,9 +77,8 @@ int CTabCtrl::SetCurSel(int nItem) {
         return -1;
     }
     const int previous = m_pBar->currentIndex();
-    ++m_nSilent;
+    const QScopedValueRollback silent(m_bSilent, true);
     m_pBar->setCurrentIndex(nItem);
-    --m_nSilent;
     return previous;
 }
 

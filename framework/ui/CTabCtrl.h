@@ -19,7 +19,6 @@ public:
 
     // Inserts a tab at nItem (at the end when past it); returns its index or -1.
     int InsertItem(int nItem, const std::string& text);
-    bool DeleteItem(int nItem);
     int GetItemCount() const;
     std::string GetItemText(int nItem) const;
     // The current tab, -1 when there is none.
@@ -46,7 +45,7 @@ private:
     QRect FrameRect() const;
 
     QTabBar* m_pBar = nullptr;
-    int m_nSilent = 0;
+    bool m_bSilent = false;  // changes made by program: no selChange
 };
 
 }  // namespace kestrel

@@ -306,12 +306,4 @@ QWidget* CTemplateControls::FirstTabStop() const {
     return nullptr;
 }
 
-std::vector<QWidget*> CTemplateControls::GetControls() const {
-    std::vector<QWidget*> widgets;
-    for (const CEntry& entry : m_entries) {
-        widgets.push_back(entry.pWidget);
-    }
-    return widgets;
-}
-
 }  // namespace kestrel

@@ -19,7 +19,6 @@ public:
     // Sets the host's font to the dialog font and creates every control in
     // template order (which is also the tab order). Call once.
     void Build(QWidget& host, const CDialogTemplate& tmpl);
-    bool IsBuilt() const { return m_pTemplate != nullptr; }
 
     const CDialogTemplate& GetTemplate() const;
     const CDialogUnits& GetUnits() const;
@@ -46,9 +45,6 @@ public:
     // old control is deleted; the new one is parented to the host but not owned
     // here (a member held by value may take the place).
     void Replace(int nID, QWidget& control);
-
-    // The controls in template order (unnamed statics included).
-    std::vector<QWidget*> GetControls() const;
 
     // Enter in the form: clicks the focused push button, else the default push
     // button. False when the form has neither (a disabled default button counts

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "framework/odbc/CException.h"
@@ -13,11 +14,14 @@ namespace kestrel {
 
 namespace {
 
-MessageRequest DescribeFailure(std::exception_ptr exception, HandlerKind kind) {
+// The box that reports the exception; nothing for the user's own cancel.
+std::optional<MessageRequest> DescribeFailure(std::exception_ptr exception, HandlerKind kind) {
     MessageRequest request;
     request.icon = MsgIcon::Stop;
     try {
         std::rethrow_exception(exception);
+    } catch (const CUserException&) {
+        return std::nullopt;
     } catch (const CMemoryException& e) {
         request.text = e.GetMessageText();
         request.icon = MsgIcon::Exclamation;
@@ -46,13 +50,9 @@ void ReportTopLevel(std::exception_ptr exception, HandlerKind kind) noexcept {
         return;
     }
     try {
-        try {
-            std::rethrow_exception(exception);
-        } catch (const CUserException&) {
-            return;  // the user cancelled; nothing to say
-        } catch (...) {
+        if (const std::optional<MessageRequest> request = DescribeFailure(exception, kind)) {
+            CMessageService::ShowBox(nullptr, *request);
         }
-        CMessageService::ShowBox(nullptr, DescribeFailure(exception, kind));
     } catch (...) {
         // Reporting itself failed (no memory left for the box): say it where we can.
         std::fputs("Kestrel: an error could not be reported\n", stderr);

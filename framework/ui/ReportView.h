@@ -1,11 +1,28 @@
 #pragma once
-// What every list in report mode shares: whole rows selected, nothing edited
-// or sorted in place, a heading row without row numbers, left-aligned headings.
+// What every list in report mode shares: whole rows selected with no focus mark
+// on a single cell, nothing edited or sorted in place, a heading row without
+// row numbers, left-aligned headings, rows as high as the font needs.
 
+#include <string_view>
+
+class QAbstractItemView;
 class QTableView;
+class QWidget;
 
 namespace kestrel {
 
+// Sets the view up as a report list. The row height follows later font changes.
 void ApplyReportViewStyle(QTableView& view);
+
+// Whether the selection keeps its colours while the view has no focus.
+void ShowSelectionWithoutFocus(QAbstractItemView& view, bool bAlways);
+
+// Width in pixels of a text in the widget's font.
+int TextWidth(const QWidget& widget, std::string_view text);
+
+// The pixels a table view's cell (or heading) takes beyond its text: the
+// style's margins on both sides, a grid line and a pixel for rounding. A column
+// as wide as a text plus this shows the text whole.
+int CellTextPadding(const QTableView& view);
 
 }  // namespace kestrel

@@ -351,9 +351,7 @@ TEST(KestrelApp, PrintCommandsRunQtsPrintDialogs) {
 TEST(KestrelApp, AboutRunsTheAboutBoxFromMenuAndToolbar) {
     CKestrel kestrel({});
     CModalScript script;
-    int nRuns = 0;
-    const auto check = [&nRuns](QDialog& dialog) {
-        ++nRuns;
+    const auto check = [](QDialog& dialog) {
         auto* pAbout = dynamic_cast<CAboutDlg*>(&dialog);
         EXPECT_NE(pAbout, nullptr);
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("About Kestrel"));
@@ -363,5 +361,5 @@ TEST(KestrelApp, AboutRunsTheAboutBoxFromMenuAndToolbar) {
     script.Then(check).Then(check);
     kestrel.Frame().GetCommandAction(ID_APP_ABOUT)->trigger();
     kestrel.Frame().GetToolbarButton(ID_APP_ABOUT)->trigger();
-    EXPECT_EQ(nRuns, 2);
+    EXPECT_EQ(script.Runs(), 2U);
 }

@@ -1,11 +1,7 @@
 #include "tests/app/AppTestSupport.h"
 
-#include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <QCoreApplication>
 #include <QStringList>
-#include <filesystem>
 
 #include "app/CKestrelView.h"
 #include "app/CMainFrame.h"
@@ -62,63 +58,6 @@ CComboBox& CKestrel::Sources() {
 
 CComboBox& CKestrel::Tables() {
     return *View().Item<CComboBox>(IDC_TABLE);
-}
-
-bool Choose(CComboBox& combo, const std::string& text) {
-    const int index = combo.FindStringExact(-1, text);
-    if (index < 0) {
-        return false;
-    }
-    combo.SetCurSel(index);
-    emit combo.selChange();
-    return true;
-}
-
-bool Shown(const QWidget* pWidget) {
-    return pWidget != nullptr && pWidget->isVisibleTo(pWidget->window());
-}
-
-bool Enabled(const QWidget* pWidget) {
-    return pWidget != nullptr && pWidget->isEnabled();
-}
-
-CScriptedPrompt::CScriptedPrompt() : m_pPrevious(SetConnectionPrompt(this)) {}
-
-CScriptedPrompt::~CScriptedPrompt() {
-    SetConnectionPrompt(m_pPrevious);
-}
-
-std::optional<std::string> CScriptedPrompt::SelectDataSource(const std::string&) {
-    ++m_nSelectCalls;
-    if (m_selects.empty()) {
-        ADD_FAILURE() << "unexpected data-source prompt";
-        return std::nullopt;
-    }
-    std::optional<std::string> answer = std::move(m_selects.front());
-    m_selects.pop_front();
-    return answer;
-}
-
-std::optional<LoginAnswer> CScriptedPrompt::AskLogin(const std::string&, const std::string&,
-                                                     const std::string&) {
-    ++m_nLoginCalls;
-    return std::nullopt;
-}
-
-CTempFolder::CTempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kestrel-app-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) {
-        m_path = pattern;
-    }
-}
-
-CTempFolder::~CTempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
-}
-
-std::string CTempFolder::File(const std::string& name) const {
-    return m_path + "/" + name;
 }
 
 }  // namespace kestrel::test

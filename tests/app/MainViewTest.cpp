@@ -28,30 +28,17 @@ const std::vector<std::string> kTwoTables = {
     "INSERT INTO t_beta VALUES ('x'), ('y')",
 };
 
-// The state of the two control groups: {table combo, Create} and {tabs, Delete, Empty}.
-struct CGroups {
-    bool bSelection;
-    bool bCommands;
-};
-
-CGroups GroupsOf(CKestrelView& view) {
-    const bool bCombo = Enabled(view.GetDlgItem(IDC_TABLE));
-    const bool bCommands = Enabled(view.GetDlgItem(IDC_TABS));
-    EXPECT_EQ(Enabled(view.GetDlgItem(IDC_CREATE_TABLE)), bCombo);
-    EXPECT_EQ(Enabled(view.GetDlgItem(IDC_DELETE)), bCommands);
-    EXPECT_EQ(Enabled(view.GetDlgItem(IDC_EMPTY_TABLE)), bCommands);
-    // The data-source list and "..." are never disabled.
+// The state of the two control groups, {table combo, Create} and {tabs,
+// Delete, Empty}; the data-source list and "..." are never disabled.
+void ExpectGroups(CKestrelView& view, bool bSelection, bool bCommands) {
+    for (const int nID : {IDC_TABLE, IDC_CREATE_TABLE}) {
+        EXPECT_EQ(Enabled(view.GetDlgItem(nID)), bSelection) << nID;
+    }
+    for (const int nID : {IDC_TABS, IDC_DELETE, IDC_EMPTY_TABLE}) {
+        EXPECT_EQ(Enabled(view.GetDlgItem(nID)), bCommands) << nID;
+    }
     EXPECT_TRUE(Enabled(view.GetDlgItem(IDC_DATASOURCE)));
     EXPECT_TRUE(Enabled(view.GetDlgItem(IDC_BROWSE)));
-    return {bCombo, bCommands};
-}
-
-std::vector<std::string> Entries(const CComboBox& combo) {
-    std::vector<std::string> entries;
-    for (int i = 0; i < combo.GetCount(); ++i) {
-        entries.push_back(combo.GetLBText(i));
-    }
-    return entries;
 }
 
 int VisiblePage(CKestrelView& view) {
@@ -70,10 +57,6 @@ int VisiblePage(CKestrelView& view) {
 void ChooseTab(CKestrelView& view, int nTab) {
     view.m_tabs->SetCurSel(nTab);
     emit view.m_tabs->selChange();
-}
-
-std::string Count(TestDatabase& db, const std::string& table) {
-    return db.Raw().Scalar("SELECT count(*) FROM " + table).value_or("?");
 }
 
 bool TableExists(TestDatabase& db, const std::string& table) {
@@ -95,9 +78,7 @@ TEST(MainView, StartsWithSourcesListedAndTheTableGroupDisabled) {
     EXPECT_EQ(Entries(kestrel.Sources()), (std::vector<std::string>{second, first}));
     EXPECT_EQ(kestrel.Sources().GetCurSel(), -1);
     EXPECT_FALSE(view.m_db.IsOpen());
-    const CGroups groups = GroupsOf(view);
-    EXPECT_FALSE(groups.bSelection);
-    EXPECT_FALSE(groups.bCommands);
+    ExpectGroups(view, false, false);
 
     // Three tabs, the Fields page alone shown, every page inside the tab control.
     ASSERT_NE(view.m_tabs, nullptr);
@@ -141,15 +122,11 @@ TEST(MainView, ChoosingASourceThenATableEnablesEachGroupInTurn) {
     EXPECT_EQ(view.m_db.m_strDSN, source.name);
     EXPECT_EQ(Entries(kestrel.Tables()), (std::vector<std::string>{"t_alpha", "t_beta"}));
     EXPECT_EQ(kestrel.Tables().GetCurSel(), -1);
-    CGroups groups = GroupsOf(view);
-    EXPECT_TRUE(groups.bSelection);
-    EXPECT_FALSE(groups.bCommands);
+    ExpectGroups(view, true, false);
 
     ASSERT_TRUE(Choose(kestrel.Tables(), "t_alpha"));
     EXPECT_EQ(messages.Count(), 0U);
-    groups = GroupsOf(view);
-    EXPECT_TRUE(groups.bSelection);
-    EXPECT_TRUE(groups.bCommands);
+    ExpectGroups(view, true, true);
     EXPECT_EQ(view.m_db.m_strTable, "t_alpha");
     EXPECT_NE(view.m_db.m_pRecordset, nullptr);
 
@@ -165,9 +142,7 @@ TEST(MainView, ChoosingASourceThenATableEnablesEachGroupInTurn) {
     EXPECT_EQ(view.m_db.m_pRecordset, nullptr);
     EXPECT_EQ(kestrel.Tables().GetCount(), 2);
     EXPECT_EQ(kestrel.Tables().GetCurSel(), -1);
-    groups = GroupsOf(view);
-    EXPECT_TRUE(groups.bSelection);
-    EXPECT_FALSE(groups.bCommands);
+    ExpectGroups(view, true, false);
 }
 
 TEST(MainView, AConnectionThatFailsShowsTheWarningBox) {
@@ -181,15 +156,11 @@ TEST(MainView, AConnectionThatFailsShowsTheWarningBox) {
     CScriptedMessages messages;
     ASSERT_TRUE(Choose(kestrel.Sources(), bad));
     ASSERT_EQ(messages.Count(), 1U);
-    EXPECT_EQ(messages.Last().title, "Kestrel");
-    EXPECT_EQ(messages.Last().icon, MsgIcon::Exclamation);
+    ExpectDatabaseError(messages);
     EXPECT_EQ(messages.Last().buttons, MsgButtons::Ok);
-    EXPECT_FALSE(messages.Last().text.empty());
     EXPECT_FALSE(view.m_db.IsOpen());
     // Neither the table list nor the table shown before can be used now.
-    const CGroups groups = GroupsOf(view);
-    EXPECT_FALSE(groups.bSelection);
-    EXPECT_FALSE(groups.bCommands);
+    ExpectGroups(view, false, false);
 }
 
 TEST(MainView, BrowseSelectsTheSourceOfTheCompletedStringWithoutASecondConnection) {
@@ -211,9 +182,7 @@ TEST(MainView, BrowseSelectsTheSourceOfTheCompletedStringWithoutASecondConnectio
     // The choice raised no notification: the stored name is still unset.
     EXPECT_TRUE(view.m_db.m_strDSN.empty());
     EXPECT_EQ(Entries(kestrel.Tables()), (std::vector<std::string>{"t_alpha", "t_beta"}));
-    CGroups groups = GroupsOf(view);
-    EXPECT_TRUE(groups.bSelection);
-    EXPECT_FALSE(groups.bCommands);
+    ExpectGroups(view, true, false);
     ASSERT_TRUE(Choose(kestrel.Tables(), "t_alpha"));
 
     // A driver chosen without a data source: no entry, the tables still listed.
@@ -234,9 +203,7 @@ TEST(MainView, BrowseSelectsTheSourceOfTheCompletedStringWithoutASecondConnectio
     EXPECT_FALSE(view.m_db.IsOpen());
     EXPECT_EQ(kestrel.Sources().GetCurSel(), nChosen);
     EXPECT_EQ(kestrel.Sources().GetCount(), 2);
-    groups = GroupsOf(view);
-    EXPECT_FALSE(groups.bSelection);
-    EXPECT_FALSE(groups.bCommands);
+    ExpectGroups(view, false, false);
 }
 
 TEST(MainView, DataSourceNameOfACompletedConnectString) {
@@ -281,7 +248,7 @@ TEST(MainView, DeleteAndEmptyAskFirstAndActOnlyOnYes) {
     EXPECT_FALSE(TableExists(source.db, "t_beta"));
     EXPECT_EQ(Entries(kestrel.Tables()), (std::vector<std::string>{"t_alpha"}));
     EXPECT_EQ(kestrel.Tables().GetCurSel(), -1);
-    EXPECT_FALSE(GroupsOf(view).bCommands);
+    ExpectGroups(view, true, false);
 
     // With no table chosen, neither asks anything.
     view.OnDeleteTable();
@@ -297,18 +264,18 @@ TEST(MainView, DeleteAndEmptyAskFirstAndActOnlyOnYes) {
     EXPECT_EQ(messages.Last().text,
               "Are you sure you want to empty (remove all data) table 't_alpha'?");
     EXPECT_EQ(messages.Last().icon, MsgIcon::Question);
-    EXPECT_EQ(Count(source.db, "t_alpha"), "3");
+    EXPECT_EQ(source.db.Raw().Count("t_alpha"), 3);
 
     messages.Answer(MsgResult::Yes);
     pEmpty->click();
     EXPECT_EQ(messages.Count(), 4U);
     EXPECT_EQ(messages.Unanswered(), 0U);
-    EXPECT_EQ(Count(source.db, "t_alpha"), "0");
+    EXPECT_EQ(source.db.Raw().Count("t_alpha"), 0);
     EXPECT_TRUE(TableExists(source.db, "t_alpha"));
     EXPECT_EQ(kestrel.Tables().GetLBText(kestrel.Tables().GetCurSel()), "t_alpha");
     EXPECT_NE(view.m_db.m_pRecordset, nullptr);
     EXPECT_EQ(view.m_db.m_strTable, "t_alpha");
-    EXPECT_TRUE(GroupsOf(view).bCommands);
+    ExpectGroups(view, true, true);
 }
 
 TEST(MainView, AnExceptionLeavingAButtonHandlerReachesTheTopLevelReport) {
@@ -328,7 +295,7 @@ TEST(MainView, AnExceptionLeavingAButtonHandlerReachesTheTopLevelReport) {
     EXPECT_EQ(messages.Last().text, "Database not open");
     EXPECT_EQ(messages.Last().title, "Kestrel");
     EXPECT_EQ(messages.Last().icon, MsgIcon::Stop);
-    EXPECT_EQ(Count(source.db, "t_alpha"), "3");
+    EXPECT_EQ(source.db.Raw().Count("t_alpha"), 3);
 }
 
 TEST(MainView, ASecondInitialUpdateKeepsTheConnectionAndDisablesBothGroups) {
@@ -351,9 +318,7 @@ TEST(MainView, ASecondInitialUpdateKeepsTheConnectionAndDisablesBothGroups) {
     EXPECT_NE(view.m_db.m_pRecordset, nullptr);
     EXPECT_EQ(kestrel.Sources().GetCurSel(), nSource);
     EXPECT_EQ(kestrel.Tables().GetCount(), 2);
-    const CGroups groups = GroupsOf(view);
-    EXPECT_FALSE(groups.bSelection);
-    EXPECT_FALSE(groups.bCommands);
+    ExpectGroups(view, false, false);
 }
 
 TEST(MainView, AfterAnyResizeTheTabControlKeepsItsMarginAndThePagesFollow) {

@@ -8,7 +8,6 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QGuiApplication>
-#include <QLineEdit>
 #include <QPixmap>
 #include <QScreen>
 #include <QThread>
@@ -26,10 +25,12 @@
 #include "framework/ui/CModalScript.h"
 #include "framework/ui/CTabCtrl.h"
 #include "framework/ui/MainWindow.h"
-#include "framework/ui/QtText.h"
+#include "framework/ui/WindowText.h"
 #include "resources/ResourceIds.h"
+#include "tests/common/UiTestSupport.h"
 
 using namespace kestrel;
+using namespace kestrel::test;
 
 namespace {
 
@@ -56,24 +57,6 @@ void Shoot(QWidget& window, const char* name) {
     }
 }
 
-// Chooses an entry as the user would (the selection-change notification follows).
-bool Choose(CComboBox* pCombo, const char* text) {
-    int index = pCombo->FindStringExact(-1, text);
-    if (index < 0) {
-        index = pCombo->FindString(-1, text);
-    }
-    if (index < 0) {
-        return false;
-    }
-    pCombo->SetCurSel(index);
-    emit pCombo->selChange();
-    return true;
-}
-
-void Type(QWidget* pEdit, const char* text) {
-    static_cast<QLineEdit*>(pEdit)->setText(QString::fromUtf8(text));
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -96,8 +79,8 @@ int main(int argc, char** argv) {
     CKestrelView& view = *theApp.GetView();
     frame.move(0, 0);
     Settle();
-    if (!Choose(view.Item<CComboBox>(IDC_DATASOURCE), dataSource) ||
-        !Choose(view.Item<CComboBox>(IDC_TABLE), table)) {
+    if (!Choose(*view.Item<CComboBox>(IDC_DATASOURCE), dataSource) ||
+        !Choose(*view.Item<CComboBox>(IDC_TABLE), table)) {
         std::fprintf(stderr, "kestrel_screenshots: no data source \"%s\" with a table \"%s\"\n",
                      dataSource, table);
         return 1;
@@ -109,9 +92,9 @@ int main(int argc, char** argv) {
     // Add Field on the Fields page: a sized type chosen.
     script.Then([](QDialog& d) {
         auto& dlg = static_cast<CDialog&>(d);
-        Type(dlg.GetDlgItem(IDC_FIELD_NAME), "phone");
-        Choose(dlg.Item<CComboBox>(IDC_FIELD_TYPE), "varchar");
-        Type(dlg.GetDlgItem(IDC_FIELD_SIZE), "20");
+        SetWindowText(dlg.GetDlgItem(IDC_FIELD_NAME), "phone");
+        Choose(*dlg.Item<CComboBox>(IDC_FIELD_TYPE), "varchar");
+        SetWindowText(dlg.GetDlgItem(IDC_FIELD_SIZE), "20");
         dlg.Item<QCheckBox>(IDC_NULLABLE)->setChecked(true);
         Shoot(dlg, "add-field");
         return IDCANCEL;
@@ -124,12 +107,11 @@ int main(int argc, char** argv) {
     // Create index: two fields chosen.
     script.Then([](QDialog& d) {
         auto& dlg = static_cast<CDialog&>(d);
-        Type(dlg.GetDlgItem(IDC_INDEX_NAME), "ix_customers_country");
+        SetWindowText(dlg.GetDlgItem(IDC_INDEX_NAME), "ix_customers_country");
         dlg.Item<QCheckBox>(IDC_UNIQUE)->setChecked(false);
         CListBox* pAvailable = dlg.Item<CListBox>(IDC_AVAILABLE);
         for (const char* field : {"country", "city"}) {
-            pAvailable->SetCurSel(pAvailable->FindStringExact(-1, field));
-            emit pAvailable->selChange();
+            Pick(*pAvailable, pAvailable->FindStringExact(-1, field));
             CModalScript::Press(d, IDC_ADD_ONE);
         }
         Shoot(dlg, "create-index");
@@ -144,7 +126,7 @@ int main(int argc, char** argv) {
     script.Then([](QDialog& d) {
         auto& dlg = static_cast<CDialog&>(d);
         dlg.Item<CListCtrl>(IDC_FIELD_LIST)->SetItemSelected(1, true);
-        Type(dlg.GetDlgItem(IDC_VALUE), "Ødegård");
+        SetWindowText(dlg.GetDlgItem(IDC_VALUE), "Ødegård");
         Shoot(dlg, "record-dialog");
         return IDCANCEL;
     });
@@ -153,7 +135,7 @@ int main(int argc, char** argv) {
     // Create table: three fields listed, a fourth being defined.
     script.Then([](QDialog& d) {
         auto& dlg = static_cast<CDialog&>(d);
-        Type(dlg.GetDlgItem(IDC_TABLE_NAME), "suppliers");
+        SetWindowText(dlg.GetDlgItem(IDC_TABLE_NAME), "suppliers");
         struct Field {
             const char* name;
             const char* type;
@@ -163,17 +145,17 @@ int main(int argc, char** argv) {
                       {"name", "varchar", "60", false},
                       {"country", "varchar", "40", true}};
         for (const Field& f : fields) {
-            Type(dlg.GetDlgItem(IDC_FIELD_NAME), f.name);
-            Choose(dlg.Item<CComboBox>(IDC_FIELD_TYPE), f.type);
+            SetWindowText(dlg.GetDlgItem(IDC_FIELD_NAME), f.name);
+            Choose(*dlg.Item<CComboBox>(IDC_FIELD_TYPE), f.type);
             if (*f.size != '\0') {
-                Type(dlg.GetDlgItem(IDC_FIELD_SIZE), f.size);
+                SetWindowText(dlg.GetDlgItem(IDC_FIELD_SIZE), f.size);
             }
             dlg.Item<QCheckBox>(IDC_NULLABLE)->setChecked(f.nullable);
             CModalScript::Press(d, IDC_ADD);
         }
-        Type(dlg.GetDlgItem(IDC_FIELD_NAME), "email");
-        Choose(dlg.Item<CComboBox>(IDC_FIELD_TYPE), "varchar");
-        Type(dlg.GetDlgItem(IDC_FIELD_SIZE), "80");
+        SetWindowText(dlg.GetDlgItem(IDC_FIELD_NAME), "email");
+        Choose(*dlg.Item<CComboBox>(IDC_FIELD_TYPE), "varchar");
+        SetWindowText(dlg.GetDlgItem(IDC_FIELD_SIZE), "80");
         Shoot(dlg, "create-table");
         return IDCANCEL;
     });

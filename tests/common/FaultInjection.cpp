@@ -2,32 +2,37 @@
 
 #include <sqlext.h>
 
-#include <map>
+#include <algorithm>
 
 namespace kestrel::test {
 
-namespace {
-
-struct Fault {
+struct ArmedFault {
+    std::string function;
     SQLRETURN rc;
     FaultOptions options;
     int seen = 0;
     int failed = 0;
 };
 
-std::map<std::string, Fault>& Faults() {
-    static std::map<std::string, Fault> faults;
+namespace {
+
+// The armed faults, the latest last.
+std::vector<ArmedFault*>& Faults() {
+    static std::vector<ArmedFault*> faults;
     return faults;
 }
 
-// True when this call of `function` must fail; `rc` then holds the code.
+// True when this call of `function` must fail; `rc` then holds the code. The
+// latest fault of the function decides.
 bool ShouldFail(const char* function, SQLRETURN& rc, SQLSMALLINT handleType = -1) {
-    auto& faults = Faults();
-    auto it = faults.find(function);
-    if (it == faults.end()) {
+    const auto& faults = Faults();
+    const auto it = std::find_if(faults.rbegin(), faults.rend(), [function](const ArmedFault* f) {
+        return f->function == function;
+    });
+    if (it == faults.rend()) {
         return false;
     }
-    Fault& fault = it->second;
+    ArmedFault& fault = **it;
     if (fault.options.handleType != -1 && fault.options.handleType != handleType) {
         return false;
     }
@@ -42,44 +47,49 @@ bool ShouldFail(const char* function, SQLRETURN& rc, SQLSMALLINT handleType = -1
     return true;
 }
 
-std::vector<std::string>* g_pStatements = nullptr;
+ScopedStatementLog* g_pLog = nullptr;  // the latest log alive
 
 }  // namespace
 
-ScopedStatementLog::ScopedStatementLog() {
-    g_pStatements = new std::vector<std::string>;
+ScopedStatementLog::ScopedStatementLog() : m_pPrevious(g_pLog) {
+    g_pLog = this;
 }
 
 ScopedStatementLog::~ScopedStatementLog() {
-    delete g_pStatements;
-    g_pStatements = nullptr;
-}
-
-const std::vector<std::string>& ScopedStatementLog::Statements() const {
-    return *g_pStatements;
+    // Unlinked wherever it is in the chain, so the others keep logging.
+    for (ScopedStatementLog** pp = &g_pLog; *pp != nullptr; pp = &(*pp)->m_pPrevious) {
+        if (*pp == this) {
+            *pp = m_pPrevious;
+            break;
+        }
+    }
 }
 
 void RecordStatement(const SQLCHAR* text, SQLINTEGER length) {
-    if (g_pStatements != nullptr && text != nullptr) {
-        const char* chars = reinterpret_cast<const char*>(text);
-        g_pStatements->push_back(length == SQL_NTS
-                                     ? std::string(chars)
-                                     : std::string(chars, static_cast<std::size_t>(length)));
+    if (text == nullptr) {
+        return;
+    }
+    const char* chars = reinterpret_cast<const char*>(text);
+    const std::string statement = length == SQL_NTS
+                                      ? std::string(chars)
+                                      : std::string(chars, static_cast<std::size_t>(length));
+    for (ScopedStatementLog* p = g_pLog; p != nullptr; p = p->m_pPrevious) {
+        p->m_statements.push_back(statement);
     }
 }
 
-ScopedFault::ScopedFault(const std::string& function, SQLRETURN rc, FaultOptions options) {
-    Faults()[function] = Fault{rc, options};
+ScopedFault::ScopedFault(const std::string& function, SQLRETURN rc, FaultOptions options)
+    : m_pFault(new ArmedFault{function, rc, options}) {
+    Faults().push_back(m_pFault.get());
 }
 
-ScopedFault::~ScopedFault() { Faults().clear(); }
+ScopedFault::~ScopedFault() {
+    auto& faults = Faults();
+    faults.erase(std::remove(faults.begin(), faults.end(), m_pFault.get()), faults.end());
+}
 
 int ScopedFault::Failed() const {
-    int failed = 0;
-    for (const auto& [name, fault] : Faults()) {
-        failed += fault.failed;
-    }
-    return failed;
+    return m_pFault->failed;
 }
 
 }  // namespace kestrel::test

@@ -5,18 +5,22 @@
 
 #include <sql.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace kestrel::test {
 
 struct FaultOptions {
-    int skip = 0;                  // let this many calls through first
-    int times = 1;                 // then fail this many (-1: all)
-    SQLSMALLINT handleType = -1;   // SQLAllocHandle only: fail only this handle type
+    int skip = 0;                 // let this many calls through first
+    int times = 1;                // then fail this many (-1: all)
+    SQLSMALLINT handleType = -1;  // SQLAllocHandle only: fail only this handle type
 };
 
+struct ArmedFault;
+
 // While alive, calls of `function` return `rc` (without reaching the driver).
+// A later fault of the same function takes over until it goes.
 class ScopedFault {
 public:
     ScopedFault(const std::string& function, SQLRETURN rc, FaultOptions options = {});
@@ -24,11 +28,15 @@ public:
     ScopedFault& operator=(const ScopedFault&) = delete;
     ~ScopedFault();
 
-    // How many calls failed so far.
+    // How many calls this fault failed so far.
     int Failed() const;
+
+private:
+    std::unique_ptr<ArmedFault> m_pFault;
 };
 
-// While alive, keeps the text of every statement run through SQLExecDirect.
+// While alive, keeps the text of every statement run through SQLExecDirect
+// (logs alive at the same time each keep them all).
 class ScopedStatementLog {
 public:
     ScopedStatementLog();
@@ -36,7 +44,13 @@ public:
     ScopedStatementLog& operator=(const ScopedStatementLog&) = delete;
     ~ScopedStatementLog();
 
-    const std::vector<std::string>& Statements() const;
+    const std::vector<std::string>& Statements() const { return m_statements; }
+
+private:
+    friend void RecordStatement(const SQLCHAR* text, SQLINTEGER length);
+
+    std::vector<std::string> m_statements;
+    ScopedStatementLog* m_pPrevious;  // the log made before this one
 };
 
 }  // namespace kestrel::test

@@ -1,12 +1,9 @@
 #include "tests/common/PrivateOdbcIni.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <stdexcept>
 #include <string_view>
 
 namespace kestrel::test {
@@ -28,12 +25,7 @@ void WriteSources(const std::string& path, const std::vector<PrivateOdbcIni::Sou
 
 PrivateOdbcIni::PrivateOdbcIni(const std::vector<Source>& userSources,
                                const std::vector<Source>& systemSources) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kestrel-ini-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("cannot make a temporary folder");
-    }
-    m_dir = pattern;
-    m_userIni = m_dir + "/user-odbc.ini";
+    m_userIni = m_dir.File("user-odbc.ini");
     WriteSources(m_userIni, userSources);
 
     if (const char* old = std::getenv("ODBCINI")) {
@@ -61,13 +53,13 @@ PrivateOdbcIni::PrivateOdbcIni(const std::vector<Source>& userSources,
     // with the drivers the process saw so far.
     const std::string drivers =
         sysIni ? std::string(sysIni) + "/odbcinst.ini" : "/etc/odbcinst.ini";
-    std::filesystem::copy_file(drivers, m_dir + "/odbcinst.ini");
-    m_systemIni = m_dir + "/odbc.ini";
+    std::filesystem::copy_file(drivers, m_dir.File("odbcinst.ini"));
+    m_systemIni = m_dir.File("odbc.ini");
     WriteSources(m_systemIni, systemSources);
     if (sysIni != nullptr) {
         m_oldSysIni = sysIni;
     }
-    ::setenv("ODBCSYSINI", m_dir.c_str(), 1);
+    ::setenv("ODBCSYSINI", m_dir.Path().c_str(), 1);
     m_bSetSysIni = true;
 }
 
@@ -89,8 +81,6 @@ PrivateOdbcIni::~PrivateOdbcIni() {
     } else {
         ::unsetenv("ODBCINI");
     }
-    std::error_code ignored;
-    std::filesystem::remove_all(m_dir, ignored);
 }
 
 }  // namespace kestrel::test

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/common/TestSupport.h"
+
 namespace kestrel::test {
 
 class PrivateOdbcIni {
@@ -27,12 +29,12 @@ public:
     PrivateOdbcIni& operator=(const PrivateOdbcIni&) = delete;
     ~PrivateOdbcIni();
 
-    const std::string& Dir() const { return m_dir; }
+    const std::string& Dir() const { return m_dir.Path(); }
     const std::string& UserIniPath() const { return m_userIni; }
     const std::string& SystemIniPath() const { return m_systemIni; }
 
 private:
-    std::string m_dir;
+    CTempFolder m_dir{"kestrel-ini"};
     std::string m_userIni;
     std::string m_systemIni;
     std::optional<std::string> m_oldSystemSources;  // to put back into m_systemIni

@@ -4,9 +4,9 @@
 #include <sqlext.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <stdexcept>
 
@@ -23,8 +23,8 @@ std::string DiagText(SQLSMALLINT type, SQLHANDLE handle) {
     SQLCHAR message[2048];
     SQLINTEGER native = 0;
     SQLSMALLINT length = 0;
-    for (SQLSMALLINT i = 1; SQL_SUCCEEDED(SQLGetDiagRec(type, handle, i, state, &native, message,
-                                                        sizeof message, &length));
+    for (SQLSMALLINT i = 1; SQL_SUCCEEDED(
+             SQLGetDiagRec(type, handle, i, state, &native, message, sizeof message, &length));
          ++i) {
         text += reinterpret_cast<char*>(state);
         text += ": ";
@@ -59,9 +59,12 @@ RawConnection& Admin(Engine engine) {
 
 const char* EngineName(Engine engine) {
     switch (engine) {
-        case Engine::SQLite: return "SQLite";
-        case Engine::PostgreSQL: return "PostgreSQL";
-        case Engine::MariaDB: return "MariaDB";
+        case Engine::SQLite:
+            return "SQLite";
+        case Engine::PostgreSQL:
+            return "PostgreSQL";
+        case Engine::MariaDB:
+            return "MariaDB";
     }
     return "?";
 }
@@ -70,9 +73,9 @@ RawConnection::RawConnection(const std::string& connect) {
     SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_henv);
     SQLSetEnvAttr(m_henv, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
     SQLAllocHandle(SQL_HANDLE_DBC, m_henv, &m_hdbc);
-    const SQLRETURN rc =
-        SQLDriverConnect(m_hdbc, nullptr, reinterpret_cast<SQLCHAR*>(const_cast<char*>(connect.c_str())),
-                         SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+    const SQLRETURN rc = SQLDriverConnect(
+        m_hdbc, nullptr, reinterpret_cast<SQLCHAR*>(const_cast<char*>(connect.c_str())), SQL_NTS,
+        nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
     if (!SQL_SUCCEEDED(rc)) {
         const std::string text = DiagText(SQL_HANDLE_DBC, m_hdbc);
         SQLFreeHandle(SQL_HANDLE_DBC, m_hdbc);
@@ -92,7 +95,8 @@ void RawConnection::Exec(const std::string& sql) {
     SQLAllocHandle(SQL_HANDLE_STMT, m_hdbc, &stmt);
     const SQLRETURN rc =
         SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS);
-    const std::string text = SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA ? "" : DiagText(SQL_HANDLE_STMT, stmt);
+    const std::string text =
+        SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA ? "" : DiagText(SQL_HANDLE_STMT, stmt);
     SQLFreeHandle(SQL_HANDLE_STMT, stmt);
     if (!text.empty() || (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA)) {
         throw std::runtime_error("executing [" + sql + "] failed: " + text);
@@ -104,7 +108,8 @@ Rows RawConnection::Query(const std::string& sql) {
     SQLAllocHandle(SQL_HANDLE_STMT, m_hdbc, &stmt);
     Rows rows;
     try {
-        Check(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS),
+        Check(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())),
+                            SQL_NTS),
               SQL_HANDLE_STMT, stmt, "executing [" + sql + "]");
         SQLSMALLINT columns = 0;
         SQLNumResultCols(stmt, &columns);
@@ -121,7 +126,8 @@ Rows RawConnection::Query(const std::string& sql) {
                 char buffer[4096];
                 while (true) {
                     SQLLEN indicator = 0;
-                    const SQLRETURN g = SQLGetData(stmt, c, SQL_C_CHAR, buffer, sizeof buffer, &indicator);
+                    const SQLRETURN g =
+                        SQLGetData(stmt, c, SQL_C_CHAR, buffer, sizeof buffer, &indicator);
                     if (g == SQL_NO_DATA) {
                         break;
                     }
@@ -156,6 +162,10 @@ std::optional<std::string> RawConnection::Scalar(const std::string& sql) {
     return rows.front().front();
 }
 
+long RawConnection::Count(const std::string& table) {
+    return std::stol(Scalar("SELECT COUNT(*) FROM " + table).value_or("-1"));
+}
+
 std::string ServerConnectString(Engine engine) {
     const char* name = engine == Engine::PostgreSQL ? "KESTREL_TEST_PG" : "KESTREL_TEST_MARIADB";
     const char* value = std::getenv(name);
@@ -169,12 +179,8 @@ std::string ServerConnectString(Engine engine) {
 
 TestDatabase::TestDatabase(Engine engine) : m_engine(engine) {
     if (engine == Engine::SQLite) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kestrel-test-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("cannot make a temporary folder");
-        }
-        m_dir = pattern;
-        m_name = m_dir + "/test.db";
+        m_dir.emplace();
+        m_name = m_dir->File("test.db");
         m_connect = "Driver={SQLite3};Database=" + m_name + ";";
     } else {
         m_name = UniqueName();
@@ -187,8 +193,7 @@ TestDatabase::~TestDatabase() {
     m_raw.reset();
     try {
         if (m_engine == Engine::SQLite) {
-            std::error_code ignored;
-            std::filesystem::remove_all(m_dir, ignored);
+            m_dir.reset();
         } else if (m_engine == Engine::PostgreSQL) {
             try {
                 Admin(m_engine).Exec("DROP DATABASE IF EXISTS " + m_name + " WITH (FORCE)");
@@ -216,21 +221,34 @@ std::string EngineTest::Q(const std::string& name) const {
     return QuoteIdentifier(name, m_db->Quote());
 }
 
+std::string EngineTest::Exact(const std::string& name) const {
+    const bool bCapitals =
+        std::any_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+    return GetEngine() == Engine::PostgreSQL && bCapitals ? Q(name) : name;
+}
+
 std::string EngineTest::LongTextType() const {
     return GetEngine() == Engine::MariaDB ? "LONGTEXT" : "TEXT";
 }
 
 std::string EngineTest::LongBinaryType() const {
     switch (GetEngine()) {
-        case Engine::SQLite: return "LONGVARBINARY";
-        case Engine::PostgreSQL: return "BYTEA";
-        case Engine::MariaDB: return "LONGBLOB";
+        case Engine::SQLite:
+            return "LONGVARBINARY";
+        case Engine::PostgreSQL:
+            return "BYTEA";
+        case Engine::MariaDB:
+            return "LONGBLOB";
     }
     return {};
 }
 
-void EngineTest::SetUp() { m_db = std::make_unique<TestDatabase>(GetParam()); }
+void EngineTest::SetUp() {
+    m_db = std::make_unique<TestDatabase>(GetParam());
+}
 
-void EngineTest::TearDown() { m_db.reset(); }
+void EngineTest::TearDown() {
+    m_db.reset();
+}
 
 }  // namespace kestrel::test

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "tests/common/TestSupport.h"
 
 namespace kestrel::test {
 
@@ -30,6 +33,9 @@ public:
     Rows Query(const std::string& sql);
     // The first column of the first row, or nothing for NULL or no row.
     std::optional<std::string> Scalar(const std::string& sql);
+    // The rows of a table (named as it goes into a statement); -1 when the
+    // count gives nothing.
+    long Count(const std::string& table);
 
     void* Handle() const { return m_hdbc; }
 
@@ -59,7 +65,7 @@ private:
     Engine m_engine;
     std::string m_connect;
     std::string m_name;
-    std::string m_dir;  // SQLite's folder
+    std::optional<CTempFolder> m_dir;  // SQLite's folder
     std::optional<RawConnection> m_raw;
 };
 
@@ -79,6 +85,9 @@ protected:
 
     // A name quoted with the engine's quote, for statements of the raw connection.
     std::string Q(const std::string& name) const;
+    // A name with capitals as it goes into a statement when the catalog lists
+    // it: quoted on PostgreSQL, which would fold it unquoted.
+    std::string Exact(const std::string& name) const;
     // Column types the engine's driver describes as LONGVARCHAR and LONGVARBINARY.
     std::string LongTextType() const;
     std::string LongBinaryType() const;
@@ -92,11 +101,16 @@ struct EngineParamName {
     }
 };
 
-#define KESTREL_INSTANTIATE_ENGINES(Suite)                                                       \
-    INSTANTIATE_TEST_SUITE_P(Engines, Suite,                                                     \
-                             ::testing::Values(::kestrel::test::Engine::SQLite,                  \
-                                               ::kestrel::test::Engine::PostgreSQL,              \
-                                               ::kestrel::test::Engine::MariaDB),                \
+#define KESTREL_INSTANTIATE_ENGINES(Suite)                                                      \
+    INSTANTIATE_TEST_SUITE_P(                                                                   \
+        Engines, Suite,                                                                         \
+        ::testing::Values(::kestrel::test::Engine::SQLite, ::kestrel::test::Engine::PostgreSQL, \
+                          ::kestrel::test::Engine::MariaDB),                                    \
+        ::kestrel::test::EngineParamName())
+
+// The same on SQLite alone: for what needs one real database but no other engine.
+#define KESTREL_INSTANTIATE_SQLITE(Suite)                                                       \
+    INSTANTIATE_TEST_SUITE_P(SQLite, Suite, ::testing::Values(::kestrel::test::Engine::SQLite), \
                              ::kestrel::test::EngineParamName())
 
 }  // namespace kestrel::test

@@ -2,17 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QFontMetrics>
-#include <QHeaderView>
-#include <QLabel>
-#include <QPushButton>
-
-#include "data/CRecordDlg.h"
 #include "db/CMODBCException.h"
 #include "framework/odbc/CDBException.h"
 #include "framework/ui/CModalScript.h"
 #include "framework/ui/CScriptedMessages.h"
 #include "tests/common/FaultInjection.h"
+#include "tests/common/UiTestSupport.h"
 #include "tests/data/DataTestSupport.h"
 
 using namespace kestrel;
@@ -140,9 +135,7 @@ TEST_P(DataPageListing, ApplyRunsTheBoxOrTheTable) {
     SetBox("SELECT nothing_here FROM t");
     m_page.OnApply();
     ASSERT_EQ(messages.Count(), 1u);
-    EXPECT_EQ(messages.Last().title, "Kestrel");
-    EXPECT_EQ(messages.Last().icon, MsgIcon::Exclamation);
-    EXPECT_FALSE(messages.Last().text.empty());
+    ExpectDatabaseError(messages);
     EXPECT_EQ(m_db.m_strTable, "u");
     ASSERT_EQ(RowCount(), 1);
     EXPECT_EQ(Cell(0, 0), "42");
@@ -217,13 +210,12 @@ TEST_P(DataPageListing, NamesThatNeedQuotesAreQuoted) {
     m_page.OnDeleteRecord();
     // Names as the driver describes them are exact: quoted when not plain, or
     // when the data source would fold them.
-    const std::string mixed = GetEngine() == Engine::PostgreSQL ? Q("MixedCase") : "MixedCase";
-    const std::string where = " where " + Q("Item No") + " = 2 and " + mixed + " = 20";
+    const std::string where = " where " + Q("Item No") + " = 2 and " + Exact("MixedCase") + " = 20";
     const std::vector<std::string>& statements = log.Statements();
     ASSERT_GE(statements.size(), 2u);
     EXPECT_EQ(statements[0], "select count(*) from " + Q("Order Items") + " " + where);
     EXPECT_EQ(statements[1], "DELETE FROM " + Q("Order Items") + " " + where);
-    EXPECT_EQ(Count(Q("Order Items")), 1);
+    EXPECT_EQ(Raw().Count(Q("Order Items")), 1);
     EXPECT_EQ(messages.Count(), 1u);
 }
 

@@ -13,21 +13,16 @@
 #include "db/CMODBC.h"
 #include "framework/ui/WindowText.h"
 #include "resources/ResourceIds.h"
-#include "tests/common/TestDatabase.h"
+#include "tests/common/ConnectedTest.h"
 
 namespace kestrel::test {
 
-class DataPageTest : public EngineTest {
+class DataPageTest : public ConnectedTest<CMODBC> {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        ASSERT_TRUE(m_db.OpenEx(Db().ConnectString().c_str(), CDatabase::noOdbcDialog));
+        ConnectedTest::SetUp();
         m_page.Create(&m_host);
         MoveWindow(&m_page, QRect(0, 0, 600, 400));
-    }
-    void TearDown() override {
-        m_db.Close();
-        EngineTest::TearDown();
     }
 
     // What the view does when the user picks a table.
@@ -57,11 +52,7 @@ protected:
         m_page.GetRowList().clearSelection();
         m_page.GetRowList().SetRowSelected(nRow, true);
     }
-    long Count(const std::string& table) {
-        return std::stol(Raw().Scalar("SELECT COUNT(*) FROM " + table).value_or("-1"));
-    }
 
-    CMODBC m_db;
     QWidget m_host;
     CDataPage m_page;
 };

@@ -23,7 +23,7 @@ class DeleteRecord : public DataPageTest {
 protected:
     // Highlights a row, presses Delete with the answers given and returns the
     // statements sent.
-    std::vector<std::string> Delete(int nRow, std::initializer_list<MsgResult> answers) {
+    std::vector<std::string> Delete(int nRow, const std::vector<MsgResult>& answers) {
         SelectOnly(nRow);
         EXPECT_TRUE(m_page.GetDlgItem(IDC_DELETE)->isEnabled());
         m_messages.Clear();
@@ -49,23 +49,106 @@ protected:
     CScriptedMessages m_messages;
 };
 
+class DeleteRecordSQLite : public DeleteRecord {};
+
 }  // namespace
 
-TEST_P(DeleteRecord, AnIntegerKeyDeletesExactlyThatRow) {
-    Raw().Exec("CREATE TABLE t (id INTEGER, name VARCHAR(20))");
-    Raw().Exec("INSERT INTO t VALUES (1, 'a')");
-    Raw().Exec("INSERT INTO t VALUES (2, 'b')");
-    Raw().Exec("INSERT INTO t VALUES (3, 'c')");
-    Choose("t");
-    const std::vector<std::string> statements = Delete(1, {MsgResult::Yes});
-    ExpectQuestions({kSure});
-    ASSERT_GE(statements.size(), 3u);
-    EXPECT_EQ(statements[0], "select count(*) from t  where id = 2");
-    EXPECT_EQ(statements[1], "DELETE FROM t  where id = 2");
-    EXPECT_EQ(statements[2], "SELECT * FROM t");  // listed again
-    EXPECT_EQ(Raw().Query("SELECT id FROM t ORDER BY id"), (Rows{{"1"}, {"3"}}));
-    EXPECT_EQ(RowCount(), 2);
-    EXPECT_FALSE(m_page.GetDlgItem(IDC_DELETE)->isEnabled());
+// One table, one highlighted row deleted: the questions, the statements sent
+// (the count, DELETE, the table listed again) and the rows left.
+TEST_P(DeleteRecord, TheConditionTheQuestionsAndTheRowsLeft) {
+    // PostgreSQL's driver describes DECIMAL as NUMERIC, which takes part.
+    const std::string decimal = GetEngine() == Engine::PostgreSQL ? "d = 1.50 and " : "";
+    const struct {
+        const char* what;
+        std::vector<std::string> setup;  // the table t and its rows
+        int nRow;
+        std::vector<MsgResult> answers;
+        std::vector<std::string> questions;
+        std::vector<std::string> sent;
+        const char* rowsLeftQuery;
+        Rows rowsLeft;
+    } cases[] = {
+        {"an integer key deletes exactly that row",
+         {"CREATE TABLE t (id INTEGER, name VARCHAR(20))", "INSERT INTO t VALUES (1, 'a')",
+          "INSERT INTO t VALUES (2, 'b')", "INSERT INTO t VALUES (3, 'c')"},
+         1,
+         {MsgResult::Yes},
+         {kSure},
+         {"select count(*) from t  where id = 2", "DELETE FROM t  where id = 2", "SELECT * FROM t"},
+         "SELECT id FROM t ORDER BY id",
+         {{"1"}, {"3"}}},
+        {"No at the first question sends nothing",
+         {"CREATE TABLE t (id INTEGER)", "INSERT INTO t VALUES (1)"},
+         0,
+         {MsgResult::No},
+         {kSure},
+         {},
+         "SELECT id FROM t",
+         {{"1"}}},
+        {"character columns cover the whole table: the second question, then all go",
+         {"CREATE TABLE t (a VARCHAR(10), b CHAR(5))", "INSERT INTO t VALUES ('x', 'y')",
+          "INSERT INTO t VALUES ('z', 'w')"},
+         0,
+         {MsgResult::Yes, MsgResult::Yes},
+         {kSure, kMultiple},
+         {"select count(*) from t ", "DELETE FROM t ", "SELECT * FROM t"},
+         "SELECT a FROM t",
+         {}},
+        {"character columns and exactly one row: the first question only",
+         {"CREATE TABLE t (a VARCHAR(10), b CHAR(5))", "INSERT INTO t VALUES ('only', 'one')"},
+         0,
+         {MsgResult::Yes},
+         {kSure},
+         {"select count(*) from t ", "DELETE FROM t ", "SELECT * FROM t"},
+         "SELECT a FROM t",
+         {}},
+        {"only the small numeric types take part",
+         {"CREATE TABLE t (d DECIMAL(8,2), b BIGINT, f DOUBLE PRECISION, i INTEGER, s SMALLINT)",
+          "INSERT INTO t VALUES (1.50, 9000000000, 0.25, 3, 4)",
+          "INSERT INTO t VALUES (2.50, 9000000001, 0.5, 7, 8)"},
+         0,
+         {MsgResult::Yes},
+         {kSure},
+         {"select count(*) from t  where " + decimal + "f = 0.25 and i = 3 and s = 4",
+          "DELETE FROM t  where " + decimal + "f = 0.25 and i = 3 and s = 4", "SELECT * FROM t"},
+         "SELECT i FROM t",
+         {{"7"}}},
+        {"a NULL numeric cell deletes its row",
+         {"CREATE TABLE t (id INTEGER, k INTEGER, name VARCHAR(20))",
+          "INSERT INTO t VALUES (NULL, 1, 'a')", "INSERT INTO t VALUES (1, 1, 'b')",
+          "INSERT INTO t VALUES (NULL, 2, 'c')"},
+         0,
+         {MsgResult::Yes},
+         {kSure},
+         {"select count(*) from t  where id IS NULL and k = 1",
+          "DELETE FROM t  where id IS NULL and k = 1", "SELECT * FROM t"},
+         "SELECT name FROM t ORDER BY name",
+         {{"b"}, {"c"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_db.CloseTable();  // the previous case's table goes
+        Raw().Exec("DROP TABLE IF EXISTS t");
+        for (const std::string& sql : c.setup) {
+            Raw().Exec(sql);
+        }
+        Choose("t");
+        const std::size_t nListed = static_cast<std::size_t>(RowCount());
+        EXPECT_EQ(Delete(c.nRow, c.answers), c.sent);
+        ExpectQuestions(c.questions);
+        const Rows left = Raw().Query(c.rowsLeftQuery);
+        EXPECT_EQ(left, c.rowsLeft);
+        if (c.sent.empty()) {
+            // Nothing sent: the table stays open and listed, the row highlighted.
+            EXPECT_EQ(m_db.m_strTable, "t");
+            EXPECT_EQ(static_cast<std::size_t>(RowCount()), nListed);
+            EXPECT_TRUE(m_page.GetDlgItem(IDC_DELETE)->isEnabled());
+        } else {
+            // Listed again, nothing highlighted.
+            EXPECT_EQ(static_cast<std::size_t>(RowCount()), left.size());
+            EXPECT_FALSE(m_page.GetDlgItem(IDC_DELETE)->isEnabled());
+        }
+    }
 }
 
 TEST_P(DeleteRecord, ASharedKeyAsksBeforeDeletingMore) {
@@ -81,7 +164,7 @@ TEST_P(DeleteRecord, ASharedKeyAsksBeforeDeletingMore) {
     ExpectQuestions({kSure, kMultiple});
     EXPECT_EQ(statements, std::vector<std::string>{"select count(*) from t  where id = 5"});
     EXPECT_EQ(m_db.m_strTable, "select count(*) from t  where id = 5");
-    EXPECT_EQ(Count("t"), 3);
+    EXPECT_EQ(Raw().Count("t"), 3);
     EXPECT_EQ(RowCount(), 3);
 
     // The list is still the table's: Delete again takes its condition from the
@@ -91,67 +174,6 @@ TEST_P(DeleteRecord, ASharedKeyAsksBeforeDeletingMore) {
     ASSERT_GE(statements.size(), 2u);
     EXPECT_EQ(statements[1], "DELETE FROM t  where id = 5");
     EXPECT_EQ(Raw().Query("SELECT id, name FROM t"), (Rows{{"6", "c"}}));
-}
-
-TEST_P(DeleteRecord, NoAtTheFirstQuestionSendsNothing) {
-    Raw().Exec("CREATE TABLE t (id INTEGER)");
-    Raw().Exec("INSERT INTO t VALUES (1)");
-    Choose("t");
-    EXPECT_TRUE(Delete(0, {MsgResult::No}).empty());
-    ExpectQuestions({kSure});
-    EXPECT_EQ(Count("t"), 1);
-    EXPECT_EQ(m_db.m_strTable, "t");
-}
-
-TEST_P(DeleteRecord, CharacterColumnsCoverTheWholeTable) {
-    Raw().Exec("CREATE TABLE c (a VARCHAR(10), b CHAR(5))");
-    Raw().Exec("INSERT INTO c VALUES ('x', 'y')");
-    Raw().Exec("INSERT INTO c VALUES ('z', 'w')");
-    Choose("c");
-    // More than one row: the question comes, and Yes empties the table.
-    std::vector<std::string> statements = Delete(0, {MsgResult::Yes, MsgResult::Yes});
-    ExpectQuestions({kSure, kMultiple});
-    ASSERT_GE(statements.size(), 2u);
-    EXPECT_EQ(statements[0], "select count(*) from c ");
-    EXPECT_EQ(statements[1], "DELETE FROM c ");
-    EXPECT_EQ(Count("c"), 0);
-
-    // Exactly one row: deleted after the first confirmation only.
-    Raw().Exec("INSERT INTO c VALUES ('only', 'one')");
-    Choose("c");
-    statements = Delete(0, {MsgResult::Yes});
-    ExpectQuestions({kSure});
-    EXPECT_EQ(Count("c"), 0);
-}
-
-TEST_P(DeleteRecord, OnlyTheSmallNumericTypesTakePart) {
-    Raw().Exec(
-        "CREATE TABLE n (d DECIMAL(8,2), b BIGINT, f DOUBLE PRECISION, i INTEGER, "
-        "s SMALLINT)");
-    Raw().Exec("INSERT INTO n VALUES (1.50, 9000000000, 0.25, 3, 4)");
-    Raw().Exec("INSERT INTO n VALUES (2.50, 9000000001, 0.5, 7, 8)");
-    Choose("n");
-    const std::vector<std::string> statements = Delete(0, {MsgResult::Yes});
-    // PostgreSQL's driver describes DECIMAL as NUMERIC, which takes part.
-    const std::string decimal = GetEngine() == Engine::PostgreSQL ? "d = 1.50 and " : "";
-    ASSERT_GE(statements.size(), 1u);
-    EXPECT_EQ(statements[0],
-              "select count(*) from n  where " + decimal + "f = 0.25 and i = 3 and s = 4");
-    EXPECT_EQ(Raw().Query("SELECT i FROM n"), (Rows{{"7"}}));
-}
-
-TEST_P(DeleteRecord, ANullNumericCellDeletesItsRow) {
-    Raw().Exec("CREATE TABLE t (id INTEGER, k INTEGER, name VARCHAR(20))");
-    Raw().Exec("INSERT INTO t VALUES (NULL, 1, 'a')");
-    Raw().Exec("INSERT INTO t VALUES (1, 1, 'b')");
-    Raw().Exec("INSERT INTO t VALUES (NULL, 2, 'c')");
-    Choose("t");
-    const std::vector<std::string> statements = Delete(0, {MsgResult::Yes});
-    ExpectQuestions({kSure});
-    ASSERT_GE(statements.size(), 2u);
-    EXPECT_EQ(statements[0], "select count(*) from t  where id IS NULL and k = 1");
-    EXPECT_EQ(statements[1], "DELETE FROM t  where id IS NULL and k = 1");
-    EXPECT_EQ(Raw().Query("SELECT name FROM t ORDER BY name"), (Rows{{"b"}, {"c"}}));
 }
 
 TEST_P(DeleteRecord, RowsOfAnotherTableAreNotDeletedFromThisOne) {
@@ -167,41 +189,35 @@ TEST_P(DeleteRecord, RowsOfAnotherTableAreNotDeletedFromThisOne) {
     ASSERT_EQ(m_messages.Count(), 1u);
     EXPECT_EQ(m_messages.Last().buttons, MsgButtons::Ok);
     EXPECT_NE(m_messages.Last().text.find("not read from the table t"), std::string::npos);
-    EXPECT_EQ(Count("t"), 1);
-    EXPECT_EQ(Count("u"), 1);
+    EXPECT_EQ(Raw().Count("t"), 1);
+    EXPECT_EQ(Raw().Count("u"), 1);
 
     // A statement of the page's own table, with a condition, is fine.
     SetBox("select * FROM t WHERE id = 1");
     m_page.OnApply();
     Delete(0, {MsgResult::Yes});
-    EXPECT_EQ(Count("t"), 0);
+    EXPECT_EQ(Raw().Count("t"), 0);
 }
 
 // SQLite keeps any text in any column: a "number" that is not one is never
 // pasted into a statement.
-TEST(DeleteRecordSQLite, AValueThatIsNotANumberIsRefused) {
-    TestDatabase sqlite(Engine::SQLite);
-    sqlite.Raw().Exec("CREATE TABLE t (id INTEGER, name VARCHAR(20))");
-    sqlite.Raw().Exec("INSERT INTO t VALUES ('0 OR 1 = 1', 'a')");
-    sqlite.Raw().Exec("INSERT INTO t VALUES (2, 'b')");
-    CMODBC db;
-    ASSERT_TRUE(db.OpenEx(sqlite.ConnectString().c_str(), CDatabase::noOdbcDialog));
-    CDataPage page;
-    page.Create(nullptr);
-    db.OpenTable("t");
-    page.Refresh(&db, "t");
-    ASSERT_EQ(page.GetRowModel().GetCellText(0, 0), "0 OR 1 = 1");
-    page.GetRowList().SetRowSelected(0, true);
+TEST_P(DeleteRecordSQLite, AValueThatIsNotANumberIsRefused) {
+    Raw().Exec("CREATE TABLE t (id INTEGER, name VARCHAR(20))");
+    Raw().Exec("INSERT INTO t VALUES ('0 OR 1 = 1', 'a')");
+    Raw().Exec("INSERT INTO t VALUES (2, 'b')");
+    Choose("t");
+    ASSERT_EQ(Cell(0, 0), "0 OR 1 = 1");
+    SelectOnly(0);
 
-    CScriptedMessages messages;
     ScopedStatementLog log;
     // Through the button, as the user does: the failure is reported.
-    page.Item<QPushButton>(IDC_DELETE)->click();
+    m_page.Item<QPushButton>(IDC_DELETE)->click();
     EXPECT_TRUE(log.Statements().empty());
-    ASSERT_EQ(messages.Count(), 1u);
-    EXPECT_EQ(messages.Last().icon, MsgIcon::Stop);
-    EXPECT_NE(messages.Last().text.find("not a number"), std::string::npos);
-    EXPECT_EQ(sqlite.Raw().Scalar("SELECT COUNT(*) FROM t"), "2");
+    ASSERT_EQ(m_messages.Count(), 1u);
+    EXPECT_EQ(m_messages.Last().icon, MsgIcon::Stop);
+    EXPECT_NE(m_messages.Last().text.find("not a number"), std::string::npos);
+    EXPECT_EQ(Raw().Count("t"), 2);
 }
 
 KESTREL_INSTANTIATE_ENGINES(DeleteRecord);
+KESTREL_INSTANTIATE_SQLITE(DeleteRecordSQLite);

@@ -6,8 +6,8 @@
 
 #include <QPushButton>
 
-#include "data/CListingProgress.h"
 #include "framework/ui/CScriptedMessages.h"
+#include "tests/common/ScopedListingPolicy.h"
 #include "tests/data/DataTestSupport.h"
 
 using namespace kestrel;
@@ -18,16 +18,6 @@ namespace {
 
 constexpr int kRows = 20000;
 
-class ScopedPolicy {
-public:
-    explicit ScopedPolicy(CListingProgress::CPolicy policy)
-        : m_previous(CListingProgress::SetPolicy(std::move(policy))) {}
-    ~ScopedPolicy() { CListingProgress::SetPolicy(m_previous); }
-
-private:
-    CListingProgress::CPolicy m_previous;
-};
-
 class ListingProgress : public DataPageTest {
 protected:
     void SetUp() override {
@@ -35,7 +25,7 @@ protected:
         Raw().Exec("CREATE TABLE big (n INTEGER, label VARCHAR(20))");
         Raw().Exec("WITH RECURSIVE g(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM g WHERE x < " +
                    std::to_string(kRows) + ") INSERT INTO big SELECT x, 'row ' || x FROM g");
-        ASSERT_EQ(Count("big"), kRows);
+        ASSERT_EQ(Raw().Count("big"), kRows);
     }
 };
 
@@ -61,7 +51,7 @@ TEST_P(ListingProgress, CancelKeepsTheRowsListedSoFar) {
             dialog.findChild<QPushButton*>()->click();  // the user presses Cancel
         }
     };
-    const ScopedPolicy scoped(policy);
+    const ScopedListingPolicy scoped(policy);
 
     Choose("big");
     ASSERT_GT(nCancelledAt, 0);
@@ -75,7 +65,7 @@ TEST_P(ListingProgress, CancelKeepsTheRowsListedSoFar) {
 
     // Apply lists everything again (Cancel left for later runs only).
     policy.onUpdate = nullptr;
-    const ScopedPolicy uninterrupted(policy);
+    const ScopedListingPolicy uninterrupted(policy);
     CScriptedMessages messages;
     m_page.OnApply();
     EXPECT_EQ(RowCount(), kRows);
@@ -91,7 +81,7 @@ TEST_P(ListingProgress, TheDialogWaitsForTheDelay) {
     policy.now = [] { return CListingProgress::Clock::time_point{}; };
     policy.onUpdate = [&](QProgressDialog&, long nRows) { updates.push_back(nRows); };
     {
-        const ScopedPolicy scoped(policy);
+        const ScopedListingPolicy scoped(policy);
         Choose("big");
     }
     EXPECT_TRUE(updates.empty());
@@ -102,7 +92,7 @@ TEST_P(ListingProgress, TheDialogWaitsForTheDelay) {
     auto now = std::make_shared<CListingProgress::Clock::time_point>();
     policy.now = [now] { return *now += 10ms; };
     {
-        const ScopedPolicy scoped(policy);
+        const ScopedListingPolicy scoped(policy);
         Choose("big");
     }
     ASSERT_FALSE(updates.empty());

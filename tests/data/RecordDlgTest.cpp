@@ -6,13 +6,12 @@
 #include <QTest>
 #include <functional>
 
-#include "data/CGenRecordset.h"
 #include "data/CRecordDlg.h"
-#include "data/CRowListView.h"
 #include "framework/ui/CListCtrl.h"
 #include "framework/ui/CModalScript.h"
 #include "framework/ui/CScriptedMessages.h"
-#include "framework/ui/QtText.h"
+#include "framework/ui/ReportView.h"
+#include "tests/common/UiTestSupport.h"
 #include "tests/data/DataTestSupport.h"
 
 using namespace kestrel;
@@ -22,8 +21,7 @@ namespace {
 
 class RecordDialog : public DataPageTest {
 protected:
-    // Runs Add... with the hook driving the dialog; returns whether the dialog
-    // ran and ended during the hook.
+    // Runs Add... with the hook driving the dialog, which must run exactly once.
     void Add(std::function<void(CRecordDlg&)> drive) {
         CModalScript script;
         script.Then([&](QDialog& d) {
@@ -105,7 +103,7 @@ TEST_P(RecordDialog, OkWithoutValuesInsertsNothingAndCloses) {
     Choose("t");
     Add([&](CRecordDlg& dlg) { EXPECT_TRUE(CModalScript::Press(dlg, IDOK)); });
     EXPECT_EQ(m_messages.Count(), 0u);
-    EXPECT_EQ(Count("t"), 0);
+    EXPECT_EQ(Raw().Count("t"), 0);
 
     // Selecting a long field is enough: a row of NULLs is inserted.
     Add([&](CRecordDlg& dlg) {
@@ -125,8 +123,7 @@ TEST_P(RecordDialog, ARefusedValueKeepsTheDialogOpen) {
         Enter(dlg, 1, "again");
         EXPECT_FALSE(CModalScript::Press(dlg, IDOK));  // the key is taken
         ASSERT_EQ(m_messages.Count(), 1u);
-        EXPECT_EQ(m_messages.Last().icon, MsgIcon::Exclamation);
-        EXPECT_EQ(m_messages.Last().title, "Kestrel");
+        ExpectDatabaseError(m_messages);
         EXPECT_TRUE(dlg.isVisible());
         ASSERT_NE(dlg.GetRecordset(), nullptr);
         // Still adding the row: another value, OK again.

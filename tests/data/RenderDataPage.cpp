@@ -4,8 +4,6 @@
 // after a listing that was stopped.
 
 #include <QDir>
-#include <QLineEdit>
-#include <QPixmap>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <cstdio>
@@ -19,20 +17,11 @@
 #include "framework/ui/CListCtrl.h"
 #include "framework/ui/CModalScript.h"
 #include "framework/ui/WindowText.h"
+#include "tests/common/ScopedListingPolicy.h"
+#include "tests/common/UiTestSupport.h"
 
 using namespace kestrel;
-
-namespace {
-
-void Save(QWidget& widget, const QString& file) {
-    widget.show();
-    QCoreApplication::processEvents();
-    const QPixmap image = widget.grab();
-    std::printf("%s %dx%d %s\n", qPrintable(file), image.width(), image.height(),
-                image.save(file) ? "written" : "FAILED");
-}
-
-}  // namespace
+using namespace kestrel::test;
 
 int main(int argc, char** argv) {
     CApplication app(argc, argv);
@@ -41,8 +30,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string table = argc > 2 ? argv[2] : "customers";
-    const QString folder = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("/tmp");
-    QDir().mkpath(folder);
+    const std::string folder = argc > 3 ? argv[3] : "/tmp";
+    QDir().mkpath(QString::fromLocal8Bit(folder.c_str()));
 
     CMODBC db;
     const std::string connect = std::string("Driver={SQLite3};Database=") + argv[1] + ";";
@@ -55,7 +44,7 @@ int main(int argc, char** argv) {
     db.OpenTable(table);
     page.Refresh(&db, table.c_str());
     page.GetRowList().SetRowSelected(2, true);
-    Save(page, folder + "/data-page.png");
+    SavePng(page, folder + "/data-page.png");
 
     // The record dialog with a value being typed.
     {
@@ -64,7 +53,7 @@ int main(int argc, char** argv) {
             auto& dlg = dynamic_cast<CRecordDlg&>(d);
             dlg.Item<CListCtrl>(IDC_FIELD_LIST)->SetItemSelected(1, true);
             SetWindowText(dlg.GetDlgItem(IDC_VALUE), "Larkspur  ");
-            Save(dlg, folder + "/record-dialog.png");
+            SavePng(dlg, folder + "/record-dialog.png");
             return IDCANCEL;
         });
         CRecordDlg dlg(&db, table);
@@ -78,14 +67,15 @@ int main(int argc, char** argv) {
     policy.interval = std::chrono::milliseconds(0);
     policy.onUpdate = [&](QProgressDialog& dialog, long nRows) {
         if (nRows >= 40) {
-            Save(dialog, folder + "/data-page-progress.png");
+            SavePng(dialog, folder + "/data-page-progress.png");
             dialog.findChild<QPushButton*>()->click();
         }
     };
-    const CListingProgress::CPolicy previous = CListingProgress::SetPolicy(policy);
-    db.OpenTable(table);
-    page.Refresh(&db, table.c_str());
-    CListingProgress::SetPolicy(previous);
-    Save(page, folder + "/data-page-stopped.png");
+    {
+        const ScopedListingPolicy scoped(policy);
+        db.OpenTable(table);
+        page.Refresh(&db, table.c_str());
+    }
+    SavePng(page, folder + "/data-page-stopped.png");
     return 0;
 }

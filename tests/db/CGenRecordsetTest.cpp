@@ -12,15 +12,13 @@ using namespace kestrel::test;
 namespace {
 
 class CGenRecordsetTest : public DbTest {};
+class CGenRecordsetReduction : public DbTest {};
 
 }  // namespace
 
-TEST(CGenRecordsetReduction, StatementsKeepWhatFollowsFrom) {
-    TestDatabase sqlite(Engine::SQLite);
-    sqlite.Raw().Exec("CREATE TABLE t (a INTEGER)");
-    sqlite.Raw().Exec("CREATE TABLE Orders (Qty INTEGER)");
-    CMODBC db;
-    ASSERT_TRUE(db.OpenEx(sqlite.ConnectString().c_str(), CDatabase::noOdbcDialog));
+TEST_P(CGenRecordsetReduction, StatementsKeepWhatFollowsFrom) {
+    Raw().Exec("CREATE TABLE t (a INTEGER)");
+    Raw().Exec("CREATE TABLE Orders (Qty INTEGER)");
     const struct {
         const char* statement;
         const char* reduced;
@@ -40,7 +38,7 @@ TEST(CGenRecordsetReduction, StatementsKeepWhatFollowsFrom) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.statement);
-        CGenRecordset rs(&db);
+        CGenRecordset rs(&m_db);
         ScopedStatementLog log;
         try {
             rs.Open(CRecordset::forwardOnly, c.statement);
@@ -52,7 +50,7 @@ TEST(CGenRecordsetReduction, StatementsKeepWhatFollowsFrom) {
         ASSERT_EQ(log.Statements().size(), 1u);
         EXPECT_EQ(log.Statements()[0], c.statement);  // runs as given
     }
-    CGenRecordset rs(&db);
+    CGenRecordset rs(&m_db);
     EXPECT_EQ(rs.m_nDefaultType, CRecordset::snapshot);
     rs.m_strDSN = "Orders DB";
     EXPECT_EQ(rs.GetDefaultConnect(), "ODBC;DSN=Orders DB");
@@ -125,4 +123,5 @@ TEST_P(CGenRecordsetTest, InsertWithSetFieldValue) {
     EXPECT_THROW(rs.SetFieldValue(4, "x"), CDBException);
 }
 
+KESTREL_INSTANTIATE_SQLITE(CGenRecordsetReduction);
 KESTREL_INSTANTIATE_ENGINES(CGenRecordsetTest);

@@ -13,9 +13,6 @@ namespace {
 
 class SchemaStatementTest : public DbTest {
 protected:
-    long Count(const std::string& quotedTable) {
-        return std::stol(Raw().Scalar("SELECT COUNT(*) FROM " + quotedTable).value_or("-1"));
-    }
     // The statements CMODBC runs during a call, and only those.
     template <typename F>
     std::vector<std::string> StatementsOf(F call) {
@@ -24,6 +21,8 @@ protected:
         return log.Statements();
     }
 };
+
+class SchemaStatements : public DbTest {};
 
 }  // namespace
 
@@ -95,7 +94,7 @@ TEST_P(SchemaStatementTest, EmptyTableReopensTheOpenTable) {
     m_db.OpenTable("orders");
     EXPECT_EQ(StatementsOf([&] { m_db.EmptyTable(); }),
               (std::vector<std::string>{"DELETE FROM orders", "select * from orders"}));
-    EXPECT_EQ(Count("orders"), 0);
+    EXPECT_EQ(Raw().Count("orders"), 0);
     ASSERT_TRUE(m_db.m_pRecordset && m_db.m_pRecordset->IsOpen());
     EXPECT_TRUE(m_db.m_pRecordset->IsEOF());
 
@@ -105,7 +104,7 @@ TEST_P(SchemaStatementTest, EmptyTableReopensTheOpenTable) {
     CGenRecordset* const pOpen = m_db.m_pRecordset.get();
     EXPECT_EQ(StatementsOf([&] { m_db.EmptyTable("extra"); }),
               std::vector<std::string>{"DELETE FROM extra"});
-    EXPECT_EQ(Count("extra"), 0);
+    EXPECT_EQ(Raw().Count("extra"), 0);
     EXPECT_EQ(m_db.m_pRecordset.get(), pOpen);
     ASSERT_FALSE(pOpen->IsEOF());
     std::string value;
@@ -119,7 +118,7 @@ TEST_P(SchemaStatementTest, EmptyTableReopensTheOpenTable) {
     }
     ASSERT_TRUE(m_db.m_pRecordset);
     EXPECT_FALSE(m_db.m_pRecordset->IsOpen());
-    EXPECT_EQ(Count("orders"), 1);
+    EXPECT_EQ(Raw().Count("orders"), 1);
 
     // No table opened yet: the empty text, which the data source rejects.
     CMODBC fresh;
@@ -154,7 +153,7 @@ TEST_P(SchemaStatementTest, AStrangeNameIsOnlyEverThatTable) {
 
     m_db.OpenTable(name);
     m_db.EmptyTable();
-    EXPECT_EQ(Count(Q(name)), 0);
+    EXPECT_EQ(Raw().Count(Q(name)), 0);
     EXPECT_TRUE(m_db.m_pRecordset->IsOpen());
 
     m_db.CloseTable();
@@ -166,7 +165,7 @@ TEST_P(SchemaStatementTest, AStrangeNameIsOnlyEverThatTable) {
     m_db.DropTable(name);
     m_db.FillTableList(list);
     EXPECT_EQ(list.m_items, std::vector<std::string>{"victim"});
-    EXPECT_EQ(Count("victim"), 1);
+    EXPECT_EQ(Raw().Count("victim"), 1);
 }
 
 TEST_P(SchemaStatementTest, ATableTheCatalogListsOpensWhateverItsCase) {
@@ -183,8 +182,7 @@ TEST_P(SchemaStatementTest, ATableTheCatalogListsOpensWhateverItsCase) {
 
     ScopedStatementLog log;
     m_db.OpenTable("MixedCase");
-    EXPECT_EQ(log.Statements().back(),
-              bFolds ? "select * from \"MixedCase\"" : "select * from MixedCase");
+    EXPECT_EQ(log.Statements().back(), "select * from " + Exact("MixedCase"));
     EXPECT_EQ(m_db.GetFieldCount(), 1);
     EXPECT_EQ(m_db.GetIndexCount(), 1);
 
@@ -202,27 +200,36 @@ TEST_P(SchemaStatementTest, ATableTheCatalogListsOpensWhateverItsCase) {
     EXPECT_EQ(m_db.GetIndexCount(), 0);
     Raw().Exec("INSERT INTO " + Q("MixedCase") + " (v) VALUES (1)");
     m_db.EmptyTable("MixedCase");
-    EXPECT_EQ(Count(Q("MixedCase")), 0);
+    EXPECT_EQ(Raw().Count(Q("MixedCase")), 0);
     m_db.CloseTable();
     m_db.DropTable("MixedCase");
     m_db.FillTableList(list);
     EXPECT_EQ(list.m_items.size(), GetEngine() == Engine::SQLite ? 0u : 1u);
 }
 
-TEST(SchemaStatements, AQualifierThatIsTheTablesName) {
+TEST_P(SchemaStatementTest, ATableNameFollowsTheCatalogWhenCreatedAndDropped) {
+    // Not listed yet: as typed. Once created, and asked again: as listed.
+    EXPECT_EQ(m_db.TableForSql("Later"), "Later");
+    Raw().Exec("CREATE TABLE " + Q("Later") + " (v INTEGER)");
+    EXPECT_EQ(m_db.TableForSql("Later"), Exact("Later"));
+    EXPECT_EQ(m_db.TableForSql("Later"), Exact("Later"));
+    // Dropped: as typed again, so it reaches a table of the folded name.
+    m_db.DropTable("Later");
+    EXPECT_EQ(m_db.TableForSql("Later"), "Later");
+}
+
+TEST_P(SchemaStatements, AQualifierThatIsTheTablesName) {
     // No driver at hand gives one; the rows are what the form follows from.
-    TestDatabase sqlite(Engine::SQLite);
-    sqlite.Raw().Exec("CREATE TABLE orders (id INTEGER)");
-    sqlite.Raw().Exec("CREATE INDEX ix_id ON orders (id)");
-    CMODBC db;
-    ASSERT_TRUE(db.OpenEx(sqlite.ConnectString().c_str(), CDatabase::noOdbcDialog));
-    db.OpenTable("orders");
-    ASSERT_EQ(db.m_aIndices.size(), 1u);
-    db.m_aIndices[0].m_strQualifier = "Orders";
+    Raw().Exec("CREATE TABLE orders (id INTEGER)");
+    Raw().Exec("CREATE INDEX ix_id ON orders (id)");
+    m_db.OpenTable("orders");
+    ASSERT_EQ(m_db.m_aIndices.size(), 1u);
+    m_db.m_aIndices[0].m_strQualifier = "Orders";
     ScopedStatementLog log;
-    EXPECT_THROW(db.DropIndex("ix_id"), CDBException);  // SQLite knows no such form
+    EXPECT_THROW(m_db.DropIndex("ix_id"), CDBException);  // SQLite knows no such form
     EXPECT_EQ(log.Statements(), std::vector<std::string>{"DROP INDEX ix_id on Orders"});
-    EXPECT_EQ(db.m_aIndices.size(), 1u);
+    EXPECT_EQ(m_db.m_aIndices.size(), 1u);
 }
 
 KESTREL_INSTANTIATE_ENGINES(SchemaStatementTest);
+KESTREL_INSTANTIATE_SQLITE(SchemaStatements);

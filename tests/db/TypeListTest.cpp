@@ -13,6 +13,7 @@ using namespace kestrel::test;
 namespace {
 
 class TypeListTest : public DbTest {};
+class TypeListLookups : public DbTest {};
 
 CTypeInfo Type(const std::string& name, const std::string& local, const std::string& params,
                std::int32_t size) {
@@ -129,31 +130,30 @@ TEST_P(TypeListTest, ARefusedTypeListLeavesTheConnectionOpen) {
 
 KESTREL_INSTANTIATE_ENGINES(TypeListTest);
 
-TEST(TypeListLookups, ShownNamesAndTypeNames) {
-    TestDatabase sqlite(Engine::SQLite);
-    CMODBC db;
-    ASSERT_TRUE(db.OpenEx(sqlite.ConnectString().c_str(), CDatabase::noOdbcDialog));
-    db.m_aTypes = {Type("VARCHAR", "Text", "length", 255), Type("INTEGER", "INTEGER", "", 10),
-                   Type("CHAR", "Text", "length", 254),
-                   Type("NUMERIC", "NUMERIC", "precision,scale", 28)};
+TEST_P(TypeListLookups, ShownNamesAndTypeNames) {
+    m_db.m_aTypes = {Type("VARCHAR", "Text", "length", 255), Type("INTEGER", "INTEGER", "", 10),
+                     Type("CHAR", "Text", "length", 254),
+                     Type("NUMERIC", "NUMERIC", "precision,scale", 28)};
 
     CListRecorder combo(IListTarget::Kind::ComboBox);
-    db.FillTypeList(combo);
+    m_db.FillTypeList(combo);
     EXPECT_EQ(combo.m_items, (std::vector<std::string>{"Text", "INTEGER", "Text", "NUMERIC"}));
 
     // Shown name to the name for CREATE TABLE; two types shown alike answer from the first.
-    EXPECT_EQ(db.GetCreateTypeName("TEXT"), "VARCHAR");
-    EXPECT_EQ(db.GetCreateTypeName("text"), "VARCHAR");
-    EXPECT_EQ(db.GetCreateTypeName("varchar"), "");  // only shown names count here
-    EXPECT_EQ(db.GetCreateTypeName("integer"), "INTEGER");
+    EXPECT_EQ(m_db.GetCreateTypeName("TEXT"), "VARCHAR");
+    EXPECT_EQ(m_db.GetCreateTypeName("text"), "VARCHAR");
+    EXPECT_EQ(m_db.GetCreateTypeName("varchar"), "");  // only shown names count here
+    EXPECT_EQ(m_db.GetCreateTypeName("integer"), "INTEGER");
 
     // Lookups by name take either name.
-    EXPECT_EQ(db.GetTypeSize("Text"), 255);
-    EXPECT_EQ(db.GetTypeSize("varchar"), 255);
-    EXPECT_EQ(db.GetTypeSize("char"), 254);
-    EXPECT_TRUE(db.TypeNeedsSize("text"));
-    EXPECT_TRUE(db.TypeNeedsSize("VARCHAR"));
-    EXPECT_TRUE(db.TypeNeedsSize("numeric"));  // any parameters count
-    EXPECT_FALSE(db.TypeNeedsSize("integer"));
-    EXPECT_EQ(db.GetTypeCreateParams("Numeric"), "precision,scale");
+    EXPECT_EQ(m_db.GetTypeSize("Text"), 255);
+    EXPECT_EQ(m_db.GetTypeSize("varchar"), 255);
+    EXPECT_EQ(m_db.GetTypeSize("char"), 254);
+    EXPECT_TRUE(m_db.TypeNeedsSize("text"));
+    EXPECT_TRUE(m_db.TypeNeedsSize("VARCHAR"));
+    EXPECT_TRUE(m_db.TypeNeedsSize("numeric"));  // any parameters count
+    EXPECT_FALSE(m_db.TypeNeedsSize("integer"));
+    EXPECT_EQ(m_db.GetTypeCreateParams("Numeric"), "precision,scale");
 }
+
+KESTREL_INSTANTIATE_SQLITE(TypeListLookups);

@@ -1,50 +1,21 @@
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include "framework/odbc/CDBException.h"
 #include "framework/odbc/CDatabase.h"
 #include "framework/odbc/ConnectString.h"
 #include "framework/odbc/ConnectionPrompt.h"
 #include "tests/common/PrivateOdbcIni.h"
 #include "tests/common/TestDatabase.h"
+#include "tests/common/TestSupport.h"
 
 using namespace kestrel;
 using namespace kestrel::test;
 
 namespace {
 
-// A prompt whose answers the test decides; installed while alive.
-class CScriptedPrompt : public IConnectionPrompt {
-public:
-    CScriptedPrompt() : m_previous(SetConnectionPrompt(this)) {}
-    ~CScriptedPrompt() override { SetConnectionPrompt(m_previous); }
-
-    std::optional<std::string> SelectDataSource(const std::string& connect) override {
-        ++selectCalls;
-        return select ? select(connect) : std::nullopt;
-    }
-    std::optional<LoginAnswer> AskLogin(const std::string& target, const std::string& user,
-                                        const std::string& message) override {
-        ++loginCalls;
-        lastLoginMessage = message;
-        lastLoginUser = user;
-        (void)target;
-        return login ? login() : std::nullopt;
-    }
-
-    std::function<std::optional<std::string>(const std::string&)> select;
-    std::function<std::optional<LoginAnswer>()> login;
-    int selectCalls = 0;
-    int loginCalls = 0;
-    std::string lastLoginMessage;
-    std::string lastLoginUser;
-
-private:
-    IConnectionPrompt* m_previous;
-};
-
 class DatabaseTest : public EngineTest {};
+// Logins are refused by the server engines only: SQLite has none.
+class DatabaseLoginTest : public EngineTest {};
 
 }  // namespace
 
@@ -72,7 +43,8 @@ TEST_P(DatabaseTest, ConnectsByDriverStringAndByDataSourceName) {
                        {"Servername", *ConnectValue(s, "Server")},
                        {"Port", *ConnectValue(s, "Port")},
                        {"Database", Db().Name()}};
-        login = ";UID=" + *ConnectValue(s, "Uid") + ";PWD=" + ConnectValueText(*ConnectValue(s, "Pwd"));
+        login =
+            ";UID=" + *ConnectValue(s, "Uid") + ";PWD=" + ConnectValueText(*ConnectValue(s, "Pwd"));
     }
     PrivateOdbcIni ini({source});
     ASSERT_TRUE(db.Open(dsn.c_str(), false, false, ("ODBC;" + login).c_str(), true));
@@ -92,7 +64,8 @@ TEST_P(DatabaseTest, FailuresCarryTheDriversText) {
         db.OpenEx("DSN=No Such Source Anywhere", CDatabase::noOdbcDialog);
         FAIL() << "connected to a data source that does not exist";
     } catch (const CDBException& e) {
-        EXPECT_NE(e.m_strError.find("Data source name not found"), std::string::npos) << e.m_strError;
+        EXPECT_NE(e.m_strError.find("Data source name not found"), std::string::npos)
+            << e.m_strError;
         EXPECT_EQ(e.m_strSQLState, "IM002");
     }
     EXPECT_FALSE(db.IsOpen());
@@ -113,22 +86,19 @@ TEST_P(DatabaseTest, PromptForDataSourceAndItsCancel) {
     CScriptedPrompt prompt;
     CDatabase db;
     // Cancelled: no connection and no exception.
+    prompt.AnswerSelect(std::nullopt);
     EXPECT_FALSE(db.Open("", false, false, "ODBC;", true));
-    EXPECT_EQ(prompt.selectCalls, 1);
+    EXPECT_EQ(prompt.m_nSelectCalls, 1);
     EXPECT_FALSE(db.IsOpen());
 
     // Answered: the chosen connect string is used and completed.
-    prompt.select = [&](const std::string&) { return Db().ConnectString(); };
+    prompt.AnswerSelect(Db().ConnectString());
     ASSERT_TRUE(db.Open("", false, false, "ODBC;", true));
-    EXPECT_EQ(prompt.selectCalls, 2);
+    EXPECT_EQ(prompt.m_nSelectCalls, 2);
     EXPECT_TRUE(db.IsOpen());
 }
 
-TEST_P(DatabaseTest, LoginRefusedAsksForUserAndPassword) {
-    if (GetEngine() == Engine::SQLite) {
-        GTEST_SUCCEED() << "SQLite has no login";
-        return;
-    }
+TEST_P(DatabaseLoginTest, LoginRefusedAsksForUserAndPassword) {
     const std::string right = Db().ConnectString();
     const std::string wrong = WithConnectValue(right, "Pwd", "not-the-password");
 
@@ -139,22 +109,21 @@ TEST_P(DatabaseTest, LoginRefusedAsksForUserAndPassword) {
     }
     CScriptedPrompt prompt;
     CDatabase db;
+    prompt.AnswerLogin(std::nullopt);
     EXPECT_FALSE(db.OpenEx(wrong.c_str()));  // the login prompt is cancelled
-    EXPECT_EQ(prompt.loginCalls, 1);
-    EXPECT_FALSE(prompt.lastLoginMessage.empty());
-    EXPECT_EQ(prompt.lastLoginUser, *ConnectValue(right, "Uid"));
+    EXPECT_EQ(prompt.m_nLoginCalls, 1);
+    EXPECT_FALSE(prompt.m_strLoginMessage.empty());
+    EXPECT_EQ(prompt.m_strLoginUser, *ConnectValue(right, "Uid"));
     EXPECT_FALSE(db.IsOpen());
 
-    int attempts = 0;
-    prompt.login = [&]() -> std::optional<LoginAnswer> {
-        // First a wrong password again, then the right one.
-        ++attempts;
-        return LoginAnswer{*ConnectValue(right, "Uid"),
-                           attempts == 1 ? "still wrong" : *ConnectValue(right, "Pwd")};
-    };
+    // First a wrong password again, then the right one.
+    prompt.AnswerLogin(LoginAnswer{*ConnectValue(right, "Uid"), "still wrong"});
+    prompt.AnswerLogin(LoginAnswer{*ConnectValue(right, "Uid"), *ConnectValue(right, "Pwd")});
     ASSERT_TRUE(db.OpenEx(wrong.c_str()));
-    EXPECT_EQ(attempts, 2);
+    EXPECT_EQ(prompt.m_nLoginCalls, 3);
     EXPECT_TRUE(db.IsOpen());
 }
 
 KESTREL_INSTANTIATE_ENGINES(DatabaseTest);
+INSTANTIATE_TEST_SUITE_P(Servers, DatabaseLoginTest,
+                         ::testing::Values(Engine::PostgreSQL, Engine::MariaDB), EngineParamName());

@@ -4,24 +4,10 @@
 
 #include "framework/odbc/CDBException.h"
 #include "framework/odbc/CMemoryException.h"
-#include "framework/odbc/MessageSink.h"
+#include "tests/common/TestSupport.h"
 
 using namespace kestrel;
-
-namespace {
-
-class CRecordingSink : public IMessageSink {
-public:
-    MsgResult Show(const MessageRequest& request) override {
-        last = request;
-        ++count;
-        return MsgResult::Ok;
-    }
-    MessageRequest last;
-    int count = 0;
-};
-
-}  // namespace
+using namespace kestrel::test;
 
 TEST(Exception, GetErrorMessageFillsAndCutsAsPromised) {
     const CDBException e(SQL_ERROR, "Database not open");
@@ -34,9 +20,7 @@ TEST(Exception, GetErrorMessageFillsAndCutsAsPromised) {
 
     EXPECT_TRUE(e.GetErrorMessage(buffer, 8));
     EXPECT_STREQ(buffer, "Databas");
-    for (int i = 7; i < 8; ++i) {
-        EXPECT_EQ(buffer[i], '\0');
-    }
+    EXPECT_EQ(buffer[7], '\0');
 
     const CDBException silent(SQL_ERROR);
     EXPECT_FALSE(silent.GetErrorMessage(buffer, sizeof buffer));
@@ -45,13 +29,11 @@ TEST(Exception, GetErrorMessageFillsAndCutsAsPromised) {
 
 TEST(Exception, ReportErrorShowsAtMost511BytesThroughTheSink) {
     CRecordingSink sink;
-    IMessageSink* previous = SetMessageSink(&sink);
     const CDBException e(SQL_ERROR, std::string(600, 'a'));
     e.ReportError(MsgButtons::Ok, MsgIcon::Exclamation);
-    SetMessageSink(previous);
 
-    EXPECT_EQ(sink.count, 1);
-    EXPECT_EQ(sink.last.text, std::string(511, 'a'));
-    EXPECT_EQ(sink.last.icon, MsgIcon::Exclamation);
+    ASSERT_EQ(sink.m_messages.size(), 1u);
+    EXPECT_EQ(sink.m_messages[0].text, std::string(511, 'a'));
+    EXPECT_EQ(sink.m_messages[0].icon, MsgIcon::Exclamation);
     EXPECT_EQ(CMemoryException().GetMessageText(), "Out of memory.");
 }

@@ -7,7 +7,7 @@
 #include "framework/odbc/CDatabase.h"
 #include "framework/odbc/CLongBinary.h"
 #include "framework/odbc/CRecordset.h"
-#include "tests/common/TestDatabase.h"
+#include "tests/common/ConnectedTest.h"
 
 using namespace kestrel;
 using namespace kestrel::test;
@@ -63,16 +63,8 @@ public:
     std::deque<CLongBinary> m_long;
 };
 
-class RecordsetTest : public EngineTest {
+class RecordsetTest : public ConnectedTest<CDatabase> {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        ASSERT_TRUE(m_database.OpenEx(Db().ConnectString().c_str(), CDatabase::noOdbcDialog));
-    }
-    void TearDown() override {
-        m_database.Close();
-        EngineTest::TearDown();
-    }
     std::string BinaryLiteral(const std::string& hex) const {
         return GetEngine() == Engine::PostgreSQL ? "'\\x" + hex + "'::bytea" : "x'" + hex + "'";
     }
@@ -80,24 +72,24 @@ protected:
         std::transform(text.begin(), text.end(), text.begin(), ::toupper);
         return text;
     }
-
-    CDatabase m_database;
 };
 
 }  // namespace
 
 TEST_P(RecordsetTest, EveryCommonTypeReadsAsText) {
     const std::string binaryType = GetEngine() == Engine::PostgreSQL ? "BYTEA" : "VARBINARY(16)";
-    const std::string doubleType = GetEngine() == Engine::PostgreSQL ? "DOUBLE PRECISION" : "DOUBLE";
+    const std::string doubleType =
+        GetEngine() == Engine::PostgreSQL ? "DOUBLE PRECISION" : "DOUBLE";
     Raw().Exec("CREATE TABLE types (i INTEGER, d DECIMAL(10,2), f " + doubleType +
-               ", c CHAR(5), v VARCHAR(40), lt " + LongTextType() + ", b " + binaryType +
-               ", lb " + LongBinaryType() + ", dt DATE)");
+               ", c CHAR(5), v VARCHAR(40), lt " + LongTextType() + ", b " + binaryType + ", lb " +
+               LongBinaryType() + ", dt DATE)");
     Raw().Exec("INSERT INTO types VALUES (42, 12.5, 2.5, 'ab', 'hello', 'long text', " +
                BinaryLiteral("00ff41") + ", " + BinaryLiteral("414243") + ", '2020-01-02')");
     Raw().Exec("INSERT INTO types VALUES (NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL)");
 
-    for (const std::string sql : {"SELECT * FROM types", "select i, d, f, c, v, lt, b, lb, dt from types where 1 = 1"}) {
-        CAllColumns rs(&m_database);
+    for (const std::string sql :
+         {"SELECT * FROM types", "select i, d, f, c, v, lt, b, lb, dt from types where 1 = 1"}) {
+        CAllColumns rs(&m_db);
         ASSERT_TRUE(rs.Open(CRecordset::forwardOnly, sql.c_str()));
         ASSERT_EQ(rs.GetODBCFieldCount(), 9);
         CODBCFieldInfo info;
@@ -136,7 +128,7 @@ TEST_P(RecordsetTest, LongValuesAreNeverCut) {
     for (int i = 0; text.size() < 200000; ++i) {
         text += "line " + std::to_string(i) + " äöü;\n";
     }
-    CAllColumns writer(&m_database);
+    CAllColumns writer(&m_db);
     ASSERT_TRUE(writer.Open(CRecordset::snapshot, "select * from big"));
     writer.AddNew();
     writer.Set(0, "1");
@@ -149,7 +141,7 @@ TEST_P(RecordsetTest, LongValuesAreNeverCut) {
         Raw().Exec("INSERT INTO big (id, v) VALUES (2, '" + std::string(300, 'x') + "')");
     }
 
-    CAllColumns rs(&m_database);
+    CAllColumns rs(&m_db);
     ASSERT_TRUE(rs.Open(CRecordset::forwardOnly, "SELECT id, v, lt, lb FROM big ORDER BY id"));
     EXPECT_EQ(rs.Value(1), "ten chars!");
     EXPECT_EQ(rs.Value(2), text);
@@ -170,15 +162,18 @@ TEST_P(RecordsetTest, LongValuesAreNeverCut) {
 }
 
 TEST_P(RecordsetTest, UpdateCarriesOnlyChangedFieldsAsParameters) {
-    Raw().Exec("CREATE TABLE people (id INTEGER NOT NULL, name VARCHAR(60), note VARCHAR(20) DEFAULT 'dflt', "
-               "n INTEGER DEFAULT 7, lt " + LongTextType() + ")");
-    CAllColumns rs(&m_database);
+    Raw().Exec(
+        "CREATE TABLE people (id INTEGER NOT NULL, name VARCHAR(60), note VARCHAR(20) DEFAULT "
+        "'dflt', "
+        "n INTEGER DEFAULT 7, lt " +
+        LongTextType() + ")");
+    CAllColumns rs(&m_db);
     ASSERT_TRUE(rs.Open(CRecordset::snapshot, "select * from people"));
     EXPECT_TRUE(rs.IsEOF());
 
     rs.AddNew();
     EXPECT_FALSE(rs.Update()) << "nothing changed, nothing written";
-    EXPECT_EQ(Raw().Scalar("SELECT COUNT(*) FROM people"), "0");
+    EXPECT_EQ(Raw().Count("people"), 0);
 
     // A row the data source refuses (id is required): the exception, and add mode stays on.
     rs.Set(1, "O'Brien\"; DROP TABLE people; --");
@@ -201,14 +196,14 @@ TEST_P(RecordsetTest, UpdateCarriesOnlyChangedFieldsAsParameters) {
 TEST_P(RecordsetTest, NonAsciiTextRoundTrips) {
     Raw().Exec("CREATE TABLE words (w VARCHAR(40))");
     const std::string word = "Grüße, 東京 ✓ ÆØÅ";
-    CAllColumns writer(&m_database);
+    CAllColumns writer(&m_db);
     ASSERT_TRUE(writer.Open(CRecordset::snapshot, "select * from words"));
     writer.AddNew();
     writer.Set(0, word);
     ASSERT_TRUE(writer.Update());
     Raw().Exec("INSERT INTO words VALUES ('" + word + "')");
 
-    CAllColumns rs(&m_database);
+    CAllColumns rs(&m_db);
     ASSERT_TRUE(rs.Open(CRecordset::forwardOnly, "SELECT w FROM words"));
     EXPECT_EQ(rs.Value(0), word);
     rs.MoveNext();
@@ -217,7 +212,7 @@ TEST_P(RecordsetTest, NonAsciiTextRoundTrips) {
 }
 
 TEST_P(RecordsetTest, AStatementTheDriverRejectsThrowsAndLeavesItClosed) {
-    CAllColumns rs(&m_database);
+    CAllColumns rs(&m_db);
     try {
         rs.Open(CRecordset::forwardOnly, "select * from no_such_table");
         FAIL();

@@ -35,8 +35,7 @@ TEST(LoginPrompt, WrongPasswordRightPasswordAndCancelOnPostgreSQL) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::size_t asked = 0;
-        DialogScript script;
-        script.login = [&](CLoginDlg& dialog) {
+        const auto login = [&](CLoginDlg& dialog) {
             EXPECT_EQ(dialog.Target(), "PostgreSQL Unicode");
             EXPECT_EQ(dialog.User().toStdString(), userName);
             EXPECT_TRUE(dialog.DriverMessage().contains("password authentication failed"))
@@ -58,8 +57,11 @@ TEST(LoginPrompt, WrongPasswordRightPasswordAndCancelOnPostgreSQL) {
             dialog.SetPassword(QString::fromStdString(*c.answers[asked++]));
             return Accept(dialog);
         };
+        CModalScript script;
+        for (std::size_t i = 0; i < c.answers.size(); ++i) {
+            script.Then(For<CLoginDlg>(login));
+        }
         CQtConnectionPrompt prompt;
-        prompt.SetModalRunner(ScriptedRunner(script));
         CInstalledPrompt installed(&prompt);
 
         CDatabase db;
@@ -68,6 +70,7 @@ TEST(LoginPrompt, WrongPasswordRightPasswordAndCancelOnPostgreSQL) {
         EXPECT_EQ(bOpened, c.bConnected);
         EXPECT_EQ(db.IsOpen(), c.bConnected);
         EXPECT_EQ(asked, c.answers.size());
+        ExpectAllAnswered(script);
         if (c.bConnected) {
             EXPECT_NO_THROW(db.ExecuteSQL("SELECT 1"));
         }

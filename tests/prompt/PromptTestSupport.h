@@ -1,20 +1,12 @@
 #pragma once
-// What the prompt tests share: the application object, installing a prompt,
-// and a modal runner that answers each kind of dialog with a test's function.
+// What the prompt tests share: installing a prompt, a modal-script hook for one
+// kind of dialog, and pressing OK or Cancel inside a hook.
 
 #include <QDialog>
-#include <functional>
+#include <utility>
 
 #include "framework/odbc/ConnectionPrompt.h"
-#include "framework/ui/prompt/ModalRunner.h"
-
-class QFileDialog;
-
-namespace kestrel {
-class CLoginDlg;
-class CNewDataSourceDlg;
-class CSelectDataSourceDlg;
-}  // namespace kestrel
+#include "framework/ui/CModalScript.h"
 
 namespace kestrel::test {
 
@@ -31,19 +23,23 @@ private:
     IConnectionPrompt* m_pPrevious;
 };
 
-// The test's answers; a dialog without one fails the test and is cancelled.
-struct DialogScript {
-    std::function<int(CSelectDataSourceDlg&)> select;
-    std::function<int(CNewDataSourceDlg&)> newSource;
-    std::function<int(CLoginDlg&)> login;
-    std::function<int(QFileDialog&)> file;
-};
-
-// A runner that hands each dialog to the script (which must outlive it).
-ModalRunner ScriptedRunner(DialogScript& script);
-
 // Presses OK (or Cancel) the way the button would, and gives the result.
 int Accept(QDialog& dialog);
 int Reject(QDialog& dialog);
+
+// Fails the test for a dialog that came instead of the one expected, and cancels it.
+int WrongDialog(QDialog& dialog);
+
+// A hook that answers a Dialog with answer(Dialog&); any other dialog fails the test.
+template <class Dialog, class Answer>
+CModalScript::Hook For(Answer answer) {
+    return [answer = std::move(answer)](QDialog& dialog) mutable {
+        auto* typed = qobject_cast<Dialog*>(&dialog);
+        return typed != nullptr ? answer(*typed) : WrongDialog(dialog);
+    };
+}
+
+// Every dialog found its hook and every hook its dialog.
+void ExpectAllAnswered(const CModalScript& script);
 
 }  // namespace kestrel::test

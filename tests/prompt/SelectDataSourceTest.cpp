@@ -110,8 +110,8 @@ TEST(SelectDataSourceDialog, ListsUserAndSystemSourcesAndReturnsTheChosenOne) {
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        DialogScript script;
-        script.select = [&](CSelectDataSourceDlg& dialog) {
+        CModalScript script;
+        script.Then(For<CSelectDataSourceDlg>([&](CSelectDataSourceDlg& dialog) {
             using Entry = std::tuple<std::string, std::string, bool>;
             std::vector<Entry> listed;
             for (const DataSourceEntry& entry : dialog.Entries()) {
@@ -122,10 +122,10 @@ TEST(SelectDataSourceDialog, ListsUserAndSystemSourcesAndReturnsTheChosenOne) {
                                                  {"Prompt List Gamma", "MariaDB Unicode", true}};
             EXPECT_EQ(listed, expected);
             return c.answer(dialog);
-        };
+        }));
         CQtConnectionPrompt prompt;
-        prompt.SetModalRunner(ScriptedRunner(script));
         EXPECT_EQ(prompt.SelectDataSource(c.connect), c.expected);
+        ExpectAllAnswered(script);
     }
 }
 
@@ -134,8 +134,8 @@ TEST(SelectDataSourceDialog, DriverRouteConnectsToAFreshSqliteFile) {
     CTempDir dir;
     const std::string file = dir.File("fresh database.db");
 
-    DialogScript script;
-    script.select = [&](CSelectDataSourceDlg& dialog) {
+    CModalScript script;
+    script.Then(For<CSelectDataSourceDlg>([&](CSelectDataSourceDlg& dialog) {
         dialog.ShowDriverPage();
         EXPECT_FALSE(dialog.DriverForm().IsDatabaseFileShown());
         EXPECT_TRUE(dialog.DriverForm().SelectDriver("SQLite3"));
@@ -144,13 +144,12 @@ TEST(SelectDataSourceDialog, DriverRouteConnectsToAFreshSqliteFile) {
         EXPECT_EQ(dialog.DriverForm().DatabaseFile(), Q(file));
         dialog.DriverForm().SetKeywords("\nTimeout = 2000\n\n");
         return Accept(dialog);
-    };
-    script.file = [&](QFileDialog& dialog) {
+    }));
+    script.Then(For<QFileDialog>([&](QFileDialog& dialog) {
         dialog.selectFile(Q(file));
         return Accept(dialog);
-    };
+    }));
     CQtConnectionPrompt prompt;
-    prompt.SetModalRunner(ScriptedRunner(script));
     CInstalledPrompt installed(&prompt);
 
     CDatabase db;
@@ -159,6 +158,7 @@ TEST(SelectDataSourceDialog, DriverRouteConnectsToAFreshSqliteFile) {
     db.ExecuteSQL("CREATE TABLE t (a INTEGER)");
     db.Close();
     EXPECT_TRUE(std::filesystem::exists(file));
+    ExpectAllAnswered(script);
 }
 
 TEST(SelectDataSourceDialog, DriverRouteRefusesIncompleteOrUnsafeInput) {
@@ -186,7 +186,7 @@ TEST(SelectDataSourceDialog, DriverRouteRefusesIncompleteOrUnsafeInput) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.driver) + " / " + c.keywords);
-        CSelectDataSourceDlg dialog({}, nullptr);
+        CSelectDataSourceDlg dialog(nullptr);
         dialog.ShowDriverPage();
         if (*c.driver != '\0') {
             ASSERT_TRUE(dialog.DriverForm().SelectDriver(c.driver));
@@ -199,7 +199,7 @@ TEST(SelectDataSourceDialog, DriverRouteRefusesIncompleteOrUnsafeInput) {
     }
 
     // Values are braced: none of them can add a keyword of its own.
-    CSelectDataSourceDlg dialog({}, nullptr);
+    CSelectDataSourceDlg dialog(nullptr);
     dialog.ShowDriverPage();
     ASSERT_TRUE(dialog.DriverForm().SelectDriver("PostgreSQL Unicode"));
     EXPECT_FALSE(dialog.DriverForm().IsDatabaseFileShown());
@@ -238,8 +238,7 @@ TEST(NewDataSourceDialog, WritesAUserDataSourceWithoutAPassword) {
         {"Prompt New Added", "SQLite3", "Password=secret", "Passwords are not typed here"},
     };
 
-    DialogScript script;
-    script.newSource = [&](CNewDataSourceDlg& dialog) {
+    const auto newSource = [&](CNewDataSourceDlg& dialog) {
         for (const Refusal& r : refusals) {
             SCOPED_TRACE(std::string(r.name) + " / " + r.keywords);
             dialog.SetName(r.name);
@@ -258,16 +257,19 @@ TEST(NewDataSourceDialog, WritesAUserDataSourceWithoutAPassword) {
         dialog.DriverForm().SetKeywords("Timeout=1500");
         return Accept(dialog);
     };
-    script.select = [&](CSelectDataSourceDlg& dialog) {
+    // The hooks go in the order the dialogs start: New... opens within the selection.
+    CModalScript script;
+    script.Then(For<CSelectDataSourceDlg>([&](CSelectDataSourceDlg& dialog) {
         dialog.OnNewDataSource();
         // The list is read again and the new source chosen.
         EXPECT_EQ(dialog.SelectedDataSource(), "Prompt New Added");
         EXPECT_EQ(dialog.Entries().size(), 3u);
         return Accept(dialog);
-    };
+    }));
+    script.Then(For<CNewDataSourceDlg>(newSource));
     CQtConnectionPrompt prompt;
-    prompt.SetModalRunner(ScriptedRunner(script));
     const std::optional<std::string> chosen = prompt.SelectDataSource("");
+    ExpectAllAnswered(script);
     ASSERT_EQ(chosen, "DSN=Prompt New Added;");
 
     const std::string user = ReadFile(ini.UserIniPath());

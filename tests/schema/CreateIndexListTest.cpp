@@ -29,16 +29,13 @@ struct Move {
     int n = -1;
 };
 
+class CreateIndexLists : public SchemaTest {};
+
 }  // namespace
 
-TEST(CreateIndexLists, MovesAndEnabling) {
-    TestDatabase sqlite(Engine::SQLite);
-    sqlite.Raw().Exec("CREATE TABLE people (LastName VARCHAR(20), Age INTEGER, FirstName TEXT)");
-    CMODBC db;
-    ASSERT_TRUE(db.OpenEx(sqlite.ConnectString().c_str(), CDatabase::noOdbcDialog));
-    db.OpenTable("people");
-    CScriptedMessages messages;
-    CModalScript script;
+TEST_P(CreateIndexLists, MovesAndEnabling) {
+    Raw().Exec("CREATE TABLE people (LastName VARCHAR(20), Age INTEGER, FirstName TEXT)");
+    m_db.OpenTable("people");
 
     using M = Move;
     using L = std::vector<std::string>;
@@ -188,8 +185,8 @@ TEST(CreateIndexLists, MovesAndEnabling) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        CCreateIndexDlg dlg(&db);
-        script.Then([&](QDialog&) {
+        CCreateIndexDlg dlg(&m_db);
+        m_script.Then([&](QDialog&) {
             auto* available = dlg.Item<CListBox>(IDC_AVAILABLE);
             auto* selected = dlg.Item<CListBox>(IDC_SELECTED);
             EXPECT_EQ(GetWindowText(dlg.GetDlgItem(IDC_TABLE_NAME)), "people");
@@ -197,10 +194,10 @@ TEST(CreateIndexLists, MovesAndEnabling) {
             for (const Move& move : c.moves) {
                 switch (move.kind) {
                     case M::PickAvailable:
-                        Pick(available, move.n);
+                        Pick(*available, move.n);
                         break;
                     case M::PickSelected:
-                        Pick(selected, move.n);
+                        Pick(*selected, move.n);
                         break;
                     // The handlers themselves: a disabled button could not be clicked.
                     case M::AddOne:
@@ -232,9 +229,9 @@ TEST(CreateIndexLists, MovesAndEnabling) {
                         break;
                 }
             }
-            EXPECT_EQ(Entries(available), c.available);
+            EXPECT_EQ(Entries(*available), c.available);
             EXPECT_EQ(available->GetCurSel(), c.nAvailable);
-            EXPECT_EQ(Entries(selected), c.selected);
+            EXPECT_EQ(Entries(*selected), c.selected);
             EXPECT_EQ(selected->GetCurSel(), c.nSelected);
             std::vector<bool> enabled;
             for (const int nID : {IDC_ADD_ALL, IDC_ADD_ONE, IDC_REMOVE_ALL, IDC_REMOVE_ONE, IDC_UP,
@@ -246,6 +243,8 @@ TEST(CreateIndexLists, MovesAndEnabling) {
         });
         EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     }
-    EXPECT_EQ(messages.Count(), 0U);
-    EXPECT_EQ(script.Pending(), 0U);
+    EXPECT_EQ(m_messages.Count(), 0U);
+    EXPECT_EQ(m_script.Pending(), 0U);
 }
+
+KESTREL_INSTANTIATE_SQLITE(CreateIndexLists);

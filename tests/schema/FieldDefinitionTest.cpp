@@ -26,24 +26,14 @@ CTypeInfo MakeType(const std::string& name, const std::string& params, std::int3
     return info;
 }
 
-class FieldDefinitionTest : public ::testing::Test {
+class FieldDefinitionTest : public SchemaTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(m_db.OpenEx(m_sqlite.ConnectString().c_str(), CDatabase::noOdbcDialog));
+        SchemaTest::SetUp();
         m_db.m_aTypes = {MakeType("INTEGER", "", 10), MakeType("VARCHAR", "max length", 255),
                          MakeType("DECIMAL", "precision,scale", 38),
                          MakeType("BLOBISH", "length", -1)};
     }
-    void TearDown() override {
-        EXPECT_EQ(m_messages.Unanswered(), 0U);
-        EXPECT_EQ(m_script.Unexpected(), 0U);
-        EXPECT_EQ(m_script.Pending(), 0U);
-    }
-
-    TestDatabase m_sqlite{Engine::SQLite};
-    CMODBC m_db;
-    CScriptedMessages m_messages;
-    CModalScript m_script;
 };
 
 // One thing the user does in a field definition.
@@ -55,7 +45,7 @@ struct Step {
 Step Name(std::string t) {
     return {Step::Name, std::move(t)};
 }
-Step Choose(std::string t) {
+Step PickType(std::string t) {
     return {Step::TypeChoice, std::move(t)};
 }
 Step Size(std::string t) {
@@ -81,7 +71,8 @@ void Apply(Dlg& dlg, const Step& step) {
             TypeInto(dlg.GetDlgItem(IDC_FIELD_NAME), step.text);
             break;
         case Step::TypeChoice:
-            ::kestrel::test::Choose(dlg.template Item<CComboBox>(IDC_FIELD_TYPE), step.text);
+            EXPECT_TRUE(Choose(*dlg.template Item<CComboBox>(IDC_FIELD_TYPE), step.text))
+                << step.text;
             break;
         case Step::Size:
             TypeInto(dlg.GetDlgItem(IDC_FIELD_SIZE), step.text);
@@ -100,7 +91,7 @@ void Apply(Dlg& dlg, const Step& step) {
 }  // namespace
 
 // Enabling of OK, the size field and its label, and what OK gives the caller.
-TEST_F(FieldDefinitionTest, AddFieldDialog) {
+TEST_P(FieldDefinitionTest, AddFieldDialog) {
     struct Case {
         const char* what;
         std::vector<Step> steps;
@@ -115,63 +106,63 @@ TEST_F(FieldDefinitionTest, AddFieldDialog) {
         {"opened", {}, false, std::nullopt, std::nullopt, false, ""},
         {"a name alone", {Name("Age")}, false, std::nullopt, std::nullopt, false, ""},
         {"a type without size",
-         {Name("Age"), Choose("INTEGER")},
+         {Name("Age"), PickType("INTEGER")},
          true,
          std::nullopt,
          std::vector<std::string>{"Age", "INTEGER", ""},
          false,
          ""},
         {"a blank name counts",
-         {Name(" "), Choose("INTEGER")},
+         {Name(" "), PickType("INTEGER")},
          true,
          std::nullopt,
          std::vector<std::string>{" ", "INTEGER", ""},
          false,
          ""},
         {"a sized type, no size",
-         {Name("Notes"), Choose("VARCHAR")},
+         {Name("Notes"), PickType("VARCHAR")},
          false,
          "Max length",
          std::nullopt,
          false,
          ""},
         {"size 0",
-         {Name("Notes"), Choose("VARCHAR"), Size("0")},
+         {Name("Notes"), PickType("VARCHAR"), Size("0")},
          false,
          "Max length",
          std::nullopt,
          false,
          ""},
         {"size abc",
-         {Name("Notes"), Choose("VARCHAR"), Size("abc")},
+         {Name("Notes"), PickType("VARCHAR"), Size("abc")},
          false,
          "Max length",
          std::nullopt,
          false,
          ""},
         {"size 40, Nullable ticked",
-         {Name("Notes"), Choose("VARCHAR"), Size("40"), Tick()},
+         {Name("Notes"), PickType("VARCHAR"), Size("40"), Tick()},
          true,
          "Max length",
          std::vector<std::string>{"Notes", "VARCHAR", "40"},
          true,
          ""},
         {"a size typed, then a type without size",
-         {Name("Age"), Choose("VARCHAR"), Size("20"), Choose("INTEGER")},
+         {Name("Age"), PickType("VARCHAR"), Size("20"), PickType("INTEGER")},
          true,
          std::nullopt,
          std::vector<std::string>{"Age", "INTEGER", ""},
          false,
          ""},
         {"precision and scale",
-         {Name("Price"), Choose("DECIMAL"), Size("10,2")},
+         {Name("Price"), PickType("DECIMAL"), Size("10,2")},
          true,
          "Precision,scale",
          std::vector<std::string>{"Price", "DECIMAL", "10,2"},
          false,
          ""},
         {"blanks around the comma",
-         {Name("Price"), Choose("DECIMAL"), Size("10 , 2")},
+         {Name("Price"), PickType("DECIMAL"), Size("10 , 2")},
          true,
          "Precision,scale",
          std::vector<std::string>{"Price", "DECIMAL", "10 , 2"},
@@ -179,28 +170,28 @@ TEST_F(FieldDefinitionTest, AddFieldDialog) {
          ""},
         // Complete by the leading number, but not a size that may go into a statement.
         {"size 12abc",
-         {Name("Notes"), Choose("VARCHAR"), Size("12abc")},
+         {Name("Notes"), PickType("VARCHAR"), Size("12abc")},
          true,
          "Max length",
          std::nullopt,
          false,
          kSizeTextMessage},
         {"size -5",
-         {Name("Notes"), Choose("VARCHAR"), Size("-5")},
+         {Name("Notes"), PickType("VARCHAR"), Size("-5")},
          true,
          "Max length",
          std::nullopt,
          false,
          kSizeTextMessage},
         {"size with a parenthesis",
-         {Name("Notes"), Choose("VARCHAR"), Size("5) x")},
+         {Name("Notes"), PickType("VARCHAR"), Size("5) x")},
          true,
          "Max length",
          std::nullopt,
          false,
          kSizeTextMessage},
         {"size opening a parenthesis",
-         {Name("Notes"), Choose("VARCHAR"), Size("(5")},
+         {Name("Notes"), PickType("VARCHAR"), Size("(5")},
          false,
          "Max length",
          std::nullopt,
@@ -234,7 +225,6 @@ TEST_F(FieldDefinitionTest, AddFieldDialog) {
             if (!bEnded) {
                 EXPECT_EQ(dlg.focusWidget(), size);  // stays open on the size, as typed
                 EXPECT_FALSE(GetWindowText(size).empty());
-                return IDCANCEL;
             }
             return IDCANCEL;
         });
@@ -261,7 +251,7 @@ TEST_F(FieldDefinitionTest, AddFieldDialog) {
 
 // Add, Delete, Up, Down and OK of the Create table dialog short of the
 // statement: the message that wins, where the focus goes, the rows, enabling.
-TEST_F(FieldDefinitionTest, CreateTableDialog) {
+TEST_P(FieldDefinitionTest, CreateTableDialog) {
     using R = std::vector<std::vector<std::string>>;
     struct Case {
         const char* what;
@@ -274,7 +264,7 @@ TEST_F(FieldDefinitionTest, CreateTableDialog) {
     };
     const std::vector<bool> none = {false, false, false, false, false};
     const auto id = [] {
-        return std::vector<Step>{Name("ID"), Choose("INTEGER"), Press(Step::Add)};
+        return std::vector<Step>{Name("ID"), PickType("INTEGER"), Press(Step::Add)};
     };
     const auto plus = [](std::vector<Step> a, std::vector<Step> b) {
         a.insert(a.end(), b.begin(), b.end());
@@ -290,37 +280,37 @@ TEST_F(FieldDefinitionTest, CreateTableDialog) {
          {{"ID", "INTEGER", "", "Y"}},
          {true, false, false, false, false}},
         {"not nullable, sized",
-         {Name("Name"), Choose("VARCHAR"), Size("40"), Tick(), Press(Step::Add)},
+         {Name("Name"), PickType("VARCHAR"), Size("40"), Tick(), Press(Step::Add)},
          "",
          IDC_FIELD_NAME,
          {{"Name", "VARCHAR", "40", "N"}},
          none},
         {"the same name in another case",
-         plus(id(), {Name("id"), Choose("INTEGER"), Press(Step::Add)}),
+         plus(id(), {Name("id"), PickType("INTEGER"), Press(Step::Add)}),
          "Field 'id' already defined",
          IDC_FIELD_NAME,
          {{"ID", "INTEGER", "", "Y"}},
          {false, true, false, false, false}},
         {"a size above the column size",
-         {Name("N"), Choose("VARCHAR"), Size("300"), Press(Step::Add)},
+         {Name("N"), PickType("VARCHAR"), Size("300"), Press(Step::Add)},
          "Field size must be between 1 and 255",
          IDC_FIELD_SIZE,
          {},
          {false, true, false, false, false}},
         {"a negative size",
-         {Name("N"), Choose("VARCHAR"), Size("-5"), Press(Step::Add)},
+         {Name("N"), PickType("VARCHAR"), Size("-5"), Press(Step::Add)},
          "Field size must be between 1 and 255",
          IDC_FIELD_SIZE,
          {},
          {false, true, false, false, false}},
         {"no name and a size out of range: the size wins",
-         {Choose("VARCHAR"), Size("300"), Press(Step::Add)},
+         {PickType("VARCHAR"), Size("300"), Press(Step::Add)},
          "Field size must be between 1 and 255",
          IDC_FIELD_SIZE,
          {},
          none},
         {"a type of unknown column size",
-         {Name("B"), Choose("BLOBISH"), Size("10"), Press(Step::Add)},
+         {Name("B"), PickType("BLOBISH"), Size("10"), Press(Step::Add)},
          "Field size must be between 1 and -1",
          IDC_FIELD_SIZE,
          {},
@@ -333,13 +323,13 @@ TEST_F(FieldDefinitionTest, CreateTableDialog) {
          none},
         {"no name", {Press(Step::Add)}, "Field name can not be blank", IDC_FIELD_NAME, {}, none},
         {"a size that is not a number",
-         {Name("N"), Choose("VARCHAR"), Size("12abc"), Press(Step::Add)},
+         {Name("N"), PickType("VARCHAR"), Size("12abc"), Press(Step::Add)},
          kSizeTextMessage,
          IDC_FIELD_SIZE,
          {},
          {false, true, false, false, false}},
         {"a size typed for an earlier type",
-         {Name("N"), Choose("VARCHAR"), Size("20"), Choose("INTEGER"), Press(Step::Add)},
+         {Name("N"), PickType("VARCHAR"), Size("20"), PickType("INTEGER"), Press(Step::Add)},
          "",
          IDC_FIELD_NAME,
          {{"N", "INTEGER", "", "Y"}},
@@ -364,28 +354,28 @@ TEST_F(FieldDefinitionTest, CreateTableDialog) {
          none},
         {"Delete", plus(id(), {SelectRow(0), Press(Step::Delete)}), "", 0, {}, none},
         {"Up",
-         plus(plus(id(), {Name("B"), Choose("VARCHAR"), Size("9"), Press(Step::Add)}),
+         plus(plus(id(), {Name("B"), PickType("VARCHAR"), Size("9"), Press(Step::Add)}),
               {SelectRow(1), Press(Step::Up)}),
          "",
          0,
          {{"B", "VARCHAR", "9", "Y"}, {"ID", "INTEGER", "", "Y"}},
          {false, false, true, true, true}},
         {"Down",
-         plus(plus(id(), {Name("B"), Choose("INTEGER"), Press(Step::Add)}),
+         plus(plus(id(), {Name("B"), PickType("INTEGER"), Press(Step::Add)}),
               {SelectRow(0), Press(Step::Down)}),
          "",
          0,
          {{"B", "INTEGER", "", "Y"}, {"ID", "INTEGER", "", "Y"}},
          {false, false, true, true, true}},
         {"Up on the first row",
-         plus(plus(id(), {Name("B"), Choose("INTEGER"), Press(Step::Add)}),
+         plus(plus(id(), {Name("B"), PickType("INTEGER"), Press(Step::Add)}),
               {SelectRow(0), Press(Step::Up)}),
          "",
          0,
          {{"ID", "INTEGER", "", "Y"}, {"B", "INTEGER", "", "Y"}},
          {false, false, true, true, true}},
         {"Down on the last row",
-         plus(plus(id(), {Name("B"), Choose("INTEGER"), Press(Step::Add)}),
+         plus(plus(id(), {Name("B"), PickType("INTEGER"), Press(Step::Add)}),
               {SelectRow(1), Press(Step::Down)}),
          "",
          0,
@@ -469,6 +459,8 @@ TEST_F(FieldDefinitionTest, CreateTableDialog) {
         EXPECT_TRUE(log.Statements().empty());
     }
 }
+
+KESTREL_INSTANTIATE_SQLITE(FieldDefinitionTest);
 
 TEST(SizeText, OnlyDigitsOrDigitsCommaDigits) {
     for (const char* size : {"40", "0", "10,2", "10 , 2", "10,  2", "007"}) {

@@ -35,7 +35,7 @@ TEST_P(HardeningTest, OddNamesChangeOnlyWhatTheyName) {
     m_script.Then([&](QDialog&) {
         TypeInto(create.GetDlgItem(IDC_TABLE_NAME), table);
         TypeInto(create.GetDlgItem(IDC_FIELD_NAME), field);
-        Choose(create.Item<CComboBox>(IDC_FIELD_TYPE), varchar);
+        EXPECT_TRUE(Choose(*create.Item<CComboBox>(IDC_FIELD_TYPE), varchar)) << varchar;
         TypeInto(create.GetDlgItem(IDC_FIELD_SIZE), "10) NOT NULL, x INTEGER");
         create.Item<QPushButton>(IDC_ADD)->click();
         EXPECT_EQ(m_messages.Last().text, kSizeTextMessage);
@@ -55,7 +55,7 @@ TEST_P(HardeningTest, OddNamesChangeOnlyWhatTheyName) {
     m_script.Then([&](QDialog& d) {
         auto& dlg = dynamic_cast<CAddFieldDlg&>(d);
         TypeInto(dlg.GetDlgItem(IDC_FIELD_NAME), added);
-        Choose(dlg.Item<CComboBox>(IDC_FIELD_TYPE), varchar);
+        EXPECT_TRUE(Choose(*dlg.Item<CComboBox>(IDC_FIELD_TYPE), varchar)) << varchar;
         TypeInto(dlg.GetDlgItem(IDC_FIELD_SIZE), "5)");
         EXPECT_FALSE(CModalScript::Press(d, IDOK));
         EXPECT_EQ(m_messages.Last().text, kSizeTextMessage);
@@ -75,7 +75,7 @@ TEST_P(HardeningTest, OddNamesChangeOnlyWhatTheyName) {
         EXPECT_EQ(GetWindowText(dlg.GetDlgItem(IDC_TABLE_NAME)), table);
         TypeInto(dlg.GetDlgItem(IDC_INDEX_NAME), index);
         auto* available = dlg.Item<CListBox>(IDC_AVAILABLE);
-        Pick(available, available->FindStringExact(-1, field));
+        Pick(*available, available->FindStringExact(-1, field));
         dlg.Item<QPushButton>(IDC_ADD_ONE)->click();
         EXPECT_TRUE(CModalScript::Press(d, IDOK));
         return IDCANCEL;
@@ -105,7 +105,7 @@ TEST_P(HardeningTest, OddNamesChangeOnlyWhatTheyName) {
     EXPECT_EQ(changes[4], "ALTER TABLE " + Q(table) + " DROP " + Q(added));
 
     // Nothing else was touched.
-    EXPECT_EQ(Raw().Scalar("SELECT COUNT(*) FROM keep"), "1");
+    EXPECT_EQ(Raw().Count("keep"), 1);
     EXPECT_EQ(Listed("keep"), "keep");
 }
 

@@ -9,6 +9,12 @@
 using namespace kestrel;
 using namespace kestrel::test;
 
+namespace {
+
+class SchemaLayoutTest : public SchemaTest {};
+
+}  // namespace
+
 TEST(SchemaLayout, PagesFollowTheirSize) {
     CMODBC db;  // not connected: the pages are only sized
     CTestHost host(db);
@@ -51,13 +57,9 @@ TEST(SchemaLayout, PagesFollowTheirSize) {
     }
 }
 
-TEST(SchemaLayout, CreateTableColumns) {
-    TestDatabase sqlite(Engine::SQLite);
-    CMODBC db;
-    ASSERT_TRUE(db.OpenEx(sqlite.ConnectString().c_str(), CDatabase::noOdbcDialog));
-    CModalScript script;
-    CCreateTableDlg dlg(&db);
-    script.Then([&](QDialog&) {
+TEST_P(SchemaLayoutTest, CreateTableColumns) {
+    CCreateTableDlg dlg(&m_db);
+    m_script.Then([&](QDialog&) {
         auto* list = dlg.Item<CListCtrl>(IDC_FIELDDEF_LIST);
         const int w = list->GetClientWidth();
         EXPECT_EQ(list->GetColumnWidth(0), w / 3 + 22);
@@ -69,3 +71,5 @@ TEST(SchemaLayout, CreateTableColumns) {
     });
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
 }
+
+KESTREL_INSTANTIATE_SQLITE(SchemaLayoutTest);

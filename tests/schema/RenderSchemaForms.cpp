@@ -4,8 +4,6 @@
 // The file is expected to hold the sample database (scripts/sample/sample.sql).
 
 #include <QCheckBox>
-#include <QCoreApplication>
-#include <QPixmap>
 #include <QPushButton>
 #include <cstdio>
 #include <string>
@@ -23,24 +21,10 @@
 #include "schema/CCreateTableDlg.h"
 #include "schema/CFieldsPage.h"
 #include "schema/CIndicesPage.h"
+#include "tests/common/UiTestSupport.h"
 
 using namespace kestrel;
-
-namespace {
-
-void Save(QWidget& widget, const std::string& file) {
-    QCoreApplication::processEvents();
-    const QPixmap image = widget.grab();
-    std::printf("%s %dx%d %s\n", file.c_str(), image.width(), image.height(),
-                image.save(QString::fromLocal8Bit(file.c_str())) ? "written" : "FAILED");
-}
-
-void ChooseType(CComboBox* box, const std::string& shown) {
-    box->SetCurSel(box->FindStringExact(-1, shown));
-    emit box->selChange();
-}
-
-}  // namespace
+using namespace kestrel::test;
 
 int main(int argc, char** argv) {
     CApplication app(argc, argv);
@@ -78,19 +62,19 @@ int main(int argc, char** argv) {
     indices.Item<CListCtrl>(IDC_INDEX_LIST)->SetItemSelected(0, true);
     view.show();
     fields.show();
-    Save(fields, folder + "/fields-page.png");
+    SavePng(fields, folder + "/fields-page.png");
     fields.hide();
     indices.show();
-    Save(indices, folder + "/indices-page.png");
+    SavePng(indices, folder + "/indices-page.png");
 
     {
         CAddFieldDlg dlg(&db);
         script.Then([&](QDialog&) {
             SetWindowText(dlg.GetDlgItem(IDC_FIELD_NAME), "notes");
-            ChooseType(dlg.Item<CComboBox>(IDC_FIELD_TYPE), "varchar");
+            Choose(*dlg.Item<CComboBox>(IDC_FIELD_TYPE), "varchar");
             SetWindowText(dlg.GetDlgItem(IDC_FIELD_SIZE), "200");
             dlg.Item<QCheckBox>(IDC_NULLABLE)->setChecked(true);
-            Save(dlg, folder + "/add-field.png");
+            SavePng(dlg, folder + "/add-field.png");
             return IDCANCEL;
         });
         dlg.DoModal();
@@ -105,9 +89,9 @@ int main(int argc, char** argv) {
         CAddFieldDlg dlg(&db);
         script.Then([&](QDialog&) {
             SetWindowText(dlg.GetDlgItem(IDC_FIELD_NAME), "price");
-            ChooseType(dlg.Item<CComboBox>(IDC_FIELD_TYPE), "numeric");
+            Choose(*dlg.Item<CComboBox>(IDC_FIELD_TYPE), "numeric");
             SetWindowText(dlg.GetDlgItem(IDC_FIELD_SIZE), "10,2");
-            Save(dlg, folder + "/add-field-precision.png");
+            SavePng(dlg, folder + "/add-field-precision.png");
             return IDCANCEL;
         });
         dlg.DoModal();
@@ -127,7 +111,7 @@ int main(int argc, char** argv) {
                         {"rating", "numeric", "", true}};
             for (const auto& row : rows) {
                 SetWindowText(dlg.GetDlgItem(IDC_FIELD_NAME), row.name);
-                ChooseType(dlg.Item<CComboBox>(IDC_FIELD_TYPE), row.type);
+                Choose(*dlg.Item<CComboBox>(IDC_FIELD_TYPE), row.type);
                 if (*row.size != '\0') {
                     SetWindowText(dlg.GetDlgItem(IDC_FIELD_SIZE), row.size);
                 }
@@ -135,10 +119,10 @@ int main(int argc, char** argv) {
                 dlg.OnAdd();
             }
             SetWindowText(dlg.GetDlgItem(IDC_FIELD_NAME), "email");
-            ChooseType(dlg.Item<CComboBox>(IDC_FIELD_TYPE), "varchar");
+            Choose(*dlg.Item<CComboBox>(IDC_FIELD_TYPE), "varchar");
             SetWindowText(dlg.GetDlgItem(IDC_FIELD_SIZE), "80");
             dlg.Item<CListCtrl>(IDC_FIELDDEF_LIST)->SetItemSelected(1, true);
-            Save(dlg, folder + "/create-table.png");
+            SavePng(dlg, folder + "/create-table.png");
             return IDCANCEL;
         });
         dlg.DoModal();
@@ -157,7 +141,7 @@ int main(int argc, char** argv) {
             dlg.Item<QCheckBox>(IDC_UNIQUE)->setChecked(false);
             // Re-derive the buttons after the selections set by program.
             emit dlg.Item<CListBox>(IDC_SELECTED)->selChange();
-            Save(dlg, folder + "/create-index.png");
+            SavePng(dlg, folder + "/create-index.png");
             return IDCANCEL;
         });
         dlg.DoModal();

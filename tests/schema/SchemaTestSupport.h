@@ -24,8 +24,10 @@
 #include "schema/CFieldsPage.h"
 #include "schema/CIndicesPage.h"
 #include "schema/ITableHost.h"
+#include "tests/common/ConnectedTest.h"
 #include "tests/common/FaultInjection.h"
-#include "tests/common/TestDatabase.h"
+#include "tests/common/TestSupport.h"
+#include "tests/common/UiTestSupport.h"
 
 namespace kestrel::test {
 
@@ -77,19 +79,14 @@ private:
 // A test on every engine with a CMODBC connected to the fresh database. Every
 // box and dialog the test expects is scripted; one left over, or one that came
 // unasked, fails the test.
-class SchemaTest : public EngineTest {
+class SchemaTest : public ConnectedTest<CMODBC> {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        ASSERT_TRUE(m_db.OpenEx(Db().ConnectString().c_str(), CDatabase::noOdbcDialog));
-    }
     void TearDown() override {
         EXPECT_EQ(m_messages.Unanswered(), 0U) << "a question nobody answered";
         EXPECT_EQ(m_messages.PendingAnswers(), 0U) << "an answer nobody asked for";
         EXPECT_EQ(m_script.Unexpected(), 0U) << "a dialog nobody scripted";
         EXPECT_EQ(m_script.Pending(), 0U) << "a dialog that never came";
-        m_db.Close();
-        EngineTest::TearDown();
+        ConnectedTest::TearDown();
     }
 
     // The shown name of the data source's first type of an SQL type code,
@@ -104,19 +101,10 @@ protected:
         return {};
     }
     std::string CreateName(const std::string& shown) { return m_db.GetCreateTypeName(shown); }
-    // A mixed-case name as it goes into a statement when the catalog lists it:
-    // PostgreSQL would fold it unquoted, so it is quoted there.
-    std::string Exact(const std::string& name) const {
-        bool bUpper = false;
-        for (const char c : name) {
-            bUpper = bUpper || (c >= 'A' && c <= 'Z');
-        }
-        return GetEngine() == Engine::PostgreSQL && bUpper ? Q(name) : name;
-    }
 
     // The table as the data source lists it.
     std::string Listed(const std::string& name) {
-        CListBoxRecorder list;
+        CListRecorder list;
         m_db.FillTableList(list);
         for (const std::string& item : list.m_items) {
             if (EqualsNoCase(item, name)) {
@@ -127,18 +115,8 @@ protected:
         return {};
     }
 
-    CMODBC m_db;
     CScriptedMessages m_messages;
     CModalScript m_script;
-
-private:
-    class CListBoxRecorder : public IListTarget {
-    public:
-        Kind GetKind() const override { return Kind::ListBox; }
-        void ResetContent() override { m_items.clear(); }
-        void AddString(const std::string& text) override { m_items.push_back(text); }
-        std::vector<std::string> m_items;
-    };
 };
 
 // Statements that change something (the log also holds the reopening SELECTs).
@@ -152,26 +130,9 @@ inline std::vector<std::string> Changes(const ScopedStatementLog& log) {
     return changes;
 }
 
-// The user's hand on the controls.
+// The user's hand on the controls (more in UiTestSupport).
 inline void TypeInto(QWidget* edit, const std::string& text) {
     SetWindowText(edit, text);
-}
-inline void Choose(CComboBox* box, const std::string& shown) {
-    const int n = box->FindStringExact(-1, shown);
-    ASSERT_GE(n, 0) << shown;
-    box->SetCurSel(n);
-    emit box->selChange();
-}
-inline void Pick(CListBox* list, int n) {
-    list->SetCurSel(n);
-    emit list->selChange();
-}
-inline std::vector<std::string> Entries(const CListBox* list) {
-    std::vector<std::string> entries;
-    for (int i = 0; i < list->GetCount(); ++i) {
-        entries.push_back(list->GetText(i));
-    }
-    return entries;
 }
 // The rows of a list, cell by cell.
 inline std::vector<std::vector<std::string>> ListRows(const CListCtrl* list) {
@@ -184,9 +145,6 @@ inline std::vector<std::vector<std::string>> ListRows(const CListCtrl* list) {
         rows.push_back(row);
     }
     return rows;
-}
-inline bool Enabled(const QWidget* widget) {
-    return widget->isEnabled();
 }
 
 }  // namespace kestrel::test

@@ -4,10 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QLabel>
 #include <algorithm>
 
-#include "framework/odbc/CDBException.h"
 #include "schema/CAddFieldDlg.h"
 #include "schema/CCreateIndexDlg.h"
 #include "schema/CCreateTableDlg.h"
@@ -24,7 +22,7 @@ protected:
     static void AddDefinition(CCreateTableDlg& dlg, const std::string& name,
                               const std::string& type, const std::string& size, bool bNullable) {
         TypeInto(dlg.GetDlgItem(IDC_FIELD_NAME), name);
-        Choose(dlg.Item<CComboBox>(IDC_FIELD_TYPE), type);
+        EXPECT_TRUE(Choose(*dlg.Item<CComboBox>(IDC_FIELD_TYPE), type)) << type;
         if (!size.empty()) {
             TypeInto(dlg.GetDlgItem(IDC_FIELD_SIZE), size);
         }
@@ -40,7 +38,7 @@ protected:
         m_script.Then([=](QDialog& d) {
             auto& dlg = dynamic_cast<CAddFieldDlg&>(d);
             TypeInto(dlg.GetDlgItem(IDC_FIELD_NAME), name);
-            Choose(dlg.Item<CComboBox>(IDC_FIELD_TYPE), type);
+            EXPECT_TRUE(Choose(*dlg.Item<CComboBox>(IDC_FIELD_TYPE), type)) << type;
             if (!size.empty()) {
                 TypeInto(dlg.GetDlgItem(IDC_FIELD_SIZE), size);
             }
@@ -60,26 +58,18 @@ protected:
             }
             auto* available = dlg.Item<CListBox>(IDC_AVAILABLE);
             for (const std::string& field : fields) {
-                Pick(available, available->FindStringExact(-1, field));
+                Pick(*available, available->FindStringExact(-1, field));
                 dlg.Item<QPushButton>(IDC_ADD_ONE)->click();
             }
             EXPECT_EQ(CModalScript::Press(d, IDOK), bEnds);
             if (!bEnds) {
                 // Refused: still open with everything as it was.
                 EXPECT_EQ(GetWindowText(dlg.GetDlgItem(IDC_INDEX_NAME)), name);
-                EXPECT_EQ(Entries(dlg.Item<CListBox>(IDC_SELECTED)), fields);
+                EXPECT_EQ(Entries(*dlg.Item<CListBox>(IDC_SELECTED)), fields);
                 EXPECT_EQ(dlg.Item<QCheckBox>(IDC_UNIQUE)->isChecked(), bUnique);
             }
             return IDCANCEL;
         });
-    }
-
-    // The last box was a caught database error: the driver's text, exclamation icon.
-    void ExpectDatabaseError() {
-        ASSERT_GT(m_messages.Count(), 0U);
-        EXPECT_EQ(m_messages.Last().title, "Kestrel");
-        EXPECT_EQ(m_messages.Last().icon, MsgIcon::Exclamation);
-        EXPECT_FALSE(m_messages.Last().text.empty());
     }
 };
 
@@ -111,7 +101,7 @@ TEST_P(TableStatementsTest, CreateTable) {
         // A table that exists already: the data source's words, and nothing lost.
         TypeInto(dlg.GetDlgItem(IDC_TABLE_NAME), "existing");
         EXPECT_FALSE(CModalScript::Press(dlg, IDOK));
-        ExpectDatabaseError();
+        ExpectDatabaseError(m_messages);
         EXPECT_EQ(dlg.Item<CListCtrl>(IDC_FIELDDEF_LIST)->GetItemCount(), 2);
         EXPECT_EQ(GetWindowText(dlg.GetDlgItem(IDC_TABLE_NAME)), "existing");
 
@@ -128,7 +118,7 @@ TEST_P(TableStatementsTest, CreateTable) {
     CTestHost host(m_db);
     host.Select(Listed("People"));
     ExpectFields(host.m_fields, {{"ID", "INTEGER", "N/A"}, {"Name", "VARCHAR", "40"}});
-    EXPECT_EQ(Raw().Scalar("SELECT COUNT(*) FROM existing"), "0");
+    EXPECT_EQ(Raw().Count("existing"), 0);
 }
 
 TEST_P(TableStatementsTest, CancelSendsNothing) {
@@ -204,7 +194,7 @@ TEST_P(TableStatementsTest, FieldsPageAddsAndDrops) {
     // Refused (the field exists): shown, and the table is chosen again all the same.
     ScriptAddField("id", integer, "");
     page.Item<QPushButton>(IDC_ADD)->click();
-    ExpectDatabaseError();
+    ExpectDatabaseError(m_messages);
     EXPECT_EQ(host.m_nReselects, 4);
     EXPECT_EQ(list->GetItemCount(), 4);
 
@@ -258,7 +248,7 @@ TEST_P(TableStatementsTest, IndicesPageCreatesAndDrops) {
     // The same name again: refused, shown, the dialog keeps its inputs.
     ScriptCreateIndex("IX_Name", false, {"Age"}, false);
     page.Item<QPushButton>(IDC_ADD)->click();
-    ExpectDatabaseError();
+    ExpectDatabaseError(m_messages);
     EXPECT_EQ(host.m_nReselects, 0);  // only the Indices page refreshes
 
     const std::string on = " on " + Exact("Customers") + "(";

@@ -10,16 +10,17 @@
 #include <QPushButton>
 #include <algorithm>
 
-#include "framework/odbc/TextUtil.h"
+#include "framework/ui/CModalScript.h"
+#include "framework/ui/QtText.h"
 
 namespace kestrel {
 
-CDriverKeywordsForm::CDriverKeywordsForm(QFormLayout* layout, ModalRunner runner, QWidget* parent)
-    : QObject(parent), m_pParent(parent), m_runModal(std::move(runner)), m_pLayout(layout) {
+CDriverKeywordsForm::CDriverKeywordsForm(QFormLayout* layout, QWidget* parent)
+    : QObject(parent), m_pParent(parent), m_pLayout(layout) {
     m_pDriverCombo = new QComboBox(parent);
     m_pDriverCombo->setObjectName("driverCombo");
     for (const std::string& driver : ListDrivers()) {
-        m_pDriverCombo->addItem(QString::fromLocal8Bit(driver));
+        m_pDriverCombo->addItem(ToQ(driver));
     }
     m_pDriverCombo->setPlaceholderText(m_pDriverCombo->count() > 0 ? "Choose a driver"
                                                                    : "No driver is installed");
@@ -98,7 +99,7 @@ void CDriverKeywordsForm::SetKeywords(const QString& lines) {
 
 void CDriverKeywordsForm::OnDriverChanged() {
     const QString driver = Driver();
-    m_bFileBased = !driver.isEmpty() && IsFileBasedDriver(driver.toLocal8Bit().toStdString());
+    m_bFileBased = !driver.isEmpty() && IsFileBasedDriver(FromQ(driver));
     m_pLayout->setRowVisible(m_pFileRow, m_bFileBased);
     m_pKeywordsEdit->setPlaceholderText(
         m_bFileBased ? "Timeout=2000" : "Server=localhost\nDatabase=sales\nUID=alice");
@@ -112,8 +113,7 @@ void CDriverKeywordsForm::OnBrowseFile() {
     if (!DatabaseFile().isEmpty()) {
         dialog.selectFile(DatabaseFile());
     }
-    if (RunPromptModal(m_runModal, dialog) == QDialog::Accepted &&
-        !dialog.selectedFiles().isEmpty()) {
+    if (RunModal(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
         m_pFileEdit->setText(dialog.selectedFiles().constFirst());
     }
 }
@@ -123,8 +123,7 @@ std::optional<Keywords> CDriverKeywordsForm::Collect(std::string& error) const {
         error = m_pDriverCombo->count() > 0 ? "Choose a driver." : "No ODBC driver is installed.";
         return std::nullopt;
     }
-    std::optional<Keywords> typed =
-        ParseKeywordLines(m_pKeywordsEdit->toPlainText().toLocal8Bit().toStdString(), error);
+    std::optional<Keywords> typed = ParseKeywordLines(FromQ(m_pKeywordsEdit->toPlainText()), error);
     if (!typed) {
         return std::nullopt;
     }
@@ -135,13 +134,11 @@ std::optional<Keywords> CDriverKeywordsForm::Collect(std::string& error) const {
         error = "Choose the database file, or type the name of a new one.";
         return std::nullopt;
     }
-    for (const auto& [key, value] : *typed) {
-        if (EqualsNoCase(key, kDatabaseFileKey)) {
-            error = "Give the database file in the \"Database file\" field, not as a keyword.";
-            return std::nullopt;
-        }
+    if (HasKeyword(*typed, kDatabaseFileKey)) {
+        error = "Give the database file in the \"Database file\" field, not as a keyword.";
+        return std::nullopt;
     }
-    Keywords keywords{{kDatabaseFileKey, DatabaseFile().toLocal8Bit().toStdString()}};
+    Keywords keywords{{kDatabaseFileKey, FromQ(DatabaseFile())}};
     keywords.insert(keywords.end(), typed->begin(), typed->end());
     return keywords;
 }

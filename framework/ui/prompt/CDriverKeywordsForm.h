@@ -10,7 +10,6 @@
 #include <optional>
 #include <string>
 
-#include "framework/ui/prompt/ModalRunner.h"
 #include "framework/ui/prompt/OdbcConfig.h"
 
 class QComboBox;
@@ -26,7 +25,7 @@ class CDriverKeywordsForm : public QObject {
     Q_OBJECT
 
 public:
-    CDriverKeywordsForm(QFormLayout* layout, ModalRunner runner, QWidget* parent);
+    CDriverKeywordsForm(QFormLayout* layout, QWidget* parent);
 
     // Chooses a driver by name; false when it is not installed.
     bool SelectDriver(const QString& driver);
@@ -47,7 +46,6 @@ private:
     void OnDriverChanged();
 
     QWidget* m_pParent;
-    ModalRunner m_runModal;
     QFormLayout* m_pLayout;
     QComboBox* m_pDriverCombo;
     QWidget* m_pFileRow;

@@ -66,10 +66,6 @@ CLoginDlg::CLoginDlg(const QString& target, const QString& user, const QString& 
     resize(460, sizeHint().height());
 }
 
-void CLoginDlg::SetUser(const QString& user) {
-    m_pUserEdit->setText(user);
-}
-
 QString CLoginDlg::User() const {
     return m_pUserEdit->text().trimmed();
 }

@@ -5,7 +5,6 @@
 
 #include <QDialog>
 
-class QLabel;
 class QLineEdit;
 
 namespace kestrel {
@@ -19,7 +18,6 @@ public:
 
     QString Target() const { return m_strTarget; }
     QString DriverMessage() const { return m_strDriverMessage; }
-    void SetUser(const QString& user);
     QString User() const;
     void SetPassword(const QString& password);
     QString Password() const;

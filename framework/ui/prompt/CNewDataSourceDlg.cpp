@@ -6,12 +6,13 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "framework/odbc/TextUtil.h"
+#include "framework/ui/QtText.h"
+#include "framework/ui/prompt/CErrorLabel.h"
 #include "framework/ui/prompt/OdbcConfig.h"
 
 namespace kestrel {
 
-CNewDataSourceDlg::CNewDataSourceDlg(ModalRunner runner, QWidget* parent) : QDialog(parent) {
+CNewDataSourceDlg::CNewDataSourceDlg(QWidget* parent) : QDialog(parent) {
     setWindowTitle("New Data Source");
 
     auto* form = new QFormLayout;
@@ -23,17 +24,10 @@ CNewDataSourceDlg::CNewDataSourceDlg(ModalRunner runner, QWidget* parent) : QDia
     m_pDescriptionEdit->setObjectName("descriptionEdit");
     m_pDescriptionEdit->setPlaceholderText("Optional");
     form->addRow("D&escription:", m_pDescriptionEdit);
-    m_pDriverForm = new CDriverKeywordsForm(form, std::move(runner), this);
+    m_pDriverForm = new CDriverKeywordsForm(form, this);
 
     auto* intro = new QLabel("The new data source is yours alone (a user data source).", this);
-    m_pErrorLabel = new QLabel(this);
-    m_pErrorLabel->setObjectName("errorLabel");
-    m_pErrorLabel->setWordWrap(true);
-    m_pErrorLabel->setTextFormat(Qt::PlainText);
-    QPalette palette = m_pErrorLabel->palette();
-    palette.setColor(QPalette::WindowText, QColor(0xb0, 0x00, 0x20));
-    m_pErrorLabel->setPalette(palette);
-    m_pErrorLabel->hide();
+    m_pErrorLabel = new CErrorLabel(this);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     auto* layout = new QVBoxLayout(this);
@@ -62,41 +56,32 @@ QString CNewDataSourceDlg::ErrorText() const {
     return m_pErrorLabel->text();
 }
 
-void CNewDataSourceDlg::ShowError(const QString& text) {
-    m_pErrorLabel->setText(text);
-    m_pErrorLabel->setVisible(!text.isEmpty());
-}
-
 void CNewDataSourceDlg::accept() {
-    const std::string name = Name().toLocal8Bit().toStdString();
+    const std::string name = FromQ(Name());
     std::string error = CheckNewDataSourceName(name);
     if (!error.empty()) {
-        ShowError(QString::fromLocal8Bit(error));
+        m_pErrorLabel->Show(ToQ(error));
         m_pNameEdit->setFocus();
         return;
     }
     std::optional<Keywords> keywords = m_pDriverForm->Collect(error);
     if (!keywords) {
-        ShowError(QString::fromLocal8Bit(error));
+        m_pErrorLabel->Show(ToQ(error));
         return;
     }
     const QString description = m_pDescriptionEdit->text().trimmed();
     if (!description.isEmpty()) {
-        for (const auto& [key, value] : *keywords) {
-            if (EqualsNoCase(key, "Description")) {
-                ShowError("The description is given twice: in its field and as a keyword.");
-                return;
-            }
+        if (HasKeyword(*keywords, "Description")) {
+            m_pErrorLabel->Show("The description is given twice: in its field and as a keyword.");
+            return;
         }
-        keywords->insert(keywords->begin(),
-                         {"Description", description.toLocal8Bit().toStdString()});
+        keywords->insert(keywords->begin(), {"Description", FromQ(description)});
     }
-    if (!WriteUserDataSource(name, m_pDriverForm->Driver().toLocal8Bit().toStdString(), *keywords,
-                             error)) {
-        ShowError(QString::fromLocal8Bit(error));
+    if (!WriteUserDataSource(name, FromQ(m_pDriverForm->Driver()), *keywords, error)) {
+        m_pErrorLabel->Show(ToQ(error));
         return;
     }
-    ShowError(QString());
+    m_pErrorLabel->Show(QString());
     QDialog::accept();
 }
 

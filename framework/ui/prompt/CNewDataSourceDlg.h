@@ -6,18 +6,18 @@
 #include <QDialog>
 
 #include "framework/ui/prompt/CDriverKeywordsForm.h"
-#include "framework/ui/prompt/ModalRunner.h"
 
-class QLabel;
 class QLineEdit;
 
 namespace kestrel {
+
+class CErrorLabel;
 
 class CNewDataSourceDlg : public QDialog {
     Q_OBJECT
 
 public:
-    CNewDataSourceDlg(ModalRunner runner, QWidget* parent);
+    explicit CNewDataSourceDlg(QWidget* parent);
 
     void SetName(const QString& name);
     QString Name() const;
@@ -31,12 +31,10 @@ public:
     void accept() override;
 
 private:
-    void ShowError(const QString& text);
-
     QLineEdit* m_pNameEdit;
     QLineEdit* m_pDescriptionEdit;
     CDriverKeywordsForm* m_pDriverForm;
-    QLabel* m_pErrorLabel;
+    CErrorLabel* m_pErrorLabel;
 };
 
 }  // namespace kestrel

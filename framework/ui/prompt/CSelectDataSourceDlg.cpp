@@ -11,6 +11,10 @@
 #include <QVBoxLayout>
 
 #include "framework/odbc/ConnectString.h"
+#include "framework/odbc/TextUtil.h"
+#include "framework/ui/CModalScript.h"
+#include "framework/ui/QtText.h"
+#include "framework/ui/prompt/CErrorLabel.h"
 #include "framework/ui/prompt/CNewDataSourceDlg.h"
 
 namespace kestrel {
@@ -19,17 +23,12 @@ namespace {
 
 enum Column { kName, kType, kDriver };
 
-QString FromLocal(const std::string& text) {
-    return QString::fromLocal8Bit(text);
-}
-std::string ToLocal(const QString& text) {
-    return text.toLocal8Bit().toStdString();
-}
+// The type column keeps whether the source is a system one as its item data.
+constexpr int kSystemRole = Qt::UserRole;
 
 }  // namespace
 
-CSelectDataSourceDlg::CSelectDataSourceDlg(ModalRunner runner, QWidget* parent)
-    : QDialog(parent), m_runModal(std::move(runner)) {
+CSelectDataSourceDlg::CSelectDataSourceDlg(QWidget* parent) : QDialog(parent) {
     setWindowTitle("Select Data Source");
 
     // The data-source page.
@@ -68,7 +67,7 @@ CSelectDataSourceDlg::CSelectDataSourceDlg(ModalRunner runner, QWidget* parent)
     auto* driverIntro =
         new QLabel("Connect through an installed driver without a data source:", driverPage);
     auto* form = new QFormLayout;
-    m_pDriverForm = new CDriverKeywordsForm(form, m_runModal, driverPage);
+    m_pDriverForm = new CDriverKeywordsForm(form, driverPage);
     driverLayout->addWidget(driverIntro);
     driverLayout->addLayout(form, 1);
 
@@ -76,14 +75,7 @@ CSelectDataSourceDlg::CSelectDataSourceDlg(ModalRunner runner, QWidget* parent)
     m_pTabs->addTab(sourcePage, "Data &Source");
     m_pTabs->addTab(driverPage, "&Driver");
 
-    m_pErrorLabel = new QLabel(this);
-    m_pErrorLabel->setObjectName("errorLabel");
-    m_pErrorLabel->setWordWrap(true);
-    m_pErrorLabel->setTextFormat(Qt::PlainText);
-    QPalette palette = m_pErrorLabel->palette();
-    palette.setColor(QPalette::WindowText, QColor(0xb0, 0x00, 0x20));
-    m_pErrorLabel->setPalette(palette);
-    m_pErrorLabel->hide();
+    m_pErrorLabel = new CErrorLabel(this);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     auto* layout = new QVBoxLayout(this);
@@ -100,7 +92,7 @@ CSelectDataSourceDlg::CSelectDataSourceDlg(ModalRunner runner, QWidget* parent)
             accept();
         }
     });
-    connect(m_pTabs, &QTabWidget::currentChanged, this, [this] { ShowError(QString()); });
+    connect(m_pTabs, &QTabWidget::currentChanged, this, [this] { m_pErrorLabel->Show(QString()); });
 
     RefreshList();
     resize(560, 400);
@@ -110,9 +102,10 @@ void CSelectDataSourceDlg::RefreshList(const QString& select) {
     m_pList->clear();
     for (const DataSourceEntry& source : ListDataSources()) {
         auto* item = new QTreeWidgetItem(m_pList);
-        item->setText(kName, FromLocal(source.name));
+        item->setText(kName, ToQ(source.name));
         item->setText(kType, source.bSystem ? "System" : "User");
-        item->setText(kDriver, FromLocal(source.driver));
+        item->setData(kType, kSystemRole, source.bSystem);
+        item->setText(kDriver, ToQ(source.driver));
     }
     if (!select.isEmpty()) {
         SelectDataSource(select);
@@ -123,16 +116,17 @@ std::vector<DataSourceEntry> CSelectDataSourceDlg::Entries() const {
     std::vector<DataSourceEntry> entries;
     for (int i = 0; i < m_pList->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* item = m_pList->topLevelItem(i);
-        entries.push_back({ToLocal(item->text(kName)), ToLocal(item->text(kDriver)),
-                           item->text(kType) == "System"});
+        entries.push_back({FromQ(item->text(kName)), FromQ(item->text(kDriver)),
+                           item->data(kType, kSystemRole).toBool()});
     }
     return entries;
 }
 
 bool CSelectDataSourceDlg::SelectDataSource(const QString& name) {
+    const std::string wanted = FromQ(name);
     for (int i = 0; i < m_pList->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = m_pList->topLevelItem(i);
-        if (item->text(kName).compare(name, Qt::CaseInsensitive) == 0) {
+        if (EqualsNoCase(FromQ(item->text(kName)), wanted)) {
             m_pList->setCurrentItem(item);
             m_pList->scrollToItem(item);
             return true;
@@ -159,21 +153,16 @@ bool CSelectDataSourceDlg::IsDriverPageShown() const {
 }
 
 void CSelectDataSourceDlg::OnNewDataSource() {
-    CNewDataSourceDlg dialog(m_runModal, this);
-    if (RunPromptModal(m_runModal, dialog) == QDialog::Accepted) {
+    CNewDataSourceDlg dialog(this);
+    if (RunModal(dialog) == QDialog::Accepted) {
         RefreshList(dialog.Name());
         ShowDataSourcePage();
-        ShowError(QString());
+        m_pErrorLabel->Show(QString());
     }
 }
 
 QString CSelectDataSourceDlg::ErrorText() const {
     return m_pErrorLabel->text();
-}
-
-void CSelectDataSourceDlg::ShowError(const QString& text) {
-    m_pErrorLabel->setText(text);
-    m_pErrorLabel->setVisible(!text.isEmpty());
 }
 
 void CSelectDataSourceDlg::accept() {
@@ -182,35 +171,36 @@ void CSelectDataSourceDlg::accept() {
         std::string error;
         const std::optional<Keywords> keywords = m_pDriverForm->Collect(error);
         if (!keywords) {
-            ShowError(FromLocal(error));
+            m_pErrorLabel->Show(ToQ(error));
             return;
         }
         // File-based drivers read the file name up to the next ";" and take
         // braces literally; such a file is reached through a data source.
-        const std::string file = ToLocal(m_pDriverForm->DatabaseFile());
+        const std::string file = FromQ(m_pDriverForm->DatabaseFile());
         if (m_pDriverForm->IsDatabaseFileShown() && ConnectValueText(file) != file) {
-            ShowError(
+            m_pErrorLabel->Show(
                 "The driver cannot take a file name with ; { } or = in a connect string. "
                 "Add a data source for the file with New... on the Data Source page "
                 "instead.");
             return;
         }
-        connect = "DRIVER=" + DriverValueText(ToLocal(m_pDriverForm->Driver())) + ";";
+        connect = "DRIVER=" + DriverValueText(FromQ(m_pDriverForm->Driver())) + ";";
         for (const auto& [key, value] : *keywords) {
             connect += key + "=" + ConnectValueText(value) + ";";
         }
     } else {
         const QString name = SelectedDataSource();
         if (name.isEmpty()) {
-            ShowError(m_pList->topLevelItemCount() > 0
-                          ? "Choose a data source from the list, or connect through a driver."
-                          : "There is no data source yet: add one with New..., or connect "
-                            "through a driver.");
+            m_pErrorLabel->Show(
+                m_pList->topLevelItemCount() > 0
+                    ? "Choose a data source from the list, or connect through a driver."
+                    : "There is no data source yet: add one with New..., or connect "
+                      "through a driver.");
             return;
         }
-        connect = "DSN=" + ConnectValueText(ToLocal(name)) + ";";
+        connect = "DSN=" + ConnectValueText(FromQ(name)) + ";";
     }
-    ShowError(QString());
+    m_pErrorLabel->Show(QString());
     m_strConnect = std::move(connect);
     QDialog::accept();
 }

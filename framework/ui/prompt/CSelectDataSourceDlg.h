@@ -8,21 +8,21 @@
 #include <vector>
 
 #include "framework/ui/prompt/CDriverKeywordsForm.h"
-#include "framework/ui/prompt/ModalRunner.h"
 #include "framework/ui/prompt/OdbcConfig.h"
 
-class QLabel;
 class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace kestrel {
 
+class CErrorLabel;
+
 class CSelectDataSourceDlg : public QDialog {
     Q_OBJECT
 
 public:
-    CSelectDataSourceDlg(ModalRunner runner, QWidget* parent);
+    explicit CSelectDataSourceDlg(QWidget* parent);
 
     // Reads the data-source lists again; `select` is chosen when listed.
     void RefreshList(const QString& select = QString());
@@ -51,13 +51,10 @@ public:
     void accept() override;
 
 private:
-    void ShowError(const QString& text);
-
-    ModalRunner m_runModal;
     QTabWidget* m_pTabs;
     QTreeWidget* m_pList;
     CDriverKeywordsForm* m_pDriverForm;
-    QLabel* m_pErrorLabel;
+    CErrorLabel* m_pErrorLabel;
     std::string m_strConnect;
 };
 

@@ -6,6 +6,7 @@
 
 #include <array>
 
+#include "framework/odbc/ConnectString.h"
 #include "framework/odbc/OdbcHandle.h"
 #include "framework/odbc/TextUtil.h"
 
@@ -123,6 +124,15 @@ std::vector<std::string> ListDrivers() {
     return drivers;
 }
 
+bool HasKeyword(const Keywords& keywords, std::string_view key) {
+    for (const auto& [name, value] : keywords) {
+        if (EqualsNoCase(name, key)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool IsFileBasedDriver(const std::string& driver) {
     std::array<char, 32> usage{};
     SQLGetPrivateProfileString(driver.c_str(), "FileUsage", "0", usage.data(),
@@ -187,11 +197,9 @@ std::optional<Keywords> ParseKeywordLines(std::string_view text, std::string& er
                 return std::nullopt;
             }
         }
-        for (const auto& [seen, ignored] : keywords) {
-            if (EqualsNoCase(seen, key)) {
-                error = "The keyword " + key + " is given twice.";
-                return std::nullopt;
-            }
+        if (HasKeyword(keywords, key)) {
+            error = "The keyword " + key + " is given twice.";
+            return std::nullopt;
         }
         keywords.emplace_back(std::move(key), std::move(value));
     }
@@ -258,15 +266,10 @@ bool WriteUserDataSource(const std::string& name, const std::string& driver,
 }
 
 std::string DriverValueText(std::string_view driver) {
-    std::string text = "{";
-    for (const char c : driver) {
-        text.push_back(c);
-        if (c == '}') {
-            text.push_back('}');
-        }
-    }
-    text.push_back('}');
-    return text;
+    // ConnectValueText braces a name only where it must; a driver is always
+    // braced. A name it left alone holds no "}" that would need doubling.
+    std::string text = ConnectValueText(driver);
+    return text == driver ? "{" + text + "}" : text;
 }
 
 }  // namespace kestrel

@@ -24,6 +24,9 @@ std::vector<DataSourceEntry> ListDataSources();
 // The installed drivers (SQLDrivers), in the driver manager's order.
 std::vector<std::string> ListDrivers();
 
+// Whether the keyword (case ignored) is among the keywords.
+bool HasKeyword(const Keywords& keywords, std::string_view key);
+
 // A driver that opens a file rather than a server: odbcinst's FileUsage is set,
 // or it is one of the SQLite drivers (which do not set it).
 bool IsFileBasedDriver(const std::string& driver);

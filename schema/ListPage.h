@@ -1,0 +1,29 @@
+#pragma once
+// What the Fields and Indices pages share: a list of full rows with grid lines
+// over the page, and Add and Delete side by side below it.
+
+#include <QSize>
+#include <functional>
+#include <initializer_list>
+
+namespace kestrel {
+
+class CFormWindow;
+class CListCtrl;
+
+// Full-row selection, grid lines and one column for each heading.
+void SetUpPageList(CListCtrl& list, std::initializer_list<const char*> headings);
+
+// Add and Delete to their handlers; every selection change of the list
+// enables Delete exactly while a row is selected.
+void ConnectListPage(CFormWindow& page, CListCtrl& list, std::function<void()> onAdd,
+                     std::function<void()> onDelete);
+
+// Delete enabled exactly while a row of the list is selected.
+void EnableDeleteForSelection(CFormWindow& page, const CListCtrl& list);
+
+// For a page cx × cy and buttons of the given size: the list at (8, 8) over the
+// page but for the margins and the buttons' row, Add and Delete at its bottom left.
+void LayOutListPage(CFormWindow& page, CListCtrl& list, QSize button, int cx, int cy);
+
+}  // namespace kestrel

@@ -1,0 +1,44 @@
+#pragma once
+// The user's hand on the controls, for the user-interface tests and the tools
+// that draw or shoot Kestrel's windows: choosing entries as the user would,
+// reading what the controls show, saving a widget as a picture, and the
+// check of a database error's message box.
+
+#include <string>
+#include <vector>
+
+#include "framework/ui/CScriptedMessages.h"
+
+class QWidget;
+
+namespace kestrel {
+class CComboBox;
+class CListBox;
+}  // namespace kestrel
+
+namespace kestrel::test {
+
+// Chooses the entry with that text (case ignored) as the user would: the
+// selection, then the notification. False when there is no such entry.
+bool Choose(CComboBox& combo, const std::string& text);
+// Picks entry n of a list box as the user would.
+void Pick(CListBox& list, int n);
+
+// Whether a widget shows when its window does, and whether it is enabled
+// (false for none).
+bool Shown(const QWidget* pWidget);
+bool Enabled(const QWidget* pWidget);
+
+// The texts of the entries, in order.
+std::vector<std::string> Entries(const CComboBox& combo);
+std::vector<std::string> Entries(const CListBox& list);
+
+// Shows the widget, lets it draw and writes it to a PNG file; prints the file,
+// its size and whether it was written. True when it was.
+bool SavePng(QWidget& widget, const std::string& file);
+
+// The last box was a caught database error: the driver's text under the
+// application's title, with the exclamation icon.
+void ExpectDatabaseError(const CScriptedMessages& messages);
+
+}  // namespace kestrel::test
