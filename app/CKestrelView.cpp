@@ -213,22 +213,34 @@ void CKestrelView::OnBrowseDataSource() {
     ClearPages();
 }
 
-void CKestrelView::OnSelchangeTable() {
+std::optional<CTableName> CKestrelView::SelectedTable() const {
     if (m_tableCombo == nullptr) {
-        return;
+        return std::nullopt;
     }
     const int i = m_tableCombo->GetCurSel();
     if (i < 0) {
+        return std::nullopt;
+    }
+    // The entry names its table by position; its text only where it carries none.
+    const CTableName* pTable = m_db.GetListedTable(m_tableCombo->GetItemData(i));
+    if (pTable == nullptr) {
+        pTable = m_db.FindListedTable(m_tableCombo->GetLBText(i));
+    }
+    return pTable != nullptr ? std::optional<CTableName>(*pTable) : std::nullopt;
+}
+
+void CKestrelView::OnSelchangeTable() {
+    const std::optional<CTableName> table = SelectedTable();
+    if (!table) {
         return;
     }
     EnableTableCommands(true);
-    const std::string name = m_tableCombo->GetLBText(i);
     // Listing every row of a large table takes a while.
     CWaitCursor wait;
     // The Fields page opens the table the other two read.
-    m_fieldsPage.Refresh(&m_db, name);
+    m_fieldsPage.Refresh(&m_db, *table);
     m_indicesPage.Refresh(&m_db);
-    m_dataPage.Refresh(&m_db, name.c_str());
+    m_dataPage.Refresh(&m_db, &*table);
 }
 
 void CKestrelView::OnCreateTable() {
@@ -244,19 +256,16 @@ void CKestrelView::FillTableList() {
     m_db.FillTableList(tables);
 }
 
-std::optional<std::string> CKestrelView::ConfirmSelectedTable(const char* lpszQuestion) {
-    if (m_tableCombo == nullptr || m_tableCombo->GetCurSel() < 0) {
+std::optional<CTableName> CKestrelView::ConfirmSelectedTable(const char* lpszQuestion) {
+    std::optional<CTableName> table = SelectedTable();
+    if (!table || !CMessageService::Confirm(FormatText(lpszQuestion, {table->GetShown()}))) {
         return std::nullopt;
     }
-    std::string name = m_tableCombo->GetLBText(m_tableCombo->GetCurSel());
-    if (!CMessageService::Confirm(FormatText(lpszQuestion, {name}))) {
-        return std::nullopt;
-    }
-    return name;
+    return table;
 }
 
 void CKestrelView::OnDeleteTable() {
-    const std::optional<std::string> name =
+    const std::optional<CTableName> name =
         ConfirmSelectedTable("Are you sure you want to delete (not empty) table '%s'?");
     if (!name) {
         return;
@@ -271,13 +280,13 @@ void CKestrelView::OnDeleteTable() {
 }
 
 void CKestrelView::OnEmptyTable() {
-    const std::optional<std::string> name =
+    const std::optional<CTableName> name =
         ConfirmSelectedTable("Are you sure you want to empty (remove all data) table '%s'?");
     if (!name) {
         return;
     }
     m_db.CloseTable();
-    m_db.EmptyTable(name->c_str());
+    m_db.EmptyTable(*name);
     m_db.OpenTable(*name);
     m_dataPage.Clear();
 }

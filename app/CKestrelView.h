@@ -83,9 +83,12 @@ private:
     void ClearPages();
     // Lists the tables of the connection in combo 1001, none chosen.
     void FillTableList();
-    // The chosen table's name once the user said Yes to lpszQuestion (its %s
-    // the name); nothing when no table is chosen or the answer was No.
-    std::optional<std::string> ConfirmSelectedTable(const char* lpszQuestion);
+    // The table chosen in combo 1001, as the catalog listed it; nothing when
+    // none is chosen.
+    std::optional<CTableName> SelectedTable() const;
+    // The chosen table once the user said Yes to lpszQuestion (its %s the
+    // name shown); nothing when no table is chosen or the answer was No.
+    std::optional<CTableName> ConfirmSelectedTable(const char* lpszQuestion);
     void PrintSteps(QPainter& dc);
 
     // The one-time part of the initial update has run. The view lives as long

@@ -44,7 +44,8 @@ long long DataPageListing(const std::string& connect, const std::string& table,
     page.Create(nullptr);
     page.resize(900, 600);
     page.show();
-    page.Refresh(&db, table.c_str());
+    const CTableName typed = CTableName::Typed(table);
+    page.Refresh(&db, &typed);
     QCoreApplication::processEvents();  // the first screen of rows is painted
     const CRowModel& model = page.GetRowModel();
     if (model.GetRowCount() == 0 || page.WasListingStopped()) {

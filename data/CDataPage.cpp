@@ -11,6 +11,7 @@
 #include "data/CGenRecordset.h"
 #include "data/CListingProgress.h"
 #include "data/CRecordDlg.h"
+#include "data/CRowCondition.h"
 #include "db/CMODBC.h"
 #include "framework/odbc/CDBException.h"
 #include "framework/odbc/SqlIdentifier.h"
@@ -27,77 +28,18 @@ namespace {
 
 constexpr const char* kErrorText = "*Error*";
 
-// The numeric types whose cells take part in the condition of Delete.
-bool IsKeyType(SQLSMALLINT type) {
-    switch (type) {
-        case SQL_BIT:
-        case SQL_TINYINT:
-        case SQL_NUMERIC:
-        case SQL_INTEGER:
-        case SQL_SMALLINT:
-        case SQL_FLOAT:
-        case SQL_REAL:
-        case SQL_DOUBLE:
-            return true;
+// The width a listed column asks for: its declared length for the character
+// types that have one, else nothing (-1).
+std::int32_t DeclaredSize(const CODBCFieldInfo& info) {
+    switch (info.m_nSQLType) {
+        case SQL_CHAR:
+        case SQL_VARCHAR:
+        case SQL_WCHAR:
+        case SQL_WVARCHAR:
+            return static_cast<std::int32_t>(info.m_nPrecision);
         default:
-            return false;
+            return -1;
     }
-}
-
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-// The character form of a number: sign, digits with an optional point, an
-// optional exponent. Only such a text is pasted into a statement.
-bool IsNumberText(std::string_view text) {
-    std::size_t i = 0;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        ++i;
-    }
-    std::size_t digits = 0;
-    while (i < text.size() && IsDigit(text[i])) {
-        ++i;
-        ++digits;
-    }
-    if (i < text.size() && text[i] == '.') {
-        ++i;
-        while (i < text.size() && IsDigit(text[i])) {
-            ++i;
-            ++digits;
-        }
-    }
-    if (digits == 0) {
-        return false;
-    }
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        ++i;
-        if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-            ++i;
-        }
-        const std::size_t start = i;
-        while (i < text.size() && IsDigit(text[i])) {
-            ++i;
-        }
-        if (i == start) {
-            return false;
-        }
-    }
-    return i == text.size();
-}
-
-// The last part of a name or identifier chain, without its quotes: what follows
-// the last dot that splits the name into a chain and one plain or quoted part.
-std::string LastNamePart(std::string_view name, std::string_view quote) {
-    for (std::size_t dot = name.rfind('.'); dot != std::string_view::npos && dot > 0;
-         dot = name.rfind('.', dot - 1)) {
-        const std::string_view last = name.substr(dot + 1);
-        if ((IsPlainIdentifier(last) || IsQuotedIdentifier(last, quote)) &&
-            IsIdentifierChain(name.substr(0, dot), quote)) {
-            return BareName(last, quote);
-        }
-    }
-    return BareName(name, quote);
 }
 
 }  // namespace
@@ -151,48 +93,51 @@ void CDataPage::OnSize(int cx, int cy) {
     MoveWindow(&m_note, QRect(noteLeft, buttonsTop, std::max(cx - noteLeft - 8, 0), bh));
 }
 
-std::string CDataPage::SelectAllText() const {
-    const std::string table = m_pDB != nullptr ? m_pDB->TableForSql(m_strTable) : m_strTable;
-    return FormatText("SELECT * FROM %s", {table});
+std::string CDataPage::SelectAllText(const CTableName& table) const {
+    return FormatText("SELECT * FROM %s",
+                      {m_pDB != nullptr ? m_pDB->TableForSql(table) : table.m_strName});
 }
 
-void CDataPage::Refresh(CMODBC* pDB, const char* lpszTable) {
+void CDataPage::Refresh(CMODBC* pDB, const CTableName* pTable) {
     m_pDB = pDB;
-    if (lpszTable != nullptr) {
-        m_strTable = lpszTable;
-        m_strSelect = SelectAllText();
+    if (pTable != nullptr) {
+        m_table = *pTable;
+        m_strSelect = SelectAllText(m_table);
         SetWindowText(GetDlgItem(IDC_SELECT), m_strSelect);
+        // What is open now is the page's table itself, opened by its identity.
+        m_strListed = m_strSelect;
+        m_bListedTable = m_pDB != nullptr && m_pDB->IsChosenTableOpen() &&
+                         m_pDB->GetTable() == m_table;
     }
     const int w = m_list.GetStringWidth("i");
     // What a cell needs around its text here, so that "00000000" or a name shows whole.
     const int nPadding = CellTextPadding(m_list);
 
     m_model.Reset();
-    m_strListed.clear();
+    m_aListedColumns.clear();
     ListEmptied();
     if (m_pDB == nullptr) {
         return;
     }
 
     const int nFields = m_pDB->GetFieldCount();
-    m_strListed = m_pDB->m_strTable;
     CGenRecordset& rs = *m_pDB->m_pRecordset;
     std::vector<CRowModel::CColumn> columns;
     std::vector<int> widths;
     for (int i = 0; i < nFields; ++i) {
-        std::string name;
-        std::string typeName;
-        std::int32_t size = -1;
-        m_pDB->GetTableField(i, name, typeName, size);
+        const CODBCFieldInfo& info = rs.GetFieldInfo(static_cast<short>(i));
+        const std::int32_t size = DeclaredSize(info);
         std::int64_t width = 0;
         if (size != -1) {
             width = static_cast<std::int64_t>(size) * w;
         } else {
-            width = std::max(m_list.GetStringWidth(name), m_list.GetStringWidth("00000000"));
+            width = std::max(m_list.GetStringWidth(info.m_strName),
+                             m_list.GetStringWidth("00000000"));
         }
         // The width travels as a 16-bit number.
         widths.push_back(static_cast<std::uint16_t>(width) + nPadding);
-        columns.push_back({name, rs.GetFieldInfo(static_cast<short>(i)).m_nSQLType});
+        columns.push_back({info.m_strName, info.m_nSQLType});
+        m_aListedColumns.push_back(info);
     }
     m_model.SetColumns(std::move(columns));
     for (int i = 0; i < nFields; ++i) {
@@ -211,13 +156,16 @@ void CDataPage::ListRows(CGenRecordset& rs) {
     CListingProgress progress(this);
     while (!rs.IsEOF()) {
         for (short c = 0; c < nColumns; ++c) {
-            std::string_view text;
             try {
-                text = rs.GetFieldText(c);
+                if (rs.IsFieldNull(c)) {
+                    m_model.AddNullCell();
+                } else {
+                    m_model.AddCell(rs.GetFieldText(c));
+                }
             } catch (...) {
-                text = kErrorText;  // a cell that cannot be read never shows another's text
+                // A cell that cannot be read never shows another's text.
+                m_model.AddCell(kErrorText);
             }
-            m_model.AddCell(text);
         }
         m_model.EndRow();
         ++nRows;
@@ -262,23 +210,57 @@ void CDataPage::OnItemChangedList() {
     GetDlgItem(IDC_DELETE)->setEnabled(bSelected);
 }
 
+std::string CDataPage::StatementForText(const std::string& text, bool& bPageTable) const {
+    bPageTable = false;
+    if (text.empty() || text == SelectAllText(m_table)) {
+        bPageTable = true;
+        return SelectAllText(m_table);
+    }
+    // A name of the table list is that table, whatever its name reads as.
+    if (const CTableName* pListed = m_pDB->FindListedTable(text)) {
+        bPageTable = *pListed == m_table;
+        return SelectAllText(*pListed);
+    }
+    if (CMODBC::IsStatementText(text)) {
+        return text;  // the user's own statement, run as typed
+    }
+    const CTableName typed = CTableName::Typed(text);
+    bPageTable = typed == m_table;
+    return SelectAllText(typed);
+}
+
 void CDataPage::OnApply() {
     if (m_pDB == nullptr) {
         return;
     }
-    const std::string saved = m_pDB->m_strTable;
     m_strSelect = GetWindowText(GetDlgItem(IDC_SELECT));
-    const std::string statement = !m_strSelect.empty() ? m_strSelect : SelectAllText();
+    bool bPageTable = false;
+    const std::string statement = StatementForText(m_strSelect, bPageTable);
+    OpenAndList(statement, bPageTable);
+}
+
+void CDataPage::OpenAndList(const std::string& statement, bool bPageTable) {
+    const std::string saved = m_strListed;
     try {
         m_pDB->CloseTable();
         m_pDB->OpenTable(statement);
+        m_strListed = statement;
+        m_bListedTable = bPageTable;
     } catch (const CDBException& e) {
         e.ReportError();
-        m_pDB->OpenTable(saved);
+        Reopen(saved);
     } catch (...) {
-        m_pDB->OpenTable(saved);
+        Reopen(saved);
     }
     Refresh(m_pDB);
+}
+
+void CDataPage::Reopen(const std::string& saved) {
+    if (!saved.empty()) {
+        m_pDB->OpenTable(saved);
+    } else {
+        m_pDB->OpenTable(m_table);
+    }
 }
 
 void CDataPage::OnAddRecord() {
@@ -286,49 +268,21 @@ void CDataPage::OnAddRecord() {
         return;
     }
     {
-        CRecordDlg dlg(m_pDB, m_strTable, nullptr);
+        CRecordDlg dlg(m_pDB, m_table, nullptr);
         dlg.DoModal();
     }
     // Whatever the dialog's result, the list shows the table as it is now.
     OnApply();
 }
 
-bool CDataPage::ListedFromPageTable() const {
-    const std::string& quote = m_pDB->GetIdentifierQuote();
-    std::string source = m_strListed;
-    if (CMODBC::IsStatementText(m_strListed)) {
-        source = TableOfFromClause(m_strListed, quote);
+std::vector<std::optional<std::string>> CDataPage::RowValues(int nRow) const {
+    std::vector<std::optional<std::string>> values;
+    for (int c = 0; c < m_model.columnCount(); ++c) {
+        bool bNull = false;
+        const std::string_view text = m_model.GetCellView(nRow, c, &bNull);
+        values.push_back(bNull ? std::nullopt : std::optional<std::string>(text));
     }
-    return !source.empty() &&
-           EqualsNoCase(LastNamePart(source, quote), LastNamePart(m_strTable, quote));
-}
-
-std::string CDataPage::DeleteCondition(int nRow) const {
-    std::string where;
-    std::string separator = " where ";
-    const std::vector<CRowModel::CColumn>& columns = m_model.GetColumns();
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        if (!IsKeyType(columns[i].nSQLType)) {
-            continue;
-        }
-        const std::string name = m_pDB->ExactSqlName(columns[i].strName);
-        const std::string value = m_model.GetCellText(nRow, static_cast<int>(i));
-        std::string condition;
-        if (value.empty()) {
-            condition = FormatText("%s IS NULL", {name});
-        } else if (IsNumberText(value)) {
-            condition = FormatText("%s = %s", {name, value});
-        } else {
-            throw std::runtime_error(
-                FormatText("The highlighted row cannot be deleted: its value in the column %s is "
-                           "not a number, so the row cannot be told apart from others.",
-                           {columns[i].strName}));
-        }
-        where += separator;
-        where += condition;
-        separator = " and ";
-    }
-    return where;
+    return values;
 }
 
 void CDataPage::OnDeleteRecord() {
@@ -339,27 +293,67 @@ void CDataPage::OnDeleteRecord() {
     if (nRow < 0) {
         return;
     }
-    if (!ListedFromPageTable()) {
+    const std::optional<CRowCondition> condition =
+        BuildRowCondition(*m_pDB, m_table, m_aListedColumns, RowValues(nRow), m_bListedTable);
+    if (!condition) {
         CMessageService::ShowPlain(FormatText(
-            "The rows listed were not read from the table %s, so the highlighted row is not "
-            "deleted from it. List the table (Apply with its own SELECT) and try again.",
-            {m_strTable}));
+            m_bListedTable
+                ? "The highlighted row cannot be deleted: nothing listed tells it apart from other "
+                  "rows of the table %s (no primary key or unique index among the listed columns, "
+                  "and no column whose values compare exactly)."
+                : "The rows listed were not read from the table %s, so the highlighted row is not "
+                  "deleted from it. List the table (Apply with its own SELECT) and try again.",
+            {m_table.GetShown()}));
         return;
     }
-    const std::string where = DeleteCondition(nRow);
     if (!CMessageService::Confirm("Are you sure you want to delete the higlighted record?")) {
         return;
     }
-    const std::string table = m_pDB->TableForSql(m_strTable);
-    m_pDB->OpenTable(FormatText("select count(*) from %s %s", {table, where}));
-    std::string count;
-    m_pDB->m_pRecordset->GetFieldValue(0, count);
-    if (LeadingInteger(count) > 1 &&
-        !CMessageService::Confirm("Warning!  Because of this table and data structure, multiple "
-                                  "records will be deleted.  Continue?")) {
+    const std::string table = m_pDB->TableForSql(m_table);
+    const long nCount = LeadingInteger(
+        m_pDB
+            ->QueryValue(FormatText("select count(*) from %s %s", {table, condition->strWhere}),
+                         condition->params)
+            .value_or("0"));
+    if (nCount == 0) {
+        CMessageService::ShowPlain(
+            "The highlighted row is no longer in the table as it was listed: it was changed or "
+            "deleted meanwhile. Nothing was deleted; the list now shows the table as it is.");
+        OnApply();
         return;
     }
-    m_pDB->ExecuteSQL(FormatText("DELETE FROM %s %s", {table, where}));
+    if (nCount > 1 &&
+        !CMessageService::Confirm(
+            FormatText("Warning!  Because of this table and data structure, %s records will be "
+                       "deleted.  Continue?",
+                       {std::to_string(nCount)}),
+            this, true)) {
+        return;
+    }
+    // Within a transaction where there is one: more rows than confirmed are never deleted.
+    const bool bTransaction = m_pDB->BeginTrans();
+    SQLLEN nDeleted = 0;
+    try {
+        nDeleted = m_pDB->ExecuteSQL(FormatText("DELETE FROM %s %s", {table, condition->strWhere}),
+                                     condition->params);
+    } catch (...) {
+        if (bTransaction) {
+            m_pDB->Rollback();
+        }
+        throw;
+    }
+    if (bTransaction) {
+        if (nDeleted > nCount) {
+            m_pDB->Rollback();
+            CMessageService::ShowPlain(FormatText(
+                "%s rows matched the highlighted row instead of the %s confirmed: the table "
+                "changed meanwhile. Nothing was deleted; the list now shows the table as it is.",
+                {std::to_string(nDeleted), std::to_string(nCount)}));
+            OnApply();
+            return;
+        }
+        m_pDB->CommitTrans();
+    }
     GetDlgItem(IDC_DELETE)->setEnabled(false);
     OnApply();
 }

@@ -9,10 +9,14 @@
 
 #include <QLabel>
 #include <QSize>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "data/CRowListView.h"
 #include "data/CRowModel.h"
+#include "db/CTableName.h"
+#include "framework/odbc/CODBCFieldInfo.h"
 #include "framework/ui/CFormWindow.h"
 
 namespace kestrel {
@@ -28,14 +32,16 @@ public:
     ~CDataPage() override;
 
     // Lists the rows of the table pDB has open, from its recordset's current
-    // row on. With a table name the page also takes it as its table and shows
-    // "SELECT * FROM <table>" in its box.
-    void Refresh(CMODBC* pDB, const char* lpszTable = nullptr);
+    // row on. With a table the page also takes it as its table (and the rows as
+    // that table's own) and shows "SELECT * FROM <table>" in its box.
+    void Refresh(CMODBC* pDB, const CTableName* pTable = nullptr);
     // Empties the list (the headings stay) and the statement box; table and
     // database stay.
     void Clear();
 
     // Apply: runs the box's statement (or the page's table) as the open table.
+    // The box's text is the user's own statement; a name of the table list or
+    // a typed table name lists that table.
     void OnApply();
     // Add...: the record dialog, then the list is reloaded.
     void OnAddRecord();
@@ -59,21 +65,26 @@ private:
     void ListRows(CGenRecordset& rs);
     // After the list was emptied: no stopped-listing note, buttons for no selection.
     void ListEmptied();
-    // The statement "SELECT * FROM <table>" for the page's table.
-    std::string SelectAllText() const;
-    // The condition of Delete for the highlighted row, or throws when the row
-    // cannot be told apart safely.
-    std::string DeleteCondition(int nRow) const;
-    // True when the rows listed were read from the page's table.
-    bool ListedFromPageTable() const;
+    // The statement "SELECT * FROM <table>" for a table.
+    std::string SelectAllText(const CTableName& table) const;
+    // The statement the box's text runs, and whether it lists the page's table.
+    std::string StatementForText(const std::string& text, bool& bPageTable) const;
+    // Opens a statement as pDB's open table and lists it; when the data source
+    // refuses it, what was listed before is opened and listed again.
+    void OpenAndList(const std::string& statement, bool bPageTable);
+    void Reopen(const std::string& saved);
+    // The row as listed: each cell's text, nothing for NULL.
+    std::vector<std::optional<std::string>> RowValues(int nRow) const;
 
     CMODBC* m_pDB = nullptr;
     CRowModel m_model;  // declared before the view, which shows it
     CRowListView m_list;
     QLabel m_note;  // says that the listing was stopped
     std::string m_strSelect;
-    std::string m_strTable;
-    std::string m_strListed;  // the open table's text when the rows were listed
+    CTableName m_table;                           // the page's table
+    std::string m_strListed;                      // the statement of the rows listed
+    bool m_bListedTable = false;                  // the rows listed are the page's table itself
+    std::vector<CODBCFieldInfo> m_aListedColumns;  // the columns of the rows listed
     QSize m_applySize;        // client size of the Apply button
     QSize m_labelSize;        // client size of the "&Select:" label
 };

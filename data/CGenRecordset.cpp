@@ -21,22 +21,6 @@ bool IsLongColumn(SQLSMALLINT nSQLType) {
     return nSQLType == SQL_LONGVARBINARY || nSQLType == SQL_LONGVARCHAR;
 }
 
-// The number of characters in a text of the locale's multibyte encoding.
-std::size_t CharCount(std::string_view text) {
-    std::size_t count = 0;
-    std::mbstate_t state{};
-    for (std::size_t pos = 0; pos < text.size(); ++count) {
-        const std::size_t n = std::mbrlen(text.data() + pos, text.size() - pos, &state);
-        if (n == static_cast<std::size_t>(-1) || n == static_cast<std::size_t>(-2) || n == 0) {
-            state = std::mbstate_t{};
-            pos += 1;
-        } else {
-            pos += n;
-        }
-    }
-    return count;
-}
-
 // What is left of a statement for GetDefaultSQL: no line feeds or tabs, runs of
 // blanks shrunk to one, and the text after the first "FROM " (any case); a text
 // without one keeps only its last five characters.

@@ -17,10 +17,10 @@
 
 namespace kestrel {
 
-CRecordDlg::CRecordDlg(CMODBC* pDB, std::string strTable, QWidget* pParent)
+CRecordDlg::CRecordDlg(CMODBC* pDB, CTableName table, QWidget* pParent)
     : CDialog(IDD_RECORD, pParent),
       m_pDB(pDB),
-      m_strTable(std::move(strTable)),
+      m_table(std::move(table)),
       m_pList(Item<CListCtrl>(IDC_FIELD_LIST)),
       m_pEdit(Item<QLineEdit>(IDC_VALUE)) {
     // A long value is typed or pasted whole, never cut at the edit's usual limit.
@@ -35,7 +35,10 @@ bool CRecordDlg::OnInitDialog() {
     SetWindowText(this, "Add new record");
 
     m_pSet = std::make_unique<CGenRecordset>(m_pDB);
-    const std::string sql = FormatText("select * from %s", {m_pDB->TableForSql(m_strTable)});
+    // The row goes into exactly the page's table, whatever its name reads as.
+    const std::string table = m_pDB->TableForSql(m_table);
+    const std::string sql = FormatText("select * from %s", {table});
+    m_pSet->SetInsertTable(table);
     m_pSet->Open(CRecordset::snapshot, sql.c_str(), CRecordset::none);
     m_pSet->AddNew();
 
@@ -62,29 +65,11 @@ bool CRecordDlg::OnInitDialog() {
     return true;
 }
 
-std::vector<std::string> CRecordDlg::FieldNames() {
+std::vector<std::string> CRecordDlg::FieldNames() const {
+    // Row i is written to column i of the recordset.
     std::vector<std::string> names;
-    const int nFields = m_pDB->GetFieldCount();
-    for (int i = 0; i < nFields; ++i) {
-        std::string name;
-        std::string typeName;
-        std::int32_t size = -1;
-        m_pDB->GetTableField(i, name, typeName, size);
-        names.push_back(name);
-    }
-    // Row i is written to column i of the recordset: when the open table is
-    // another statement (other columns, another order), list the recordset's
-    // own columns, so every value goes where its name says.
-    const short nColumns = m_pSet->GetODBCFieldCount();
-    bool bSame = static_cast<int>(names.size()) == nColumns;
-    for (short i = 0; bSame && i < nColumns; ++i) {
-        bSame = names[static_cast<std::size_t>(i)] == m_pSet->GetFieldInfo(i).m_strName;
-    }
-    if (!bSame) {
-        names.clear();
-        for (short i = 0; i < nColumns; ++i) {
-            names.push_back(m_pSet->GetFieldInfo(i).m_strName);
-        }
+    for (short i = 0; i < m_pSet->GetODBCFieldCount(); ++i) {
+        names.push_back(m_pSet->GetFieldInfo(i).m_strName);
     }
     return names;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "db/CTableName.h"
 #include "framework/ui/CDialog.h"
 
 class QLineEdit;
@@ -22,7 +23,7 @@ class CRecordDlg : public CDialog {
     Q_OBJECT
 
 public:
-    CRecordDlg(CMODBC* pDB, std::string strTable, QWidget* pParent = nullptr);
+    CRecordDlg(CMODBC* pDB, CTableName table, QWidget* pParent = nullptr);
     ~CRecordDlg() override;
 
     // The list's selection changed: the first selected row's value goes to the box.
@@ -39,12 +40,11 @@ protected:
     void OnCancel() override;
 
 private:
-    // The column names the list shows: the open table's when they are the
-    // recordset's own columns, otherwise the recordset's.
-    std::vector<std::string> FieldNames();
+    // The column names the list shows: the recordset's own, in its order.
+    std::vector<std::string> FieldNames() const;
 
     CMODBC* m_pDB;
-    std::string m_strTable;
+    CTableName m_table;
     std::unique_ptr<CGenRecordset> m_pSet;
     CListCtrl* m_pList;
     QLineEdit* m_pEdit;

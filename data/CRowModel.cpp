@@ -62,11 +62,20 @@ void CRowModel::Commit() {
     endInsertRows();
 }
 
-std::string_view CRowModel::GetCellView(int nRow, int nColumn) const {
+std::string_view CRowModel::GetCellView(int nRow, int nColumn, bool* pNull) const {
     if (nRow < 0 || nRow >= m_nShownRows) {
+        if (pNull != nullptr) {
+            *pNull = false;
+        }
         return {};
     }
-    return m_store.GetCell(static_cast<std::size_t>(nRow), nColumn);
+    return m_store.GetCell(static_cast<std::size_t>(nRow), nColumn, pNull);
+}
+
+bool CRowModel::IsCellNull(int nRow, int nColumn) const {
+    bool bNull = false;
+    GetCellView(nRow, nColumn, &bNull);
+    return bNull;
 }
 
 std::string CRowModel::GetCellText(int nRow, int nColumn) const {

@@ -38,13 +38,15 @@ public:
     // Appending rows: AddCell for each column, then EndRow. They show in the
     // view once committed.
     void AddCell(std::string_view text) { m_store.AddCell(text); }
+    void AddNullCell() { m_store.AddNullCell(); }
     void EndRow() { m_store.EndRow(); }
     void Commit();
 
     int GetRowCount() const { return m_nShownRows; }
     // A cell's text as stored (NULL as empty); empty out of range.
     std::string GetCellText(int nRow, int nColumn) const;
-    std::string_view GetCellView(int nRow, int nColumn) const;
+    std::string_view GetCellView(int nRow, int nColumn, bool* pNull = nullptr) const;
+    bool IsCellNull(int nRow, int nColumn) const;
     const CRowStore& GetStore() const { return m_store; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;

@@ -100,13 +100,21 @@ void CRowStore::Grow(std::size_t nBytes) {
 }
 
 void CRowStore::AddCell(std::string_view text) {
+    PutCell(text.size() + 1, text);
+}
+
+void CRowStore::AddNullCell() {
+    PutCell(0, {});
+}
+
+void CRowStore::PutCell(std::size_t nStoredLength, std::string_view text) {
     if (m_nCellsInRow >= m_nColumns) {
         return;  // more cells than columns: the row has them all
     }
     if (static_cast<std::size_t>(m_pEnd - m_pNext) < kMaxLengthBytes + text.size()) {
         Grow(kMaxLengthBytes + text.size());
     }
-    m_pNext += WriteLength(m_pNext, text.size());
+    m_pNext += WriteLength(m_pNext, nStoredLength);
     if (!text.empty()) {
         std::memcpy(m_pNext, text.data(), text.size());
         m_pNext += text.size();
@@ -141,15 +149,22 @@ std::uint64_t CRowStore::RowPosition(std::size_t nRow) const {
     return m_index[nRow / kIndexPageRows][nRow % kIndexPageRows];
 }
 
-std::string_view CRowStore::GetCell(std::size_t nRow, int nColumn) const {
+std::string_view CRowStore::GetCell(std::size_t nRow, int nColumn, bool* pNull) const {
+    if (pNull != nullptr) {
+        *pNull = false;
+    }
     if (nRow >= m_nRows || nColumn < 0 || nColumn >= m_nColumns) {
         return {};
     }
     const std::uint64_t position = RowPosition(nRow);
     const char* p = m_blocks[position >> 32].pData.get() + (position & 0xFFFFFFFFu);
     for (int c = 0;; ++c) {
-        const std::size_t length = ReadLength(p);
+        const std::size_t stored = ReadLength(p);
+        const std::size_t length = stored > 0 ? stored - 1 : 0;
         if (c == nColumn) {
+            if (pNull != nullptr) {
+                *pNull = stored == 0;
+            }
             return {p, length};
         }
         p += length;

@@ -4,7 +4,8 @@
 // followed by its bytes, and a paged index holds where each row starts. Nothing
 // is ever moved once stored, so growing never copies what is there (no
 // doubling peaks), and a million short rows cost little more than their text.
-// NULL and empty are both stored as the empty text.
+// A NULL cell is kept apart from an empty text (its length is stored as 0,
+// every text's as its length + 1).
 
 #include <cstddef>
 #include <cstdint>
@@ -28,12 +29,13 @@ public:
 
     // Appending a row: one AddCell per column, in order, then EndRow.
     void AddCell(std::string_view text);
+    void AddNullCell();
     void EndRow();
 
     std::size_t GetRowCount() const { return m_nRows; }
-    // The text of a cell; empty for a row or column out of range. Valid until
-    // the next Clear.
-    std::string_view GetCell(std::size_t nRow, int nColumn) const;
+    // The text of a cell; empty for a row or column out of range (and for NULL,
+    // which *pNull tells apart). Valid until the next Clear.
+    std::string_view GetCell(std::size_t nRow, int nColumn, bool* pNull = nullptr) const;
 
     // The bytes of text stored (lengths and index not counted).
     std::uint64_t GetTextBytes() const { return m_nTextBytes; }
@@ -54,6 +56,8 @@ private:
     // Where a row starts: block number in the high 32 bits, offset in the low.
     std::uint64_t RowPosition(std::size_t nRow) const;
     void PushRowPosition(std::uint64_t position);
+    // Appends one cell: its stored length (0 for NULL) and its bytes.
+    void PutCell(std::size_t nStoredLength, std::string_view text);
     // Makes room for nBytes more in the row being built: a new block, to which
     // the row begun so far moves.
     void Grow(std::size_t nBytes);

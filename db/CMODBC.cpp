@@ -2,8 +2,10 @@
 
 #include <sqlext.h>
 
+#include <algorithm>
 #include <climits>
 #include <new>
+#include <utility>
 
 #include "db/CMODBCException.h"
 #include "db/SQLTypeName.h"
@@ -85,7 +87,9 @@ void CMODBC::Close() {
     CDatabase::Close();
     m_aIndices.clear();
     m_aTypes.clear();
-    m_strIndexTableName.clear();
+    // The listed tables stay with the list that shows them, until it is filled again.
+    m_table = CTableName();
+    m_aColumns.clear();
     m_strListedTable.clear();
 }
 
@@ -125,32 +129,75 @@ void CMODBC::FillTableList(IListTarget& control) {
     CheckOpen();
     CheckListKind(control);
     control.ResetContent();
+    m_aTables.clear();
 
+    std::vector<CTableName> tables;
     CStmtHandle stmt;
-    stmt.Allocate(m_hdbc);
-    if (!stmt) {
-        return;
+    try {
+        CheckReturn(SQL_NULL_HSTMT, stmt.Allocate(m_hdbc), "SQLAllocHandle");
+        const SQLHSTMT hstmt = stmt.Get();
+        CheckReturn(hstmt, SQLTables(hstmt, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0),
+                    "SQLTables");
+        // Some drivers list the tables of every database on the server; only
+        // those of the connected one are listed. Names are read in full: a cut
+        // name would name another table.
+        const std::string current = CurrentCatalog();
+        std::vector<char> scratch;
+        std::string type;
+        SQLRETURN rc;
+        while (SQL_SUCCEEDED(rc = SQLFetch(hstmt))) {
+            CTableName table;
+            table.m_bListed = true;
+            for (const auto& [nColumn, pText] :
+                 {std::pair{1, &table.m_strCatalog}, std::pair{2, &table.m_strSchema},
+                  std::pair{3, &table.m_strName}, std::pair{4, &type}}) {
+                CheckReturn(hstmt,
+                            GetDataInFull(hstmt, static_cast<SQLUSMALLINT>(nColumn), SQL_C_CHAR,
+                                          *pText, scratch),
+                            nullptr, "SQLGetData");
+            }
+            if (type == "TABLE" && !table.m_strName.empty() &&
+                (current.empty() || table.m_strCatalog.empty() || table.m_strCatalog == current)) {
+                tables.push_back(std::move(table));
+            }
+        }
+        // A listing that fails says so instead of passing for a short list.
+        if (rc != SQL_NO_DATA) {
+            CheckReturn(hstmt, rc, "SQLFetch");
+        }
+    } catch (const CException&) {
+        // Shown by CheckReturn already; the tables read so far are listed.
     }
-    if (!SQL_SUCCEEDED(SQLTables(stmt.Get(), nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0))) {
-        return;
-    }
-    // Some drivers list the tables of every database on the server; only those
-    // of the connected one can be opened by their bare name. Names are read in
-    // full: a cut name would name another table. NULL or a failure reads as what
-    // was read so far.
-    const std::string current = CurrentCatalog();
-    std::vector<char> scratch;
-    std::string catalog;
-    std::string name;
-    std::string type;
-    while (SQLFetch(stmt.Get()) == SQL_SUCCESS) {
-        GetDataInFull(stmt.Get(), 1, SQL_C_CHAR, catalog, scratch);
-        GetDataInFull(stmt.Get(), 3, SQL_C_CHAR, name, scratch);
-        GetDataInFull(stmt.Get(), 4, SQL_C_CHAR, type, scratch);
-        if (type == "TABLE" && (current.empty() || catalog.empty() || catalog == current)) {
-            control.AddString(name);
+
+    // A name listed under several schemas shows its schema.
+    for (CTableName& table : tables) {
+        const auto nSame = std::count_if(tables.begin(), tables.end(), [&](const CTableName& t) {
+            return t.m_strName == table.m_strName;
+        });
+        if (nSame > 1 && !table.m_strSchema.empty()) {
+            table.m_strShown = table.m_strName + " (" + table.m_strSchema + ")";
         }
     }
+    m_aTables = std::move(tables);
+    for (std::size_t i = 0; i < m_aTables.size(); ++i) {
+        control.AddItem(m_aTables[i].GetShown(), static_cast<std::intptr_t>(i));
+    }
+}
+
+const CTableName* CMODBC::GetListedTable(std::intptr_t nPos) const {
+    if (nPos < 0 || static_cast<std::size_t>(nPos) >= m_aTables.size()) {
+        return nullptr;
+    }
+    return &m_aTables[static_cast<std::size_t>(nPos)];
+}
+
+const CTableName* CMODBC::FindListedTable(const std::string& strShown) const {
+    for (const CTableName& table : m_aTables) {
+        if (table.GetShown() == strShown) {
+            return &table;
+        }
+    }
+    return nullptr;
 }
 
 std::string CMODBC::CurrentCatalog() const {
@@ -165,26 +212,57 @@ std::string CMODBC::CurrentCatalog() const {
 
 // ----------------------------------------------------------------- open table
 
+void CMODBC::OpenTable(const CTableName& table) {
+    CheckOpen();
+    CheckNameLength(table);
+    CloseTable();
+    m_pRecordset = std::make_unique<CGenRecordset>(this);
+    const std::string sql = FormatText("select * from %s", {TableForSql(table)});
+    m_strTable = table.GetShown();
+    m_table = table;
+    m_bTableOpen = true;
+    m_aColumns.clear();
+    LoadIndices(table, nullptr);
+    m_pRecordset->Open(CRecordset::forwardOnly, sql.c_str(), CRecordset::none);
+    for (short i = 0; i < m_pRecordset->GetODBCFieldCount(); ++i) {
+        m_aColumns.push_back(m_pRecordset->GetFieldInfo(i));
+    }
+}
+
 void CMODBC::OpenTable(const std::string& strTable) {
+    if (!IsStatementText(strTable)) {
+        OpenTable(CTableName::Typed(strTable));
+        return;
+    }
+    // The user's own statement runs as typed. It is no table: no catalog call
+    // is made with it, and the chosen table keeps its columns and index rows.
     CheckOpen();
     CloseTable();
     m_pRecordset = std::make_unique<CGenRecordset>(this);
-
-    // The user's own statement runs as typed; anything else is a table name.
-    const bool bStatement = IsStatementText(strTable);
-    const std::string sql =
-        bStatement ? strTable : FormatText("select * from %s", {TableForSql(strTable)});
     m_strTable = strTable;
-
-    const std::string bareName = bStatement ? strTable : BareName(strTable, GetIdentifierQuote());
-    LoadIndices(bareName, nullptr);
-    m_strIndexTableName = bStatement ? std::string() : bareName;
-
-    m_pRecordset->Open(CRecordset::forwardOnly, sql.c_str(), CRecordset::none);
+    m_bTableOpen = false;
+    m_pRecordset->Open(CRecordset::forwardOnly, strTable.c_str(), CRecordset::none);
 }
 
 bool CMODBC::IsStatementText(std::string_view text) {
-    return StartsWithNoCase(text, "SELECT ");
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' ||
+                               text[i] == '\r' || text[i] == '(')) {
+        ++i;
+    }
+    const std::string_view rest = text.substr(i);
+    for (const std::string_view keyword : {"SELECT", "WITH", "VALUES", "SHOW", "EXPLAIN", "DESCRIBE",
+                                           "PRAGMA"}) {
+        if (rest.size() >= keyword.size() &&
+            EqualsNoCase(rest.substr(0, keyword.size()), keyword) &&
+            rest.size() > keyword.size() && (rest[keyword.size()] == ' ' ||
+             rest[keyword.size()] == '\t' || rest[keyword.size()] == '\n' ||
+             rest[keyword.size()] == '\r' || rest[keyword.size()] == '(' ||
+             rest[keyword.size()] == '*')) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void CMODBC::CloseTable() noexcept {
@@ -295,16 +373,36 @@ void CMODBC::CollectIndex(std::size_t nRow, std::string& strQualifier, std::stri
     }
 }
 
-void CMODBC::LoadIndices(const std::string& strTable, std::vector<CIndexInfo>* pIndices) {
+CMODBC::CCatalogArgs CMODBC::CatalogArgs(const CTableName& table) const {
+    CCatalogArgs args;
+    if (!table.m_bListed) {
+        args.name = BareName(table.m_strName, GetIdentifierQuote());
+        return args;
+    }
+    args.catalog = table.m_strCatalog;
+    args.schema = table.m_strSchema;
+    args.name = table.m_strName;
+    args.bCatalog = !args.catalog.empty();
+    args.bSchema = !args.schema.empty();
+    return args;
+}
+
+// The catalog, schema and table arguments of a catalog call: null where there is none.
+#define KESTREL_CATALOG_ARGS(a)                                                          \
+    (a).bCatalog ? SqlText((a).catalog) : nullptr, (a).bCatalog ? SqlLength((a).catalog) : 0, \
+        (a).bSchema ? SqlText((a).schema) : nullptr, (a).bSchema ? SqlLength((a).schema) : 0, \
+        SqlText((a).name), SqlLength((a).name)
+
+void CMODBC::LoadIndices(const CTableName& table, std::vector<CIndexInfo>* pIndices) {
     std::vector<CIndexInfo>& rows = pIndices != nullptr ? *pIndices : m_aIndices;
     rows.clear();
+    const CCatalogArgs args = CatalogArgs(table);
     CStmtHandle stmt;
     try {
         CheckReturn(SQL_NULL_HSTMT, stmt.Allocate(m_hdbc), "SQLAllocHandle");
         const SQLHSTMT hstmt = stmt.Get();
         CheckReturn(hstmt,
-                    SQLStatistics(hstmt, nullptr, 0, nullptr, 0, SqlText(strTable),
-                                  SqlLength(strTable), SQL_INDEX_ALL, SQL_ENSURE),
+                    SQLStatistics(hstmt, KESTREL_CATALOG_ARGS(args), SQL_INDEX_ALL, SQL_ENSURE),
                     "SQLStatistics");
         SQLRETURN rc;
         while (SQL_SUCCEEDED(rc = SQLFetch(hstmt))) {
@@ -398,11 +496,16 @@ void CMODBC::CheckReturn(SQLHSTMT hstmt, SQLRETURN nRetCode, const char* lpszTit
 
 // ----------------------------------------------------------- schema statements
 
-void CMODBC::DropTable(const std::string& strTable) {
+void CMODBC::DropTable(const CTableName& table) {
     CheckOpen();
-    const std::string sql = FormatText(" DROP TABLE %s", {TableForSql(strTable)});
+    CheckNameLength(table);
+    const std::string sql = FormatText(" DROP TABLE %s", {TableForSql(table)});
     m_strListedTable.clear();
     ExecuteSQL(sql);
+}
+
+void CMODBC::DropTable(const std::string& strTable) {
+    DropTable(CTableName::Typed(strTable));
 }
 
 void CMODBC::DropIndex(const std::string& strIndex) {
@@ -412,13 +515,16 @@ void CMODBC::DropIndex(const std::string& strIndex) {
     // The catalog's own name is exact; a name in another case goes by the quoting rule.
     const std::string index =
         pRow != nullptr && pRow->m_strName == strIndex ? ExactSqlName(strIndex) : SqlName(strIndex);
+    // The index rows are those of the chosen table.
+    const std::string tableName =
+        m_table.m_bListed ? m_table.m_strName : BareName(m_table.m_strName, GetIdentifierQuote());
     std::string sql;
-    if (IsMySqlFamily(GetDbmsName()) && !m_strIndexTableName.empty()) {
+    if (IsMySqlFamily(GetDbmsName()) && !m_table.IsEmpty()) {
         // MySQL and MariaDB give no qualifier but want the index's table.
-        sql = FormatText("DROP INDEX %s on %s", {index, TableForSql(m_strIndexTableName)});
+        sql = FormatText("DROP INDEX %s on %s", {index, TableForSql(m_table)});
     } else if (qualifier.empty()) {
         sql = FormatText("DROP INDEX %s", {index});
-    } else if (EqualsNoCase(qualifier, m_strIndexTableName)) {
+    } else if (!tableName.empty() && EqualsNoCase(qualifier, tableName)) {
         sql = FormatText("DROP INDEX %s on %s", {index, ExactSqlName(qualifier)});
     } else {
         // The qualifier of the standard (a schema, for PostgreSQL) qualifies the index.
@@ -429,22 +535,35 @@ void CMODBC::DropIndex(const std::string& strIndex) {
 
 void CMODBC::EmptyTable(const char* lpszTable) {
     CheckOpen();
-    const std::string table = m_strTable;
-    bool bReopen = false;
-    if (m_pRecordset && (lpszTable == nullptr || EqualsNoCase(lpszTable, m_strTable))) {
-        m_pRecordset->Close();
-        bReopen = true;
+    if (lpszTable == nullptr) {
+        EmptyTable(m_table);
+        return;
     }
-    const std::string name = lpszTable != nullptr ? std::string(lpszTable) : m_strTable;
-    ExecuteSQL(FormatText("DELETE FROM %s", {TableForSql(name)}));
+    EmptyTable(CTableName::Typed(lpszTable));
+}
+
+void CMODBC::EmptyTable(const CTableName& table) {
+    CheckOpen();
+    CheckNameLength(table);
+    // An open recordset over the table is closed for the statement and opened again.
+    const bool bReopen = m_pRecordset != nullptr && !m_table.IsEmpty() &&
+                         (table == m_table || (!table.m_bListed && !m_table.m_bListed &&
+                                               EqualsNoCase(table.m_strName, m_table.m_strName)));
+    const CTableName reopen = m_table;
     if (bReopen) {
-        OpenTable(table);
+        m_pRecordset->Close();
+    }
+    ExecuteSQL(FormatText("DELETE FROM %s", {TableForSql(table)}));
+    if (bReopen) {
+        OpenTable(reopen);
     }
 }
 
 std::string CMODBC::TableForSql(const std::string& strTable) {
     // "Orders" as the catalog lists it would reach "orders" unquoted on PostgreSQL.
-    if (!WouldFold(strTable, GetIdentifierCase())) {
+    // A name longer than the data source takes is never handed to the catalog.
+    const SQLUSMALLINT nMax = GetMaxTableNameLength();
+    if (!WouldFold(strTable, GetIdentifierCase()) || (nMax > 0 && CharCount(strTable) > nMax)) {
         return SqlName(strTable);
     }
     // The open table's statements ask again and again: the catalog is asked once.
@@ -455,6 +574,85 @@ std::string CMODBC::TableForSql(const std::string& strTable) {
     }
     return SqlName(strTable);
 }
+
+std::string CMODBC::TableForSql(const CTableName& table) {
+    if (!table.m_bListed) {
+        return TableForSql(table.m_strName);
+    }
+    const std::string& quote = GetIdentifierQuote();
+    std::string sql;
+    if (!table.m_strSchema.empty()) {
+        sql = QuoteIdentifier(table.m_strSchema, quote) + ".";
+    }
+    return sql + QuoteIdentifier(table.m_strName, quote);
+}
+
+void CMODBC::CheckNameLength(const CTableName& table) const {
+    const auto tooLong = [](const std::string& name, SQLUSMALLINT nMax) {
+        return nMax > 0 && CharCount(name) > nMax;
+    };
+    const std::string name =
+        table.m_bListed ? table.m_strName : BareName(table.m_strName, GetIdentifierQuote());
+    if (tooLong(name, GetMaxTableNameLength())) {
+        throw CDBException(
+            SQL_ERROR,
+            FormatText("The table name is longer than the %s characters this data source allows "
+                       "for a name, so it is not sent:\n%s",
+                       {std::to_string(GetMaxTableNameLength()), std::string(LeftChars(name, 80))}));
+    }
+    if (table.m_bListed && tooLong(table.m_strSchema, GetMaxSchemaNameLength())) {
+        throw CDBException(
+            SQL_ERROR,
+            FormatText("The schema name is longer than the %s characters this data source allows "
+                       "for a name, so it is not sent:\n%s",
+                       {std::to_string(GetMaxSchemaNameLength()),
+                        std::string(LeftChars(table.m_strSchema, 80))}));
+    }
+}
+
+std::vector<std::string> CMODBC::GetPrimaryKey(const CTableName& table) {
+    CheckOpen();
+    CheckNameLength(table);
+    const CCatalogArgs args = CatalogArgs(table);
+    CStmtHandle stmt;
+    std::vector<std::pair<std::int16_t, std::string>> columns;
+    if (!SQL_SUCCEEDED(stmt.Allocate(m_hdbc)) ||
+        !SQL_SUCCEEDED(SQLPrimaryKeys(stmt.Get(), KESTREL_CATALOG_ARGS(args)))) {
+        return {};  // the driver cannot tell: the row is told apart otherwise
+    }
+    std::vector<char> scratch;
+    std::string column;
+    SQLRETURN rc;
+    while (SQL_SUCCEEDED(rc = SQLFetch(stmt.Get()))) {
+        std::int16_t nSeq = 0;
+        SQLLEN indicator = 0;
+        if (!SQL_SUCCEEDED(GetDataInFull(stmt.Get(), 4, SQL_C_CHAR, column, scratch)) ||
+            !SQL_SUCCEEDED(SQLGetData(stmt.Get(), 5, SQL_C_SSHORT, &nSeq, sizeof nSeq, &indicator))) {
+            return {};
+        }
+        columns.emplace_back(nSeq, column);
+    }
+    if (rc != SQL_NO_DATA) {
+        return {};  // a key read in part is no key
+    }
+    std::stable_sort(columns.begin(), columns.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::string> names;
+    for (auto& entry : columns) {
+        names.push_back(std::move(entry.second));
+    }
+    return names;
+}
+
+std::vector<CIndexInfo> CMODBC::GetIndexRows(const CTableName& table) {
+    CheckOpen();
+    CheckNameLength(table);
+    std::vector<CIndexInfo> rows;
+    LoadIndices(table, &rows);
+    return rows;
+}
+
+#undef KESTREL_CATALOG_ARGS
 
 bool CMODBC::CatalogHasTable(const std::string& strTable) {
     CStmtHandle stmt;

@@ -14,6 +14,7 @@
 
 #include "data/CGenRecordset.h"
 #include "db/CIndexInfo.h"
+#include "db/CTableName.h"
 #include "db/CTypeInfo.h"
 #include "framework/odbc/CDatabase.h"
 #include "framework/odbc/ListTarget.h"
@@ -35,12 +36,30 @@ public:
 
     // Lists. The target must be a list or combo box (else CNotSupportedException).
     void FillDataSourceList(IListTarget& control);
+    // Lists the tables of the connection; each entry carries its position in
+    // m_aTables, the identity of the table it shows. A failing catalog call is
+    // shown by CheckReturn; the entries read until then stay.
     void FillTableList(IListTarget& control);
+    // The listed table at a position of m_aTables, or the one shown as a text;
+    // nullptr when there is none.
+    const CTableName* GetListedTable(std::intptr_t nPos) const;
+    const CTableName* FindListedTable(const std::string& strShown) const;
 
-    // The open table: a table name, or a text beginning with "SELECT " that runs
-    // as typed. Its index rows are read before its recordset opens.
+    // The open table. A table (listed or typed) becomes the chosen table, whose
+    // index rows are read before its recordset opens and whose columns are kept
+    // for the structure commands.
+    void OpenTable(const CTableName& table);
+    // A text that runs as the user's own statement (IsStatementText) replaces
+    // only the open recordset: the chosen table, its columns and its index
+    // rows stay. Any other text is a typed table name.
     void OpenTable(const std::string& strTable);
     void CloseTable() noexcept;
+    // The chosen table: what the structure commands act on.
+    const CTableName& GetTable() const { return m_table; }
+    // True when the open recordset is the chosen table itself (not a statement).
+    bool IsChosenTableOpen() const { return m_pRecordset != nullptr && m_bTableOpen; }
+    // The columns of the chosen table as its last opening described them.
+    const std::vector<CODBCFieldInfo>& GetTableColumns() const { return m_aColumns; }
     int GetFieldCount();
     void GetTableField(int nPos, std::string& strName, std::string& strTypeName,
                        std::int32_t& nSize);
@@ -52,11 +71,18 @@ public:
                        std::string& strType, std::string& strColumns, bool& bUnique);
 
     // Schema statements.
+    void DropTable(const CTableName& table);
     void DropTable(const std::string& strTable);
     void DropIndex(const std::string& strIndex);
     // Deletes every row; nullptr means the open table's text. An open table
     // that is emptied is opened again afterwards.
     void EmptyTable(const char* lpszTable = nullptr);
+    void EmptyTable(const CTableName& table);
+
+    // The primary key's columns of a table in key order (empty when it has none
+    // or the driver cannot tell), and its index rows.
+    std::vector<std::string> GetPrimaryKey(const CTableName& table);
+    std::vector<CIndexInfo> GetIndexRows(const CTableName& table);
 
     // The type list of the connected data source.
     void LoadTypeInfo();
@@ -71,25 +97,33 @@ public:
     // Fills the target (always as a combo box) with the shown type names.
     void FillTypeList(IListTarget& combo);
 
-    // A table name as it goes into a statement: by the quoting rule, and quoted
-    // when the data source would fold the case of a table the catalog lists
-    // (the last such table is remembered until DropTable or Close).
+    // A typed table name as it goes into a statement: by the quoting rule, and
+    // quoted when the data source would fold the case of a table the catalog
+    // lists (the last such table is remembered until DropTable or Close).
     std::string TableForSql(const std::string& strTable);
+    // A table as it goes into a statement: a listed one quoted as one
+    // identifier, qualified by its schema; a typed one by TableForSql.
+    std::string TableForSql(const CTableName& table);
+    // Throws CDBException with a plain message when a name is longer than the
+    // data source takes (SQLGetInfo), before any call is made with it.
+    void CheckNameLength(const CTableName& table) const;
     // True when OpenTable runs the text as the user's own statement: it begins
-    // with "SELECT " (any case); anything else is a table name.
+    // with a keyword of a statement that returns rows (SELECT, WITH, VALUES,
+    // SHOW, ...) followed by a blank or the end; anything else is a table name.
     static bool IsStatementText(std::string_view text);
 
-    std::string m_strTable;                       // the text last given to OpenTable
+    std::string m_strTable;                       // the text last opened (a listed table: as shown)
     std::string m_strDSN;                         // the data source used when Open/OpenEx get none
     SQLSMALLINT m_nRetCode = SQL_SUCCESS;         // the last call of FillDataSourceList
     std::unique_ptr<CGenRecordset> m_pRecordset;  // the open table, when not null
     std::vector<CIndexInfo> m_aIndices;           // index rows of the last OpenTable
     std::vector<CTypeInfo> m_aTypes;              // the data source's types
+    std::vector<CTableName> m_aTables;            // the tables FillTableList listed
 
 protected:
     // Reads the index rows of a table (nullptr: into m_aIndices). A failure is
     // shown by CheckReturn and ends the reading with the rows read so far.
-    void LoadIndices(const std::string& strTable, std::vector<CIndexInfo>* pIndices);
+    void LoadIndices(const CTableName& table, std::vector<CIndexInfo>* pIndices);
     // Reads the index that starts at a row: its columns joined with "+".
     void CollectIndex(std::size_t nRow, std::string& strQualifier, std::string& strIndexName,
                       std::string& strType, std::string& strColumns, bool& bUnique);
@@ -120,9 +154,18 @@ private:
     // The connection's current database, as the catalog names it ("" when unknown).
     std::string CurrentCatalog() const;
 
-    // The bare name of the table whose index rows m_aIndices holds; empty when
-    // the rows are not a table's (a statement was opened, or after Close).
-    std::string m_strIndexTableName;
+    // The catalog arguments of a table: listed ones as listed, a typed one by its bare name.
+    struct CCatalogArgs {
+        std::string catalog, schema, name;
+        bool bCatalog = false, bSchema = false;
+    };
+    CCatalogArgs CatalogArgs(const CTableName& table) const;
+
+    // The chosen table (empty before the first table, and after Close), its
+    // columns as its recordset described them.
+    CTableName m_table;
+    std::vector<CODBCFieldInfo> m_aColumns;
+    bool m_bTableOpen = false;  // the last OpenTable was of a table
     // The last table name TableForSql found listed by the catalog ("" for none).
     std::string m_strListedTable;
 };

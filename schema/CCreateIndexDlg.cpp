@@ -55,16 +55,13 @@ CCreateIndexDlg::CCreateIndexDlg(CMODBC* pDB, QWidget* pParent)
 }
 
 bool CCreateIndexDlg::OnInitDialog() {
-    m_strTable = m_pDB->m_strTable;
+    // The chosen table and its columns, whatever the Data page has open.
+    m_strTable = m_pDB->GetTable().GetShown();
     Item<QLabel>(IDC_TABLE_NAME)->setText(ToQ(m_strTable));
     Item<QLineEdit>(IDC_INDEX_NAME)->setText(ToQ(m_strIndexName));
     Item<QCheckBox>(IDC_UNIQUE)->setChecked(m_bUnique);
-    for (int i = 0; i < m_pDB->GetFieldCount(); ++i) {
-        std::string name;
-        std::string type;
-        std::int32_t nSize = -1;
-        m_pDB->GetTableField(i, name, type, nSize);
-        m_pAvailable->AddString(name);
+    for (const CODBCFieldInfo& column : m_pDB->GetTableColumns()) {
+        m_pAvailable->AddString(column.m_strName);
     }
     UpdateControls();
     return true;
@@ -139,15 +136,15 @@ void CCreateIndexDlg::MoveSelected(int nStep) {
 }
 
 void CCreateIndexDlg::OnOK() {
-    // The table as the database object has it now, which is what is reopened.
-    const std::string table = m_pDB->m_strTable;
+    // The chosen table, which is what is reopened.
+    const CTableName table = m_pDB->GetTable();
     m_strIndexName = FromQ(Item<QLineEdit>(IDC_INDEX_NAME)->text());
     m_bUnique = Item<QCheckBox>(IDC_UNIQUE)->isChecked();
 
     // The index name was typed; the table and the fields were listed by the data source.
     m_strSQL = FormatText("CREATE %sINDEX %s on %s(",
                           {m_bUnique ? "UNIQUE " : "", TypedNameForSql(*m_pDB, m_strIndexName),
-                           m_pDB->ExactSqlName(table)});
+                           m_pDB->TableForSql(table)});
     for (int i = 0; i < m_pSelected->GetCount(); ++i) {
         if (i > 0) {
             m_strSQL += ", ";

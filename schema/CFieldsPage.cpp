@@ -36,10 +36,10 @@ void CFieldsPage::OnSize(int cx, int cy) {
     m_pFieldList->SetColumnWidth(colSize, cx / 4 - 14);
 }
 
-void CFieldsPage::Refresh(CMODBC* pDB, const std::string& strTable) {
+void CFieldsPage::Refresh(CMODBC* pDB, const CTableName& table) {
     m_pDB = pDB;
-    m_strTable = strTable;
-    m_pDB->OpenTable(strTable);
+    m_table = table;
+    m_pDB->OpenTable(table);
     m_pFieldList->DeleteAllItems();
     EnableDeleteForSelection(*this, *m_pFieldList);
     for (int i = 0; i < m_pDB->GetFieldCount(); ++i) {
@@ -66,11 +66,11 @@ void CFieldsPage::OnAdd() {
     if (dlg.DoModal() != IDOK) {
         return;
     }
-    // The table was listed by the data source: it goes in as exactly that table.
-    // The type goes in under the name the data source takes in statements.
+    // The table goes in as exactly the table of the list; the type under the
+    // name the data source takes in statements.
     std::string sql =
         FormatText("ALTER TABLE %s ADD %s %s",
-                   {m_pDB->ExactSqlName(m_strTable), TypedNameForSql(*m_pDB, dlg.m_strFieldName),
+                   {m_pDB->TableForSql(m_table), TypedNameForSql(*m_pDB, dlg.m_strFieldName),
                     TypeForSql(*m_pDB, dlg.m_strFieldType)});
     // The dialog took only a plain size (IsSizeText).
     if (!dlg.m_strFieldSize.empty()) {
@@ -95,7 +95,7 @@ void CFieldsPage::OnDelete() {
         return;
     }
     const std::string sql = FormatText(
-        "ALTER TABLE %s DROP %s", {m_pDB->ExactSqlName(m_strTable), m_pDB->ExactSqlName(field)});
+        "ALTER TABLE %s DROP %s", {m_pDB->TableForSql(m_table), m_pDB->ExactSqlName(field)});
     m_pDB->CloseTable();
     m_pDB->ExecuteSQL(sql);  // a failure reaches the top-level report; the table stays closed
     ReselectTable();

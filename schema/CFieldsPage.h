@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "db/CTableName.h"
+
 #include "framework/ui/CFormWindow.h"
 
 namespace kestrel {
@@ -21,7 +23,7 @@ public:
 
     // Opens the table in pDB (replacing the open one) and lists its fields.
     // Errors of the database object pass to the caller.
-    void Refresh(CMODBC* pDB, const std::string& strTable);
+    void Refresh(CMODBC* pDB, const CTableName& table);
     // Empties the list; the remembered table and database stay.
     void Clear();
 
@@ -38,7 +40,7 @@ private:
     void ReselectTable();
 
     CListCtrl* m_pFieldList;
-    std::string m_strTable;   // the table of the last Refresh
+    CTableName m_table;       // the table of the last Refresh
     CMODBC* m_pDB = nullptr;  // not owned; set by Refresh
 };
 

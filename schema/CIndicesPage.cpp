@@ -77,7 +77,7 @@ void CIndicesPage::OnDelete() {
         return;
     }
     // A failure reaches the top-level report; the table then stays closed.
-    const std::string table = m_pDB->m_strTable;
+    const CTableName table = m_pDB->GetTable();
     m_pDB->CloseTable();
     m_pDB->DropIndex(index);
     m_pDB->OpenTable(table);

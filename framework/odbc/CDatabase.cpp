@@ -1,11 +1,15 @@
 #include "framework/odbc/CDatabase.h"
 
+#include <odbcinst.h>
+
+#include <algorithm>
 #include <vector>
 
 #include "framework/odbc/CDBException.h"
 #include "framework/odbc/ConnectString.h"
 #include "framework/odbc/ConnectionPrompt.h"
 #include "framework/odbc/OdbcData.h"
+#include "framework/odbc/OdbcDiag.h"
 #include "framework/odbc/TextUtil.h"
 
 namespace kestrel {
@@ -20,14 +24,40 @@ bool IsLoginRefused(const CDBException& e) {
         if (record.m_strSQLState.rfind("28", 0) == 0) {
             return true;
         }
-        for (const char* words :
-             {"password authentication failed", "no password supplied", "Access denied for user"}) {
+        for (const char* words : {"password authentication failed", "no password supplied",
+                                  "Access denied for user", "no pg_hba.conf entry"}) {
             if (record.m_strMessage.find(words) != std::string::npos) {
                 return true;
             }
         }
+        // PostgreSQL's answer for a user it does not know.
+        const std::size_t role = record.m_strMessage.find("role \"");
+        if (role != std::string::npos &&
+            record.m_strMessage.find("does not exist", role) != std::string::npos) {
+            return true;
+        }
     }
     return false;
+}
+
+// The user a connect string names, else the one its data source stores (the
+// drivers name the key differently); empty when there is none.
+std::string NamedUser(const std::string& connect) {
+    if (std::optional<std::string> user = ConnectValue(connect, "UID"); user && !user->empty()) {
+        return *user;
+    }
+    const std::string dsn = ConnectValue(connect, "DSN").value_or("");
+    if (dsn.empty()) {
+        return {};
+    }
+    for (const char* key : {"UID", "Username", "User"}) {
+        char value[512] = {};
+        if (SQLGetPrivateProfileString(dsn.c_str(), key, "", value, sizeof value, "ODBC.INI") > 0 &&
+            value[0] != '\0') {
+            return value;
+        }
+    }
+    return {};
 }
 
 std::string GetInfoText(SQLHDBC hdbc, SQLUSMALLINT type) {
@@ -143,12 +173,15 @@ bool CDatabase::Connect(std::string connect, unsigned dwOptions) {
             if (target.empty()) {
                 target = ConnectValue(connect, "DRIVER").value_or("");
             }
-            std::optional<LoginAnswer> login = prompt->AskLogin(
-                target, ConnectValue(connect, "UID").value_or(""), error.m_strError);
+            std::optional<LoginAnswer> login =
+                prompt->AskLogin(target, NamedUser(connect), error.m_strError);
             if (!login) {
                 return false;
             }
-            connect = WithConnectValue(connect, "UID", login->user);
+            // An empty user leaves the user the data source stores in place.
+            if (!login->user.empty()) {
+                connect = WithConnectValue(connect, "UID", login->user);
+            }
             connect = WithConnectValue(connect, "PWD", login->password);
             continue;
         }
@@ -191,6 +224,10 @@ void CDatabase::ReadDataSourceInfo() {
     m_strDbmsName = GetInfoText(m_hdbc, SQL_DBMS_NAME);
     m_nGetDataExtensions = 0;
     SQLGetInfo(m_hdbc, SQL_GETDATA_EXTENSIONS, &m_nGetDataExtensions, 0, nullptr);
+    m_nMaxTableName = 0;
+    SQLGetInfo(m_hdbc, SQL_MAX_TABLE_NAME_LEN, &m_nMaxTableName, 0, nullptr);
+    m_nMaxSchemaName = 0;
+    SQLGetInfo(m_hdbc, SQL_MAX_SCHEMA_NAME_LEN, &m_nMaxSchemaName, 0, nullptr);
 }
 
 void CDatabase::Close() {
@@ -219,6 +256,152 @@ void CDatabase::ExecuteSQL(const std::string& sql) {
     rc = SQLExecDirect(stmt.Get(), SqlText(sql), static_cast<SQLINTEGER>(sql.size()));
     if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
         ThrowDBException(rc, SQL_HANDLE_STMT, stmt.Get());
+    }
+    if (rc == SQL_SUCCESS_WITH_INFO) {
+        ShowDriverNotices(SQL_HANDLE_STMT, stmt.Get());
+    }
+}
+
+void BindParameters(SQLHSTMT hstmt, const std::vector<CSqlParam>& params,
+                    std::vector<SQLLEN>& indicators) {
+    indicators.assign(params.size(), 0);
+    for (std::size_t k = 0; k < params.size(); ++k) {
+        const CSqlParam& param = params[k];
+        const std::string* pValue = param.value ? &*param.value : nullptr;
+        indicators[k] = pValue != nullptr ? static_cast<SQLLEN>(pValue->size()) : SQL_NULL_DATA;
+        SQLULEN columnSize = param.nColumnSize;
+        if (columnSize == 0 && pValue != nullptr) {
+            columnSize = std::max<SQLULEN>(pValue->size(), 1);
+        }
+        const SQLRETURN rc = SQLBindParameter(
+            hstmt, static_cast<SQLUSMALLINT>(k + 1), SQL_PARAM_INPUT, SQL_C_CHAR, param.nSQLType,
+            std::max<SQLULEN>(columnSize, 1), param.nDecimalDigits,
+            pValue != nullptr ? const_cast<char*>(pValue->data()) : nullptr,
+            pValue != nullptr ? static_cast<SQLLEN>(pValue->size()) : 0, &indicators[k]);
+        if (!SQL_SUCCEEDED(rc)) {
+            ThrowDBException(rc, SQL_HANDLE_STMT, hstmt);
+        }
+    }
+}
+
+namespace {
+
+// Allocates a statement, binds the parameters and executes; throws on failure.
+SQLRETURN ExecuteWithParams(SQLHDBC hdbc, CStmtHandle& stmt, const std::string& sql,
+                            const std::vector<CSqlParam>& params,
+                            std::vector<SQLLEN>& indicators) {
+    if (hdbc == SQL_NULL_HDBC) {
+        throw CDBException(SQL_ERROR, "The connection is not open.");
+    }
+    SQLRETURN rc = stmt.Allocate(hdbc);
+    if (!SQL_SUCCEEDED(rc)) {
+        ThrowDBException(rc, SQL_HANDLE_DBC, hdbc);
+    }
+    BindParameters(stmt.Get(), params, indicators);
+    rc = SQLExecDirect(stmt.Get(), SqlText(sql), static_cast<SQLINTEGER>(sql.size()));
+    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
+        ThrowDBException(rc, SQL_HANDLE_STMT, stmt.Get());
+    }
+    return rc;
+}
+
+}  // namespace
+
+SQLLEN CDatabase::ExecuteSQL(const std::string& sql, const std::vector<CSqlParam>& params) {
+    CStmtHandle stmt;
+    std::vector<SQLLEN> indicators;
+    const SQLRETURN rc = ExecuteWithParams(m_hdbc, stmt, sql, params, indicators);
+    if (rc == SQL_SUCCESS_WITH_INFO) {
+        ShowDriverNotices(SQL_HANDLE_STMT, stmt.Get());
+    }
+    if (rc == SQL_NO_DATA) {
+        return 0;
+    }
+    SQLLEN rows = -1;
+    if (!SQL_SUCCEEDED(SQLRowCount(stmt.Get(), &rows))) {
+        rows = -1;
+    }
+    return rows;
+}
+
+std::optional<std::string> CDatabase::QueryValue(const std::string& sql,
+                                                 const std::vector<CSqlParam>& params) {
+    CStmtHandle stmt;
+    std::vector<SQLLEN> indicators;
+    SQLRETURN rc = ExecuteWithParams(m_hdbc, stmt, sql, params, indicators);
+    if (rc == SQL_NO_DATA) {
+        return std::nullopt;
+    }
+    rc = SQLFetch(stmt.Get());
+    if (rc == SQL_NO_DATA) {
+        return std::nullopt;
+    }
+    if (!SQL_SUCCEEDED(rc)) {
+        ThrowDBException(rc, SQL_HANDLE_STMT, stmt.Get());
+    }
+    std::string value;
+    std::vector<char> scratch;
+    bool bNull = false;
+    rc = GetDataInFull(stmt.Get(), 1, SQL_C_CHAR, value, scratch, &bNull);
+    if (!SQL_SUCCEEDED(rc)) {
+        ThrowDBException(rc, SQL_HANDLE_STMT, stmt.Get());
+    }
+    if (bNull) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+bool CDatabase::BeginTrans() {
+    if (!IsOpen()) {
+        throw CDBException(SQL_ERROR, "The connection is not open.");
+    }
+    SQLUSMALLINT support = SQL_TC_NONE;
+    SQLGetInfo(m_hdbc, SQL_TXN_CAPABLE, &support, 0, nullptr);
+    if (support == SQL_TC_NONE) {
+        return false;
+    }
+    const SQLRETURN rc = SQLSetConnectAttr(
+        m_hdbc, SQL_ATTR_AUTOCOMMIT,
+        reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_AUTOCOMMIT_OFF)), SQL_IS_UINTEGER);
+    if (!SQL_SUCCEEDED(rc)) {
+        ThrowDBException(rc, SQL_HANDLE_DBC, m_hdbc);
+    }
+    return true;
+}
+
+namespace {
+
+void EndTransaction(SQLHDBC hdbc, SQLSMALLINT completion) {
+    SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, hdbc, completion);
+    const SQLRETURN rcOn = SQLSetConnectAttr(
+        hdbc, SQL_ATTR_AUTOCOMMIT,
+        reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_AUTOCOMMIT_ON)), SQL_IS_UINTEGER);
+    if (!SQL_SUCCEEDED(rc)) {
+        ThrowDBException(rc, SQL_HANDLE_DBC, hdbc);
+    }
+    if (!SQL_SUCCEEDED(rcOn)) {
+        ThrowDBException(rcOn, SQL_HANDLE_DBC, hdbc);
+    }
+}
+
+}  // namespace
+
+void CDatabase::CommitTrans() {
+    if (!IsOpen()) {
+        throw CDBException(SQL_ERROR, "The connection is not open.");
+    }
+    EndTransaction(m_hdbc, SQL_COMMIT);
+}
+
+void CDatabase::Rollback() noexcept {
+    if (!IsOpen()) {
+        return;
+    }
+    try {
+        EndTransaction(m_hdbc, SQL_ROLLBACK);
+    } catch (...) {
+        // The connection is broken: nothing was committed.
     }
 }
 

@@ -4,12 +4,23 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "framework/odbc/OdbcHandle.h"
 #include "framework/odbc/SqlIdentifier.h"
 
 namespace kestrel {
+
+// A value bound to a parameter marker: its text (nothing for NULL), sent as
+// characters for a column of the given SQL type, size and decimal digits.
+struct CSqlParam {
+    std::optional<std::string> value;
+    SQLSMALLINT nSQLType = SQL_VARCHAR;
+    SQLULEN nColumnSize = 0;
+    SQLSMALLINT nDecimalDigits = 0;
+};
 
 class CDatabase {
 public:
@@ -46,8 +57,22 @@ public:
     bool IsOpen() const { return m_hdbc != SQL_NULL_HDBC; }
 
     // Executes a statement directly and discards any result. Throws CDBException
-    // with the driver's text on failure.
+    // with the driver's text on failure; the driver's notices of a statement that
+    // succeeded with information are shown.
     void ExecuteSQL(const std::string& sql);
+    // The same with bound parameters (one per '?'); returns the rows affected
+    // (-1 when the driver does not tell).
+    SQLLEN ExecuteSQL(const std::string& sql, const std::vector<CSqlParam>& params);
+    // Runs a query with bound parameters and returns the first column of its
+    // first row as text (nothing for NULL or no row).
+    std::optional<std::string> QueryValue(const std::string& sql,
+                                          const std::vector<CSqlParam>& params = {});
+
+    // Transactions: BeginTrans turns automatic commit off until CommitTrans or
+    // Rollback ends the transaction. False when the data source has none.
+    bool BeginTrans();
+    void CommitTrans();
+    void Rollback() noexcept;
 
     // "ODBC;" and the driver manager's completed connect string.
     const std::string& GetConnect() const { return m_strConnect; }
@@ -57,6 +82,9 @@ public:
     IdentifierCase GetIdentifierCase() const { return m_eIdentifierCase; }
     const std::string& GetDbmsName() const { return m_strDbmsName; }
     SQLUINTEGER GetGetDataExtensions() const { return m_nGetDataExtensions; }
+    // The longest table and schema names the data source takes (0: no limit known).
+    SQLUSMALLINT GetMaxTableNameLength() const { return m_nMaxTableName; }
+    SQLUSMALLINT GetMaxSchemaNameLength() const { return m_nMaxSchemaName; }
 
     // A name as it goes into a statement of this data source (see SqlName).
     std::string SqlName(std::string_view name) const;
@@ -77,6 +105,12 @@ private:
     IdentifierCase m_eIdentifierCase = IdentifierCase::Sensitive;
     std::string m_strDbmsName;
     SQLUINTEGER m_nGetDataExtensions = 0;
+    SQLUSMALLINT m_nMaxTableName = 0;
+    SQLUSMALLINT m_nMaxSchemaName = 0;
 };
+
+// Binds the parameters to a statement (the values must outlive its execution).
+void BindParameters(SQLHSTMT hstmt, const std::vector<CSqlParam>& params,
+                    std::vector<SQLLEN>& indicators);
 
 }  // namespace kestrel

@@ -8,6 +8,7 @@
 #include "framework/odbc/CLongBinary.h"
 #include "framework/odbc/CMemoryException.h"
 #include "framework/odbc/OdbcData.h"
+#include "framework/odbc/OdbcDiag.h"
 #include "framework/odbc/SqlIdentifier.h"
 
 namespace kestrel {
@@ -27,6 +28,20 @@ bool IsCharType(SQLSMALLINT type) {
 
 bool IsBinaryType(SQLSMALLINT type) {
     return type == SQL_BINARY || type == SQL_VARBINARY || type == SQL_LONGVARBINARY;
+}
+
+// A text attribute of a result column; empty when the driver gives none.
+std::string ColumnAttributeText(SQLHSTMT hstmt, SQLUSMALLINT nColumn, SQLUSMALLINT nField) {
+    std::vector<char> buffer(256);
+    SQLSMALLINT length = 0;
+    SQLRETURN rc = SQLColAttribute(hstmt, nColumn, nField, buffer.data(),
+                                   static_cast<SQLSMALLINT>(buffer.size()), &length, nullptr);
+    if (rc == SQL_SUCCESS_WITH_INFO && length >= static_cast<SQLSMALLINT>(buffer.size())) {
+        buffer.resize(static_cast<std::size_t>(length) + 1);
+        rc = SQLColAttribute(hstmt, nColumn, nField, buffer.data(),
+                             static_cast<SQLSMALLINT>(buffer.size()), &length, nullptr);
+    }
+    return SQL_SUCCEEDED(rc) ? std::string(buffer.data()) : std::string();
 }
 
 }  // namespace
@@ -123,6 +138,9 @@ void CRecordset::DescribeColumns() {
         column.binary = IsBinaryType(column.info.m_nSQLType);
         SQLColAttribute(m_stmt.Get(), i, SQL_DESC_DISPLAY_SIZE, nullptr, 0, nullptr,
                         &column.displaySize);
+        column.info.m_strBaseTable = ColumnAttributeText(m_stmt.Get(), i, SQL_DESC_BASE_TABLE_NAME);
+        column.info.m_strBaseColumn =
+            ColumnAttributeText(m_stmt.Get(), i, SQL_DESC_BASE_COLUMN_NAME);
     }
 }
 
@@ -270,6 +288,17 @@ std::string_view CRecordset::GetFieldText(short nIndex) {
     return {value, length};
 }
 
+bool CRecordset::IsFieldNull(short nIndex) {
+    CColumn& column = Column(nIndex);
+    if (!IsOpen() || m_bEOF) {
+        throw CDBException(SQL_ERROR, "There is no current row.");
+    }
+    if (!column.read) {
+        ReadInFull(nIndex);
+    }
+    return column.null;
+}
+
 void CRecordset::ColumnText(const CColumn& column, std::string& text) const {
     std::size_t length = 0;
     const char* value = ColumnValue(column, length);
@@ -381,7 +410,8 @@ void CRecordset::AddNew() {
     if (!IsOpen()) {
         throw CDBException(SQL_ERROR, "The recordset is not open, so no row can be added.");
     }
-    if (TableOfFromClause(m_strSQL, m_pDatabase->GetIdentifierQuote()).empty()) {
+    if (m_strInsertTable.empty() &&
+        TableOfFromClause(m_strSQL, m_pDatabase->GetIdentifierQuote()).empty()) {
         throw CDBException(SQL_ERROR, "Rows cannot be added to this result: it names no table.");
     }
     CFieldExchange fx(CFieldExchange::MarkForAddNew, this);
@@ -405,7 +435,10 @@ bool CRecordset::Update() {
     }
 
     const std::string& quote = m_pDatabase->GetIdentifierQuote();
-    std::string sql = "INSERT INTO " + TableOfFromClause(m_strSQL, quote) + " (";
+    std::string sql = "INSERT INTO " +
+                      (!m_strInsertTable.empty() ? m_strInsertTable
+                                                 : TableOfFromClause(m_strSQL, quote)) +
+                      " (";
     std::string markers;
     for (std::size_t k = 0; k < m_insertColumns.size(); ++k) {
         if (k > 0) {
@@ -459,6 +492,9 @@ bool CRecordset::Update() {
     rc = SQLExecDirect(stmt.Get(), SqlText(sql), static_cast<SQLINTEGER>(sql.size()));
     if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
         ThrowDBException(rc, SQL_HANDLE_STMT, stmt.Get());
+    }
+    if (rc == SQL_SUCCESS_WITH_INFO) {
+        ShowDriverNotices(SQL_HANDLE_STMT, stmt.Get());  // e.g. a value the data source cut
     }
     m_bAddMode = false;
     return true;

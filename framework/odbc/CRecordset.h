@@ -51,13 +51,19 @@ public:
     void GetFieldValue(short nIndex, std::string& strValue);
     // The same text without a copy; valid until the next move or read of the column.
     std::string_view GetFieldText(short nIndex);
+    // True when the column's value in the current row is NULL.
+    bool IsFieldNull(short nIndex);
 
     // Add mode: AddNew starts a new row, Update inserts the changed fields as
-    // bound parameters into the table of the statement's FROM clause.
+    // bound parameters into the insert table (see SetInsertTable), else into
+    // the table of the statement's FROM clause.
     void AddNew();
     bool Update();
     void CancelUpdate();
     void SetFieldDirty(void* pv, bool bDirty = true);
+    // The table new rows go into, as it stands in a statement (a table the
+    // caller knows exactly, rather than what the FROM clause reads as).
+    void SetInsertTable(std::string strTableSql) { m_strInsertTable = std::move(strTableSql); }
 
     virtual std::string GetDefaultConnect();
     virtual std::string GetDefaultSQL();
@@ -114,6 +120,7 @@ private:
 
     CStmtHandle m_stmt;
     std::string m_strSQL;
+    std::string m_strInsertTable;
     std::vector<CColumn> m_columns;
     std::vector<CField> m_fields;
     bool m_bEOF = true;

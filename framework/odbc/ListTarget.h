@@ -2,6 +2,7 @@
 // A list or combo box as the Qt-free layers see it: something to empty and to fill
 // with texts. Its kind decides whether a listing may fill it.
 
+#include <cstdint>
 #include <string>
 
 namespace kestrel {
@@ -14,6 +15,12 @@ public:
     virtual Kind GetKind() const = 0;
     virtual void ResetContent() = 0;
     virtual void AddString(const std::string& text) = 0;
+    // An entry that carries a number of the caller's (where the entry ends up
+    // in a sorted control, the number still names what it shows).
+    virtual void AddItem(const std::string& text, std::intptr_t nData) {
+        static_cast<void>(nData);
+        AddString(text);
+    }
 };
 
 }  // namespace kestrel

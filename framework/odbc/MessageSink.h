@@ -16,6 +16,7 @@ struct MessageRequest {
     MsgButtons buttons = MsgButtons::Ok;
     MsgIcon icon = MsgIcon::None;
     bool systemModal = false;
+    bool lastButtonDefault = false;  // the cautious last button (No, Cancel) is the default
 };
 
 class IMessageSink {

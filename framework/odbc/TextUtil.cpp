@@ -49,6 +49,21 @@ int CompareNoCase(std::string_view a, std::string_view b) {
     return 0;
 }
 
+std::size_t CharCount(std::string_view text) {
+    std::size_t count = 0;
+    std::mbstate_t state{};
+    for (std::size_t pos = 0; pos < text.size(); ++count) {
+        const std::size_t n = std::mbrlen(text.data() + pos, text.size() - pos, &state);
+        if (n == static_cast<std::size_t>(-1) || n == static_cast<std::size_t>(-2) || n == 0) {
+            state = std::mbstate_t{};
+            pos += 1;
+        } else {
+            pos += n;
+        }
+    }
+    return count;
+}
+
 std::string_view LeftChars(std::string_view text, std::size_t n) {
     std::size_t pos = 0;
     std::mbstate_t state{};

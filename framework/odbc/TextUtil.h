@@ -16,6 +16,9 @@ inline bool EqualsNoCase(std::string_view a, std::string_view b) { return Compar
 // True when `text` begins with `prefix`, compared as CompareNoCase does.
 bool StartsWithNoCase(std::string_view text, std::string_view prefix);
 
+// The number of characters (not bytes) of a text; a byte that does not decode counts as one.
+std::size_t CharCount(std::string_view text);
+
 // The first n characters (not bytes) of a text; all of it when shorter.
 std::string_view LeftChars(std::string_view text, std::size_t n);
 

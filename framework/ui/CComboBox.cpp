@@ -73,6 +73,20 @@ std::string CComboBox::GetLBText(int nIndex) const {
     return FromQ(itemText(nIndex));
 }
 
+void CComboBox::SetItemData(int nIndex, std::intptr_t nData) {
+    if (nIndex >= 0 && nIndex < count()) {
+        setItemData(nIndex, QVariant::fromValue(static_cast<qlonglong>(nData)));
+    }
+}
+
+std::intptr_t CComboBox::GetItemData(int nIndex) const {
+    if (nIndex < 0 || nIndex >= count()) {
+        return -1;
+    }
+    const QVariant value = itemData(nIndex);
+    return value.isValid() ? static_cast<std::intptr_t>(value.toLongLong()) : -1;
+}
+
 int CComboBox::FindString(int nStartAfter, const std::string& prefix) const {
     return FindEntry(
         count(), nStartAfter, [this](int i) { return GetLBText(i); }, prefix, false);

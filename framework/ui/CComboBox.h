@@ -4,6 +4,7 @@
 // user raises selChange; setting the selection by program does not.
 
 #include <QComboBox>
+#include <cstdint>
 #include <string>
 
 namespace kestrel {
@@ -33,6 +34,9 @@ public:
     int SetCurSel(int nSelect);
     // The text of an entry; empty for a bad index.
     std::string GetLBText(int nIndex) const;
+    // A number kept with an entry; -1 for a bad index or an entry without one.
+    void SetItemData(int nIndex, std::intptr_t nData);
+    std::intptr_t GetItemData(int nIndex) const;
 
     // The first entry beginning with prefix (case ignored), searching from the
     // entry after nStartAfter to the end and then from the top back to

@@ -31,4 +31,12 @@ void CListTarget::AddString(const std::string& text) {
     }
 }
 
+void CListTarget::AddItem(const std::string& text, std::intptr_t nData) {
+    if (m_pCombo != nullptr) {
+        m_pCombo->SetItemData(m_pCombo->AddString(text), nData);
+    } else if (m_pList != nullptr) {
+        m_pList->AddString(text);
+    }
+}
+
 }  // namespace kestrel

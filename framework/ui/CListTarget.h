@@ -20,6 +20,7 @@ public:
     Kind GetKind() const override;
     void ResetContent() override;
     void AddString(const std::string& text) override;
+    void AddItem(const std::string& text, std::intptr_t nData) override;
 
 private:
     CComboBox* m_pCombo = nullptr;

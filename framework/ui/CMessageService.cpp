@@ -129,7 +129,7 @@ MsgResult CMessageService::ShowBox(QWidget* pOwner, const MessageRequest& reques
     for (const Choice& choice : choices) {
         box.addButton(choice.button);
     }
-    box.setDefaultButton(choices.front().button);
+    box.setDefaultButton(shown.lastButtonDefault ? choices.back().button : choices.front().button);
     if (shown.systemModal) {
         box.setWindowModality(Qt::ApplicationModal);
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -149,9 +149,9 @@ void CMessageService::ShowPlain(const std::string& text, QWidget* pOwner) {
     ShowBox(pOwner, MessageRequest{text, {}, MsgButtons::Ok, MsgIcon::None, false});
 }
 
-bool CMessageService::Confirm(const std::string& text, QWidget* pOwner) {
+bool CMessageService::Confirm(const std::string& text, QWidget* pOwner, bool bDefaultNo) {
     return ShowBox(pOwner, MessageRequest{text, "Confirmation", MsgButtons::YesNo,
-                                          MsgIcon::Question, false}) == MsgResult::Yes;
+                                          MsgIcon::Question, false, bDefaultNo}) == MsgResult::Yes;
 }
 
 void CMessageService::ShowError(const std::string& text, QWidget* pOwner) {

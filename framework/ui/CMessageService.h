@@ -35,7 +35,9 @@ public:
     // A plain box for input errors: OK, no icon, title "Kestrel".
     static void ShowPlain(const std::string& text, QWidget* pOwner = nullptr);
     // "Confirmation" with Yes and No and the question icon; true only for Yes.
-    static bool Confirm(const std::string& text, QWidget* pOwner = nullptr);
+    // With bDefaultNo, No is the default button (for questions whose Yes loses data).
+    static bool Confirm(const std::string& text, QWidget* pOwner = nullptr,
+                        bool bDefaultNo = false);
     // An error report: OK, exclamation icon, title "Kestrel".
     static void ShowError(const std::string& text, QWidget* pOwner = nullptr);
 

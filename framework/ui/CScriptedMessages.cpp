@@ -14,7 +14,11 @@ CScriptedMessages::~CScriptedMessages() {
 }
 
 CScriptedMessages& CScriptedMessages::Answer(MsgResult result) {
-    m_answers.push_back(result);
+    return Answer([result] { return result; });
+}
+
+CScriptedMessages& CScriptedMessages::Answer(std::function<MsgResult()> action) {
+    m_answers.push_back(std::move(action));
     return *this;
 }
 
@@ -40,9 +44,9 @@ MsgResult CScriptedMessages::Handle(const MessageRequest& request) {
         ++m_nUnanswered;
         return CMessageService::CautiousAnswer(request.buttons);
     }
-    const MsgResult answer = m_answers.front();
+    const std::function<MsgResult()> answer = std::move(m_answers.front());
     m_answers.pop_front();
-    return answer;
+    return answer();
 }
 
 }  // namespace kestrel

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "framework/ui/CMessageService.h"
@@ -22,6 +23,8 @@ public:
 
     // Queues the answer to the next question.
     CScriptedMessages& Answer(MsgResult result);
+    // Queues an answer that first does something (as a user might, meanwhile).
+    CScriptedMessages& Answer(std::function<MsgResult()> action);
 
     // Every box asked for, in order, with the title as shown ("Kestrel" for none).
     const std::vector<MessageRequest>& Requests() const { return m_requests; }
@@ -36,7 +39,7 @@ public:
 private:
     MsgResult Handle(const MessageRequest& request);
 
-    std::deque<MsgResult> m_answers;
+    std::deque<std::function<MsgResult()>> m_answers;
     std::vector<MessageRequest> m_requests;
     std::size_t m_nUnanswered = 0;
     CMessageService::Script m_previous;

@@ -227,6 +227,10 @@ std::string EngineTest::Exact(const std::string& name) const {
     return GetEngine() == Engine::PostgreSQL && bCapitals ? Q(name) : name;
 }
 
+std::string EngineTest::ListedSql(const std::string& table) const {
+    return (GetEngine() == Engine::PostgreSQL ? Q("public") + "." : std::string()) + Q(table);
+}
+
 std::string EngineTest::LongTextType() const {
     return GetEngine() == Engine::MariaDB ? "LONGTEXT" : "TEXT";
 }

@@ -88,6 +88,9 @@ protected:
     // A name with capitals as it goes into a statement when the catalog lists
     // it: quoted on PostgreSQL, which would fold it unquoted.
     std::string Exact(const std::string& name) const;
+    // A table of the fresh database as a table chosen from the list goes into
+    // a statement: quoted, and on PostgreSQL qualified by its schema.
+    std::string ListedSql(const std::string& table) const;
     // Column types the engine's driver describes as LONGVARCHAR and LONGVARBINARY.
     std::string LongTextType() const;
     std::string LongBinaryType() const;

@@ -36,7 +36,7 @@ TEST_P(DataPageListing, HeadingsWidthsAndCellTexts) {
 
     Choose("t");
 
-    EXPECT_EQ(Box(), "SELECT * FROM t");
+    EXPECT_EQ(Box(), "SELECT * FROM " + ListedSql("t"));
     ASSERT_EQ(m_page.GetRowModel().columnCount(), 6);
     const std::vector<std::string> headings = {"id",   "code", "name", "a_rather_long_name",
                                                "body", "bin"};
@@ -119,14 +119,14 @@ TEST_P(DataPageListing, ApplyRunsTheBoxOrTheTable) {
     // An empty box lists the page's table.
     SetBox("");
     m_page.OnApply();
-    EXPECT_EQ(m_db.m_strTable, "SELECT * FROM t");
+    EXPECT_EQ(m_db.m_strTable, "SELECT * FROM " + ListedSql("t"));
     EXPECT_EQ(RowCount(), 2);
     EXPECT_EQ(m_page.GetRowModel().columnCount(), 2);
 
-    // A bare table name lists that table.
+    // A name of the table list lists that table.
     SetBox("u");
     m_page.OnApply();
-    EXPECT_EQ(m_db.m_strTable, "u");
+    EXPECT_EQ(m_db.m_strTable, "SELECT * FROM " + ListedSql("u"));
     ASSERT_EQ(RowCount(), 1);
     EXPECT_EQ(Cell(0, 0), "42");
 
@@ -136,7 +136,7 @@ TEST_P(DataPageListing, ApplyRunsTheBoxOrTheTable) {
     m_page.OnApply();
     ASSERT_EQ(messages.Count(), 1u);
     ExpectDatabaseError(messages);
-    EXPECT_EQ(m_db.m_strTable, "u");
+    EXPECT_EQ(m_db.m_strTable, "SELECT * FROM " + ListedSql("u"));
     ASSERT_EQ(RowCount(), 1);
     EXPECT_EQ(Cell(0, 0), "42");
     EXPECT_EQ(Box(), "SELECT nothing_here FROM t");
@@ -190,7 +190,7 @@ TEST_P(DataPageListing, ClearTheButtonsAndAddThenCancel) {
     // A following Apply runs "SELECT * FROM" the same table.
     CScriptedMessages messages;
     m_page.OnApply();
-    EXPECT_EQ(m_db.m_strTable, "SELECT * FROM t");
+    EXPECT_EQ(m_db.m_strTable, "SELECT * FROM " + ListedSql("t"));
     EXPECT_EQ(RowCount(), 3);
 }
 
@@ -200,7 +200,7 @@ TEST_P(DataPageListing, NamesThatNeedQuotesAreQuoted) {
     Raw().Exec("INSERT INTO " + Q("Order Items") + " VALUES (1, 10)");
     Raw().Exec("INSERT INTO " + Q("Order Items") + " VALUES (2, 20)");
     Choose("Order Items");
-    EXPECT_EQ(Box(), "SELECT * FROM " + Q("Order Items"));
+    EXPECT_EQ(Box(), "SELECT * FROM " + ListedSql("Order Items"));
     EXPECT_EQ(RowCount(), 2);
 
     CScriptedMessages messages;
@@ -210,11 +210,11 @@ TEST_P(DataPageListing, NamesThatNeedQuotesAreQuoted) {
     m_page.OnDeleteRecord();
     // Names as the driver describes them are exact: quoted when not plain, or
     // when the data source would fold them.
-    const std::string where = " where " + Q("Item No") + " = 2 and " + Exact("MixedCase") + " = 20";
+    const std::string where = " where " + Q("Item No") + " = ? and " + Exact("MixedCase") + " = ?";
     const std::vector<std::string>& statements = log.Statements();
     ASSERT_GE(statements.size(), 2u);
-    EXPECT_EQ(statements[0], "select count(*) from " + Q("Order Items") + " " + where);
-    EXPECT_EQ(statements[1], "DELETE FROM " + Q("Order Items") + " " + where);
+    EXPECT_EQ(statements[0], "select count(*) from " + ListedSql("Order Items") + " " + where);
+    EXPECT_EQ(statements[1], "DELETE FROM " + ListedSql("Order Items") + " " + where);
     EXPECT_EQ(Raw().Count(Q("Order Items")), 1);
     EXPECT_EQ(messages.Count(), 1u);
 }
@@ -224,12 +224,13 @@ TEST_P(DataPageListing, AFailureWhileListingKeepsTheRowsReadSoFar) {
     for (int i = 1; i <= 5; ++i) {
         Raw().Exec("INSERT INTO t VALUES (" + std::to_string(i) + ", 'text')");
     }
-    m_db.OpenTable("t");
+    const CTableName table = ListedTable(m_db, "t");
+    m_db.OpenTable(table);
     {
         // Long values are read with SQLGetData as each row is fetched: the
         // third row's read fails.
         const ScopedFault fault("SQLGetData", SQL_ERROR, {.skip = 1});
-        EXPECT_THROW(m_page.Refresh(&m_db, "t"), CDBException);
+        EXPECT_THROW(m_page.Refresh(&m_db, &table), CDBException);
     }
     ASSERT_EQ(RowCount(), 2);
     EXPECT_EQ(Cell(1, 0), "2");

@@ -14,6 +14,7 @@
 #include "framework/ui/WindowText.h"
 #include "resources/ResourceIds.h"
 #include "tests/common/ConnectedTest.h"
+#include "tests/common/ListedTable.h"
 
 namespace kestrel::test {
 
@@ -25,10 +26,11 @@ protected:
         MoveWindow(&m_page, QRect(0, 0, 600, 400));
     }
 
-    // What the view does when the user picks a table.
-    void Choose(const std::string& table) {
+    // What the view does when the user picks a table in the list.
+    void Choose(const std::string& shown) {
+        const CTableName table = ListedTable(m_db, shown);
         m_db.OpenTable(table);
-        m_page.Refresh(&m_db, table.c_str());
+        m_page.Refresh(&m_db, &table);
     }
 
     int RowCount() const { return m_page.GetRowModel().GetRowCount(); }

@@ -41,8 +41,16 @@ int main(int argc, char** argv) {
     CDataPage page;
     page.Create(nullptr);
     MoveWindow(&page, QRect(0, 0, 640, 330));
-    db.OpenTable(table);
-    page.Refresh(&db, table.c_str());
+    // The tables as the view lists them (only their identities are needed here).
+    struct : IListTarget {
+        Kind GetKind() const override { return Kind::ListBox; }
+        void ResetContent() override {}
+        void AddString(const std::string&) override {}
+    } list;
+    db.FillTableList(list);
+    const CTableName listed = *db.FindListedTable(table);
+    db.OpenTable(listed);
+    page.Refresh(&db, &listed);
     page.GetRowList().SetRowSelected(2, true);
     SavePng(page, folder + "/data-page.png");
 
@@ -56,7 +64,7 @@ int main(int argc, char** argv) {
             SavePng(dlg, folder + "/record-dialog.png");
             return IDCANCEL;
         });
-        CRecordDlg dlg(&db, table);
+        CRecordDlg dlg(&db, listed);
         dlg.DoModal();
     }
 
@@ -73,8 +81,8 @@ int main(int argc, char** argv) {
     };
     {
         const ScopedListingPolicy scoped(policy);
-        db.OpenTable(table);
-        page.Refresh(&db, table.c_str());
+        db.OpenTable(listed);
+        page.Refresh(&db, &listed);
     }
     SavePng(page, folder + "/data-page-stopped.png");
     return 0;

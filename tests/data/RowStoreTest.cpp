@@ -46,6 +46,19 @@ TEST(RowStore, KeepsEveryCellWhateverItsSize) {
     EXPECT_EQ(store.GetCell(200, 2), "");
     EXPECT_EQ(store.GetCell(201, 2), "3");
 
+    // NULL is kept apart from the empty text.
+    bool bNull = true;
+    store.AddNullCell();
+    store.AddCell("");
+    store.AddCell("x");
+    store.EndRow();
+    EXPECT_EQ(store.GetCell(202, 0, &bNull), "");
+    EXPECT_TRUE(bNull);
+    EXPECT_EQ(store.GetCell(202, 1, &bNull), "");
+    EXPECT_FALSE(bNull);
+    EXPECT_EQ(store.GetCell(202, 2, &bNull), "x");
+    EXPECT_FALSE(bNull);
+
     store.Clear();
     EXPECT_EQ(store.GetRowCount(), 0u);
     EXPECT_EQ(store.GetMemoryBytes(), 0u);

@@ -156,12 +156,14 @@ TEST_P(CMODBCTest, TableListShowsTablesOnly) {
     CListRecorder other(IListTarget::Kind::Other);
     EXPECT_THROW(m_db.FillTableList(other), CNotSupportedException);
 
-    // A failing catalog call leaves the list empty, without a message.
+    // A failing catalog call says so (titled with the call) instead of passing
+    // for an empty list.
     CRecordingSink sink;
     ScopedFault fault("SQLTables", SQL_ERROR);
     m_db.FillTableList(list);
     EXPECT_TRUE(list.m_items.empty());
-    EXPECT_TRUE(sink.m_messages.empty());
+    ASSERT_EQ(sink.m_messages.size(), 1U);
+    EXPECT_EQ(sink.m_messages[0].title, "SQLTables");
 }
 
 TEST_P(CMODBCTest, OpenTableTakesANameOrTheUsersSelect) {
@@ -176,9 +178,13 @@ TEST_P(CMODBCTest, OpenTableTakesANameOrTheUsersSelect) {
         {"orders", "select * from orders", 2},
         {"SELECT id FROM orders", "SELECT id FROM orders", 1},
         {"sElEcT name FROM orders", "sElEcT name FROM orders", 1},
-        // Too short, or not beginning with the word: a table name, quoted as one.
+        // Other statements that return rows, leading blanks and all.
+        {" SELECT id FROM orders", " SELECT id FROM orders", 1},
+        {"WITH o AS (SELECT id FROM orders) SELECT * FROM o",
+         "WITH o AS (SELECT id FROM orders) SELECT * FROM o", 1},
+        // The word alone, or not beginning a statement: a table name, quoted as one.
         {"SELECT", "select * from SELECT", -1},
-        {" SELECT id FROM orders", "select * from " + q + " SELECT id FROM orders" + q, -1},
+        {"orders WHERE 1=1", "select * from " + q + "orders WHERE 1=1" + q, -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -56,7 +56,14 @@ int main(int argc, char** argv) {
     const QRect r = tabs.GetItemRect(0);
     MoveWindow(&fields, QRect(r.left() + 2, r.bottom() + 2, 539, 242));
     MoveWindow(&indices, QRect(r.left() + 2, r.bottom() + 2, 539, 242));
-    fields.Refresh(&db, "customers");
+    // The tables as the view lists them (only their identities are needed here).
+    struct : IListTarget {
+        Kind GetKind() const override { return Kind::ListBox; }
+        void ResetContent() override {}
+        void AddString(const std::string&) override {}
+    } list;
+    db.FillTableList(list);
+    fields.Refresh(&db, *db.FindListedTable("customers"));
     indices.Refresh(&db);
     fields.Item<CListCtrl>(IDC_FIELD_LIST)->SetItemSelected(1, true);
     indices.Item<CListCtrl>(IDC_INDEX_LIST)->SetItemSelected(0, true);

@@ -26,6 +26,7 @@
 #include "schema/ITableHost.h"
 #include "tests/common/ConnectedTest.h"
 #include "tests/common/FaultInjection.h"
+#include "tests/common/ListedTable.h"
 #include "tests/common/TestSupport.h"
 #include "tests/common/UiTestSupport.h"
 
@@ -50,8 +51,8 @@ public:
     }
 
     // The user picks a table in the view's list.
-    void Select(const std::string& table) {
-        m_strSelected = table;
+    void Select(const std::string& shown) {
+        m_selected = ListedTable(m_db, shown);
         Reload();
     }
     // A page asks for the table to be chosen again.
@@ -64,13 +65,13 @@ public:
     CTabCtrl m_tabs;
     CFieldsPage m_fields;
     CIndicesPage m_indices;
-    std::string m_strSelected;
+    CTableName m_selected;
     int m_nReselects = 0;
 
 private:
     void Reload() {
-        if (!m_strSelected.empty()) {
-            m_fields.Refresh(&m_db, m_strSelected);
+        if (!m_selected.IsEmpty()) {
+            m_fields.Refresh(&m_db, m_selected);
             m_indices.Refresh(&m_db);
         }
     }
@@ -102,18 +103,8 @@ protected:
     }
     std::string CreateName(const std::string& shown) { return m_db.GetCreateTypeName(shown); }
 
-    // The table as the data source lists it.
-    std::string Listed(const std::string& name) {
-        CListRecorder list;
-        m_db.FillTableList(list);
-        for (const std::string& item : list.m_items) {
-            if (EqualsNoCase(item, name)) {
-                return item;
-            }
-        }
-        ADD_FAILURE() << "no table " << name;
-        return {};
-    }
+    // The table's name as the data source lists it.
+    std::string Listed(const std::string& name) { return ListedTable(m_db, name).m_strName; }
 
     CScriptedMessages m_messages;
     CModalScript m_script;

@@ -215,12 +215,12 @@ TEST_P(TableStatementsTest, FieldsPageAddsAndDrops) {
                  {{"id", "INTEGER", "N/A"}, {"Notes", "VARCHAR", "40"}, {"Memo", "VARCHAR", "20"}});
     EXPECT_FALSE(Enabled(drop));  // refilled: no row selected
 
-    EXPECT_EQ(Changes(log),
-              (std::vector<std::string>{"ALTER TABLE customers ADD Notes " + varcharSql + "(40)",
-                                        "ALTER TABLE customers ADD Age " + integerSql,
-                                        "ALTER TABLE customers ADD Memo " + varcharSql + "(20)",
-                                        "ALTER TABLE customers ADD id " + integerSql,
-                                        "ALTER TABLE customers DROP " + age}));
+    const std::string alter = "ALTER TABLE " + ListedSql("customers");
+    EXPECT_EQ(Changes(log), (std::vector<std::string>{alter + " ADD Notes " + varcharSql + "(40)",
+                                                      alter + " ADD Age " + integerSql,
+                                                      alter + " ADD Memo " + varcharSql + "(20)",
+                                                      alter + " ADD id " + integerSql,
+                                                      alter + " DROP " + age}));
 
     list->SetItemSelected(0, true);
     EXPECT_TRUE(Enabled(drop));
@@ -251,7 +251,7 @@ TEST_P(TableStatementsTest, IndicesPageCreatesAndDrops) {
     ExpectDatabaseError(m_messages);
     EXPECT_EQ(host.m_nReselects, 0);  // only the Indices page refreshes
 
-    const std::string on = " on " + Exact("Customers") + "(";
+    const std::string on = " on " + ListedSql("Customers") + "(";
     EXPECT_EQ(Changes(log),
               (std::vector<std::string>{"CREATE UNIQUE INDEX IX_Name" + on + Exact("LastName") +
                                             ", " + Exact("FirstName") + " )",

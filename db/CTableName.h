@@ -1,0 +1,37 @@
+#pragma once
+// A table as the data source's catalog listed it (catalog, schema and name,
+// exactly as returned), or a name the user typed. A listed table goes into
+// every statement and catalog call as exactly itself: quoted as one identifier,
+// qualified by its schema, never split at dots, never taken as already quoted
+// and never run as a statement. A typed name follows the quoting rule for
+// names the user types.
+
+#include <string>
+
+namespace kestrel {
+
+struct CTableName {
+    std::string m_strCatalog;  // TABLE_CAT as listed (empty when none)
+    std::string m_strSchema;   // TABLE_SCHEM as listed (empty when none)
+    std::string m_strName;     // TABLE_NAME as listed, or the name typed
+    bool m_bListed = false;    // listed by the catalog, not typed
+    std::string m_strShown;    // how the table list shows it (empty: the name)
+
+    // A name the user typed.
+    static CTableName Typed(std::string strName) {
+        CTableName table;
+        table.m_strName = std::move(strName);
+        return table;
+    }
+
+    bool IsEmpty() const { return m_strName.empty(); }
+    const std::string& GetShown() const { return m_strShown.empty() ? m_strName : m_strShown; }
+
+    // The same table (what the list shows does not matter).
+    bool operator==(const CTableName& other) const {
+        return m_bListed == other.m_bListed && m_strCatalog == other.m_strCatalog &&
+               m_strSchema == other.m_strSchema && m_strName == other.m_strName;
+    }
+};
+
+}  // namespace kestrel
