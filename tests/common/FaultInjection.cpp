@@ -78,6 +78,31 @@ void RecordStatement(const SQLCHAR* text, SQLINTEGER length) {
     }
 }
 
+namespace {
+
+std::optional<std::string> ArgumentText(const SQLCHAR* text, SQLSMALLINT length) {
+    if (text == nullptr) {
+        return std::nullopt;
+    }
+    const char* chars = reinterpret_cast<const char*>(text);
+    return length == SQL_NTS ? std::string(chars)
+                             : std::string(chars, static_cast<std::size_t>(length));
+}
+
+}  // namespace
+
+void RecordCatalogCall(ScopedStatementLog::CCatalogCall call) {
+    for (ScopedStatementLog* p = g_pLog; p != nullptr; p = p->m_pPrevious) {
+        p->m_catalogCalls.push_back(call);
+    }
+}
+
+void RecordCatalogCall(const char* function, const SQLCHAR* c, SQLSMALLINT cl, const SQLCHAR* s,
+                       SQLSMALLINT sl, const SQLCHAR* t, SQLSMALLINT tl) {
+    RecordCatalogCall(
+        {function, ArgumentText(c, cl), ArgumentText(s, sl), ArgumentText(t, tl)});
+}
+
 ScopedFault::ScopedFault(const std::string& function, SQLRETURN rc, FaultOptions options)
     : m_pFault(new ArmedFault{function, rc, options}) {
     Faults().push_back(m_pFault.get());
@@ -94,6 +119,7 @@ int ScopedFault::Failed() const {
 
 }  // namespace kestrel::test
 
+using kestrel::test::RecordCatalogCall;
 using kestrel::test::RecordStatement;
 using kestrel::test::ShouldFail;
 
@@ -124,11 +150,24 @@ SQLRETURN __real_SQLStatistics(SQLHSTMT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMA
 SQLRETURN __wrap_SQLStatistics(SQLHSTMT stmt, SQLCHAR* c, SQLSMALLINT cl, SQLCHAR* s,
                                SQLSMALLINT sl, SQLCHAR* t, SQLSMALLINT tl, SQLUSMALLINT u,
                                SQLUSMALLINT r) {
+    RecordCatalogCall("SQLStatistics", c, cl, s, sl, t, tl);
     SQLRETURN rc;
     if (ShouldFail("SQLStatistics", rc)) {
         return rc;
     }
     return __real_SQLStatistics(stmt, c, cl, s, sl, t, tl, u, r);
+}
+
+SQLRETURN __real_SQLPrimaryKeys(SQLHSTMT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*,
+                                SQLSMALLINT);
+SQLRETURN __wrap_SQLPrimaryKeys(SQLHSTMT stmt, SQLCHAR* c, SQLSMALLINT cl, SQLCHAR* s,
+                                SQLSMALLINT sl, SQLCHAR* t, SQLSMALLINT tl) {
+    RecordCatalogCall("SQLPrimaryKeys", c, cl, s, sl, t, tl);
+    SQLRETURN rc;
+    if (ShouldFail("SQLPrimaryKeys", rc)) {
+        return rc;
+    }
+    return __real_SQLPrimaryKeys(stmt, c, cl, s, sl, t, tl);
 }
 
 SQLRETURN __real_SQLTables(SQLHSTMT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*,

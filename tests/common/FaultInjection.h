@@ -6,6 +6,7 @@
 #include <sql.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,8 @@ private:
 };
 
 // While alive, keeps the text of every statement run through SQLExecDirect
-// (logs alive at the same time each keep them all).
+// (logs alive at the same time each keep them all), and the arguments of every
+// catalog call about one table.
 class ScopedStatementLog {
 public:
     ScopedStatementLog();
@@ -45,11 +47,20 @@ public:
     ~ScopedStatementLog();
 
     const std::vector<std::string>& Statements() const { return m_statements; }
+    // "SQLStatistics", "SQLPrimaryKeys": the call and its catalog, schema and
+    // table arguments (nothing for a null argument).
+    struct CCatalogCall {
+        std::string function;
+        std::optional<std::string> catalog, schema, table;
+    };
+    const std::vector<CCatalogCall>& CatalogCalls() const { return m_catalogCalls; }
 
 private:
     friend void RecordStatement(const SQLCHAR* text, SQLINTEGER length);
+    friend void RecordCatalogCall(CCatalogCall call);
 
     std::vector<std::string> m_statements;
+    std::vector<CCatalogCall> m_catalogCalls;
     ScopedStatementLog* m_pPrevious;  // the log made before this one
 };
 

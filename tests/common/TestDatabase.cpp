@@ -227,6 +227,23 @@ std::string EngineTest::Exact(const std::string& name) const {
     return GetEngine() == Engine::PostgreSQL && bCapitals ? Q(name) : name;
 }
 
+std::vector<std::pair<std::string, std::string>> SourceKeys(const TestDatabase& db, bool bLogin) {
+    if (db.GetEngine() == Engine::SQLite) {
+        return {{"Database", db.Name()}};
+    }
+    const std::string& s = db.ConnectString();
+    const bool bPg = db.GetEngine() == Engine::PostgreSQL;
+    std::vector<std::pair<std::string, std::string>> keys = {
+        {bPg ? "Servername" : "Server", *ConnectValue(s, "Server")},
+        {"Port", *ConnectValue(s, "Port")},
+        {"Database", db.Name()},
+        {bPg ? "Username" : "UID", *ConnectValue(s, "Uid")}};
+    if (bLogin) {
+        keys.emplace_back(bPg ? "Password" : "PWD", *ConnectValue(s, "Pwd"));
+    }
+    return keys;
+}
+
 std::string EngineTest::ListedSql(const std::string& table) const {
     return (GetEngine() == Engine::PostgreSQL ? Q("public") + "." : std::string()) + Q(table);
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/common/TestSupport.h"
@@ -68,6 +69,11 @@ private:
     std::optional<CTempFolder> m_dir;  // SQLite's folder
     std::optional<RawConnection> m_raw;
 };
+
+// A user data source named dsn over the fresh database, with the keys each
+// driver reads from odbc.ini; with bLogin its user and password are stored too,
+// else only its user.
+std::vector<std::pair<std::string, std::string>> SourceKeys(const TestDatabase& db, bool bLogin);
 
 // The connect string of a server engine's admin database from the environment
 // scripts/test sets; fails the test (never skips) when it is missing.

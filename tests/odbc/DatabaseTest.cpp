@@ -124,6 +124,39 @@ TEST_P(DatabaseLoginTest, LoginRefusedAsksForUserAndPassword) {
     EXPECT_TRUE(db.IsOpen());
 }
 
+// The login is asked with the user the data source stores; an empty user field
+// keeps that user; a refused login (wrong password, or a user the server does
+// not know) asks again instead of ending in an error.
+TEST_P(DatabaseLoginTest, TheStoredUserIsOfferedAndKept) {
+    const std::string password = *ConnectValue(Db().ConnectString(), "Pwd");
+    const std::string dsn = std::string("Kestrel Login ") + EngineName(GetEngine());
+    const std::string nobody = std::string("Kestrel No User ") + EngineName(GetEngine());
+    std::vector<std::pair<std::string, std::string>> withoutUser = SourceKeys(Db(), false);
+    withoutUser.pop_back();
+    const std::string driver = *ConnectValue(Db().ConnectString(), "Driver");
+    PrivateOdbcIni ini({{dsn, driver, SourceKeys(Db(), false)}, {nobody, driver, withoutUser}});
+
+    CScriptedPrompt prompt;
+    prompt.AnswerLogin(LoginAnswer{"", "not-the-password"});
+    prompt.AnswerLogin(LoginAnswer{"", password});
+    CDatabase db;
+    ASSERT_TRUE(db.OpenEx(("DSN=" + dsn).c_str()));
+    EXPECT_EQ(prompt.m_nLoginCalls, 2);
+    EXPECT_EQ(prompt.m_strLoginUser, "kestrel");
+    EXPECT_EQ(ConnectValue(db.GetConnect(), "UID").value_or("kestrel"), "kestrel");
+    db.Close();
+
+    // No user stored and none typed: the driver tries another account, which
+    // the server refuses; that is asked again like any refused login.
+    prompt.AnswerLogin(LoginAnswer{"", password});
+    prompt.AnswerLogin(std::nullopt);
+    bool bOpened = true;
+    EXPECT_NO_THROW(bOpened = db.OpenEx(("DSN=" + nobody).c_str()));
+    EXPECT_FALSE(bOpened);
+    EXPECT_EQ(prompt.m_nLoginCalls, 4);
+    EXPECT_EQ(prompt.m_strLoginUser, "");
+}
+
 KESTREL_INSTANTIATE_ENGINES(DatabaseTest);
 INSTANTIATE_TEST_SUITE_P(Servers, DatabaseLoginTest,
                          ::testing::Values(Engine::PostgreSQL, Engine::MariaDB), EngineParamName());
