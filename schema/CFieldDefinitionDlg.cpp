@@ -66,8 +66,8 @@ void CFieldDefinitionDlg::OnSelchangeType() {
     m_pSizeLabel->setVisible(bNeeds);
     m_pSizeLabel->setText(label);
     // The label is the driver's word for the parameters; say when they may stay empty.
-    m_pSizeEdit->setPlaceholderText(bNeeds && !SelectedTypeRequiresSize() ? QStringLiteral("optional")
-                                                                          : QString());
+    m_pSizeEdit->setPlaceholderText(
+        bNeeds && !SelectedTypeRequiresSize() ? QStringLiteral("optional") : QString());
     UpdateControls();
 }
 
@@ -115,9 +115,10 @@ std::string CFieldDefinitionDlg::FieldSizeMessage() const {
     const std::int32_t nMax = m_pDB->GetTypeSize(type);
     const long nValue = LeadingInteger(m_strFieldSize);
     if (nMax > 0 && (nValue < 1 || nValue > nMax)) {
-        message = FormatText("Field size must be between 1 and %s, the largest size the ODBC "
-                             "driver reports for %s",
-                             {std::to_string(nMax), type});
+        message = FormatText(
+            "Field size must be between 1 and %s, the largest size the ODBC "
+            "driver reports for %s",
+            {std::to_string(nMax), type});
     } else if (nValue < 1) {
         message = "Field size must be at least 1";
     }

@@ -97,8 +97,9 @@ TEST_P(TypeListTest, TheDriversTypes) {
     EXPECT_EQ(m_db.GetTypeSize("VARCHAR"), 255);
     EXPECT_TRUE(EqualsNoCase(m_db.GetCreateTypeName("VarChar"), "varchar"));
     for (const int nDataType : {SQL_DOUBLE, SQL_LONGVARCHAR}) {
-        const auto first = std::find_if(m_db.m_aTypes.begin(), m_db.m_aTypes.end(),
-                                        [&](const CTypeInfo& t) { return t.m_nDataType == nDataType; });
+        const auto first =
+            std::find_if(m_db.m_aTypes.begin(), m_db.m_aTypes.end(),
+                         [&](const CTypeInfo& t) { return t.m_nDataType == nDataType; });
         ASSERT_NE(first, m_db.m_aTypes.end()) << nDataType;
         EXPECT_FALSE(m_db.TypeRequiresSize(first->m_strLocalTypeName)) << first->m_strLocalTypeName;
     }
@@ -157,10 +158,13 @@ TEST_P(TypeListTest, ARefusedTypeListLeavesTheConnectionOpen) {
 KESTREL_INSTANTIATE_ENGINES(TypeListTest);
 
 TEST_P(TypeListLookups, ShownNamesAndTypeNames) {
-    m_db.m_aTypes = {Type("VARCHAR", "Text", "length", 255),   Type("INTEGER", "INTEGER", "", 10),
-                     Type("CHAR", "Text", "length", 254),      Type("ENUM", "ENUM", "", 65535),
+    m_db.m_aTypes = {Type("VARCHAR", "Text", "length", 255),
+                     Type("INTEGER", "INTEGER", "", 10),
+                     Type("CHAR", "Text", "length", 254),
+                     Type("ENUM", "ENUM", "", 65535),
                      Type("NUMERIC", "NUMERIC", "precision,scale", 28),
-                     Type("integer", "integer", "", 10),       Type("LIST", "LIST", "values", 0)};
+                     Type("integer", "integer", "", 10),
+                     Type("LIST", "LIST", "values", 0)};
 
     // Each shown name once, as its first row gives it; no value lists.
     CListRecorder combo(IListTarget::Kind::ComboBox);

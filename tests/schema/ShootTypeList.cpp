@@ -40,7 +40,8 @@ int main(int argc, char** argv) {
     CApplication app(argc, argv);
     const char* connect = std::getenv("KESTREL_CONNECT");  // not an argument: it holds a password
     if (argc < 2 || connect == nullptr) {
-        std::fprintf(stderr, "usage: KESTREL_CONNECT=<connect string> kestrel_shoot_type_list <png>\n");
+        std::fprintf(stderr,
+                     "usage: KESTREL_CONNECT=<connect string> kestrel_shoot_type_list <png>\n");
         return 2;
     }
     const QString file = QString::fromLocal8Bit(argv[1]);
