@@ -9,6 +9,7 @@
 
 #include "db/CMODBCException.h"
 #include "db/SQLTypeName.h"
+#include "db/TypeRules.h"
 #include "framework/odbc/CDBException.h"
 #include "framework/odbc/CNotSupportedException.h"
 #include "framework/odbc/ConnectString.h"
@@ -774,6 +775,12 @@ bool CMODBC::TypeNeedsSize(const std::string& strName) {
     return !GetTypeCreateParams(strName).empty();
 }
 
+bool CMODBC::TypeRequiresSize(const std::string& strName) {
+    CheckOpen();
+    const CTypeInfo* pType = FindTypeByName(strName);
+    return pType != nullptr && kestrel::TypeRequiresSize(*pType);
+}
+
 const std::string& CMODBC::GetCreateTypeName(const std::string& strName) {
     static std::string s_strNoType;
     CheckOpen();
@@ -789,10 +796,20 @@ const std::string& CMODBC::GetCreateTypeName(const std::string& strName) {
 void CMODBC::FillTypeList(IListTarget& combo) {
     CheckOpen();
     combo.ResetContent();
-    CTypeInfo info;
-    for (int i = 0; i < GetTypeCount(); ++i) {
-        GetTypeInfo(i, info);
-        combo.AddString(info.m_strLocalTypeName);
+    // Drivers list one name under several SQL types (psqlODBC: varchar as
+    // VARCHAR and WVARCHAR, date as DATE and TYPE_DATE). Lookups answer from
+    // the first row of a name, so the first row decides whether it is listed.
+    std::vector<const std::string*> shown;
+    for (const CTypeInfo& type : m_aTypes) {
+        const std::string& name = type.m_strLocalTypeName;
+        if (std::any_of(shown.begin(), shown.end(),
+                        [&](const std::string* p) { return EqualsNoCase(*p, name); })) {
+            continue;
+        }
+        shown.push_back(&name);
+        if (!IsValueListType(type)) {
+            combo.AddString(name);
+        }
     }
 }
 

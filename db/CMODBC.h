@@ -91,10 +91,15 @@ public:
     std::int32_t GetTypeSize(int nPos);
     std::int32_t GetTypeSize(const std::string& strName);  // -1 when no type matches
     std::string GetTypeCreateParams(const std::string& strName);
+    // The type takes a size (it has create parameters): the size field shows.
     bool TypeNeedsSize(const std::string& strName);
+    // The size must be given (TypeRequiresSize of db/TypeRules.h); false when no type matches.
+    bool TypeRequiresSize(const std::string& strName);
     // TYPE_NAME of the type shown under strName; empty when none is.
     const std::string& GetCreateTypeName(const std::string& strName);
-    // Fills the target (always as a combo box) with the shown type names.
+    // Fills the target (always as a combo box) with the shown names of the
+    // types a field can be made of: each name once, as its first row gives
+    // it, and no value-list types (ENUM, SET).
     void FillTypeList(IListTarget& combo);
 
     // A typed table name as it goes into a statement: by the quoting rule, and

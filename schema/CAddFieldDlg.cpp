@@ -4,7 +4,6 @@
 #include <QPushButton>
 
 #include "framework/ui/CMessageService.h"
-#include "schema/SchemaSql.h"
 
 namespace kestrel {
 
@@ -28,9 +27,9 @@ void CAddFieldDlg::OnOK() {
     ReadDefinition();
     if (!IsSizeFieldShown()) {
         m_strFieldSize.clear();
-    } else if (!IsSizeText(m_strFieldSize)) {
-        // The size goes into the statement as typed: only digits, or digits,digits.
-        CMessageService::ShowPlain(kSizeTextMessage, this);
+    } else if (const std::string message = FieldSizeMessage(); !message.empty()) {
+        // The same size rule as Create table's Add; the dialog stays open on the size.
+        CMessageService::ShowPlain(message, this);
         GotoDlgCtrl(m_pSizeEdit);
         return;
     }

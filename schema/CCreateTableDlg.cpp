@@ -66,7 +66,6 @@ void CCreateTableDlg::OnAdd() {
     ReadFields();
     std::string message;
     QWidget* pTarget = nullptr;
-    const long nValue = LeadingInteger(m_strFieldSize);
 
     // Each check that fails replaces an earlier one's message: the last one is shown.
     if (m_strFieldName.empty()) {
@@ -78,17 +77,10 @@ void CCreateTableDlg::OnAdd() {
     }
     const std::string type = SelectedType();
     const bool bSized = SelectedTypeNeedsSize();
-    if (bSized) {
-        // The size goes into the statement as typed: only digits, or digits,digits.
-        if (!IsSizeText(m_strFieldSize)) {
-            message = kSizeTextMessage;
-            pTarget = m_pSizeEdit;
-        }
-        const std::int32_t nMax = m_pDB->GetTypeSize(type);
-        if (nValue > nMax || nValue < 1) {
-            message = FormatText("Field size must be between 1 and %s", {std::to_string(nMax)});
-            pTarget = m_pSizeEdit;
-        }
+    // The same size rule as the Add Field dialog's OK.
+    if (std::string sizeMessage = FieldSizeMessage(); !sizeMessage.empty()) {
+        message = std::move(sizeMessage);
+        pTarget = m_pSizeEdit;
     }
     for (int i = 0; i < m_pFieldList->GetItemCount(); ++i) {
         if (EqualsNoCase(m_pFieldList->GetItemText(i, colName), m_strFieldName)) {

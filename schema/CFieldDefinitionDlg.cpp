@@ -11,6 +11,7 @@
 #include "framework/ui/CListTarget.h"
 #include "framework/ui/HandlerGuard.h"
 #include "framework/ui/QtText.h"
+#include "schema/SchemaSql.h"
 
 namespace kestrel {
 
@@ -40,6 +41,13 @@ bool CFieldDefinitionDlg::SelectedTypeNeedsSize() const {
     return m_pDB->TypeNeedsSize(SelectedType());
 }
 
+bool CFieldDefinitionDlg::SelectedTypeRequiresSize() const {
+    if (m_pTypeBox->GetCurSel() < 0) {
+        return false;
+    }
+    return m_pDB->TypeRequiresSize(SelectedType());
+}
+
 std::string CFieldDefinitionDlg::SelectedType() const {
     const int nSel = m_pTypeBox->GetCurSel();
     return nSel < 0 ? std::string() : m_pTypeBox->GetLBText(nSel);
@@ -57,6 +65,9 @@ void CFieldDefinitionDlg::OnSelchangeType() {
     m_pSizeEdit->setVisible(bNeeds);
     m_pSizeLabel->setVisible(bNeeds);
     m_pSizeLabel->setText(label);
+    // The label is the driver's word for the parameters; say when they may stay empty.
+    m_pSizeEdit->setPlaceholderText(
+        bNeeds && !SelectedTypeRequiresSize() ? QStringLiteral("optional") : QString());
     UpdateControls();
 }
 
@@ -83,7 +94,35 @@ void CFieldDefinitionDlg::WriteDefinition() {
 
 bool CFieldDefinitionDlg::IsDefinitionComplete() const {
     return !m_strFieldName.empty() && m_pTypeBox->GetCurSel() >= 0 &&
-           (!IsSizeFieldShown() || LeadingInteger(m_strFieldSize) != 0);
+           (!IsSizeFieldShown() || LeadingInteger(m_strFieldSize) != 0 ||
+            (m_strFieldSize.empty() && !SelectedTypeRequiresSize()));
+}
+
+std::string CFieldDefinitionDlg::FieldSizeMessage() const {
+    if (!SelectedTypeNeedsSize() || (m_strFieldSize.empty() && !SelectedTypeRequiresSize())) {
+        return {};
+    }
+    std::string message;
+    // The size goes into the statement as typed: only digits, or digits,digits.
+    if (!IsSizeText(m_strFieldSize)) {
+        message = kSizeTextMessage;
+    }
+    // The upper bound is the driver's COLUMN_SIZE for the type, which is not
+    // always the server's own limit (psqlODBC's varchar gives its MaxVarcharSize
+    // setting), so the message says where it comes from. A driver that gives no
+    // column size (0, or SQL_NO_TOTAL) sets no upper bound.
+    const std::string type = SelectedType();
+    const std::int32_t nMax = m_pDB->GetTypeSize(type);
+    const long nValue = LeadingInteger(m_strFieldSize);
+    if (nMax > 0 && (nValue < 1 || nValue > nMax)) {
+        message = FormatText(
+            "Field size must be between 1 and %s, the largest size the ODBC "
+            "driver reports for %s",
+            {std::to_string(nMax), type});
+    } else if (nValue < 1) {
+        message = "Field size must be at least 1";
+    }
+    return message;
 }
 
 }  // namespace kestrel

@@ -96,6 +96,7 @@ TEST(CMODBCStates, CallsThatNeedAConnectionOrATable) {
         {"GetTypeSize(name)", [&] { db.GetTypeSize("varchar"); }, notOpen},
         {"GetTypeCreateParams", [&] { db.GetTypeCreateParams("varchar"); }, notOpen},
         {"TypeNeedsSize", [&] { db.TypeNeedsSize("varchar"); }, notOpen},
+        {"TypeRequiresSize", [&] { db.TypeRequiresSize("varchar"); }, notOpen},
         {"GetCreateTypeName", [&] { db.GetCreateTypeName("varchar"); }, notOpen},
         {"FillTypeList", [&] { db.FillTypeList(list); }, notOpen},
         {"GetFieldCount", [&] { db.GetFieldCount(); }, "Table not open"},

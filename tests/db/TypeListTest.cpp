@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 #include <sqlext.h>
 
+#include <algorithm>
+
 #include "db/CMODBCException.h"
+#include "db/TypeRules.h"
 #include "framework/odbc/OdbcHandle.h"
 #include "framework/odbc/TextUtil.h"
 #include "tests/common/FaultInjection.h"
@@ -67,16 +70,40 @@ TEST_P(TypeListTest, TheDriversTypes) {
         EXPECT_EQ(type.m_nColumnSize, m_db.GetTypeSize(i));
     }
 
+    // The combo offers each type a field can be made of once: psqlODBC and
+    // MariaDB list some names under two SQL types, MariaDB lists ENUM and SET.
     CListRecorder combo(IListTarget::Kind::Other);  // always treated as a combo box
     m_db.FillTypeList(combo);
-    ASSERT_EQ(combo.m_items.size(), static_cast<std::size_t>(count));
+    for (std::size_t i = 0; i < combo.m_items.size(); ++i) {
+        for (std::size_t j = 0; j < i; ++j) {
+            EXPECT_FALSE(EqualsNoCase(combo.m_items[i], combo.m_items[j])) << combo.m_items[i];
+        }
+    }
+    for (const CTypeInfo& type : m_db.m_aTypes) {
+        const bool bValueList =
+            EqualsNoCase(type.m_strTypeName, "ENUM") || EqualsNoCase(type.m_strTypeName, "SET");
+        const bool bListed =
+            std::any_of(combo.m_items.begin(), combo.m_items.end(),
+                        [&](const std::string& item) { return item == type.m_strLocalTypeName; });
+        EXPECT_EQ(bListed, !bValueList) << type.m_strLocalTypeName;
+    }
     EXPECT_EQ(combo.m_items.front(), m_db.m_aTypes.front().m_strLocalTypeName);
 
-    // VARCHAR takes a length on every engine.
+    // VARCHAR needs a length on every engine; the first DOUBLE and long text
+    // type do without one, whatever parameters the driver gives them.
     EXPECT_TRUE(m_db.TypeNeedsSize("VarChar"));
+    EXPECT_TRUE(m_db.TypeRequiresSize("VarChar"));
     EXPECT_FALSE(m_db.GetTypeCreateParams("varchar").empty());
     EXPECT_EQ(m_db.GetTypeSize("VARCHAR"), 255);
     EXPECT_TRUE(EqualsNoCase(m_db.GetCreateTypeName("VarChar"), "varchar"));
+    for (const int nDataType : {SQL_DOUBLE, SQL_LONGVARCHAR}) {
+        const auto first =
+            std::find_if(m_db.m_aTypes.begin(), m_db.m_aTypes.end(),
+                         [&](const CTypeInfo& t) { return t.m_nDataType == nDataType; });
+        ASSERT_NE(first, m_db.m_aTypes.end()) << nDataType;
+        EXPECT_FALSE(m_db.TypeRequiresSize(first->m_strLocalTypeName)) << first->m_strLocalTypeName;
+    }
+    EXPECT_FALSE(m_db.TypeRequiresSize("no such type"));
 
     EXPECT_FALSE(m_db.TypeNeedsSize("no such type"));
     EXPECT_EQ(m_db.GetTypeSize("no such type"), -1);
@@ -131,13 +158,18 @@ TEST_P(TypeListTest, ARefusedTypeListLeavesTheConnectionOpen) {
 KESTREL_INSTANTIATE_ENGINES(TypeListTest);
 
 TEST_P(TypeListLookups, ShownNamesAndTypeNames) {
-    m_db.m_aTypes = {Type("VARCHAR", "Text", "length", 255), Type("INTEGER", "INTEGER", "", 10),
+    m_db.m_aTypes = {Type("VARCHAR", "Text", "length", 255),
+                     Type("INTEGER", "INTEGER", "", 10),
                      Type("CHAR", "Text", "length", 254),
-                     Type("NUMERIC", "NUMERIC", "precision,scale", 28)};
+                     Type("ENUM", "ENUM", "", 65535),
+                     Type("NUMERIC", "NUMERIC", "precision,scale", 28),
+                     Type("integer", "integer", "", 10),
+                     Type("LIST", "LIST", "values", 0)};
 
+    // Each shown name once, as its first row gives it; no value lists.
     CListRecorder combo(IListTarget::Kind::ComboBox);
     m_db.FillTypeList(combo);
-    EXPECT_EQ(combo.m_items, (std::vector<std::string>{"Text", "INTEGER", "Text", "NUMERIC"}));
+    EXPECT_EQ(combo.m_items, (std::vector<std::string>{"Text", "INTEGER", "NUMERIC"}));
 
     // Shown name to the name for CREATE TABLE; two types shown alike answer from the first.
     EXPECT_EQ(m_db.GetCreateTypeName("TEXT"), "VARCHAR");
@@ -157,3 +189,39 @@ TEST_P(TypeListLookups, ShownNamesAndTypeNames) {
 }
 
 KESTREL_INSTANTIATE_SQLITE(TypeListLookups);
+
+// Which types need a size, and which cannot be made from a name and a size,
+// with the parameters the three drivers give them.
+TEST(TypeRules, SizesAndValueLists) {
+    struct Case {
+        const char* name;
+        int nDataType;
+        const char* params;
+        bool bRequiresSize;
+        bool bValueList;
+    };
+    const Case cases[] = {
+        {"varchar", SQL_VARCHAR, "max. length", true, false},  // psqlODBC
+        {"VARCHAR", SQL_WVARCHAR, "length", true, false},
+        {"CHAR", SQL_WCHAR, "length", true, false},
+        {"char", SQL_CHAR, "Length", true, false},
+        {"BINARY", SQL_BINARY, "length", true, false},
+        {"VARBINARY", SQL_VARBINARY, "length", true, false},
+        {"uuid", SQL_VARCHAR, "", false, false},
+        {"DOUBLE", SQL_DOUBLE, "precision,scale", false, false},  // MariaDB
+        {"numeric", SQL_NUMERIC, "precision, scale", false, false},
+        {"TIMESTAMP", SQL_TYPE_TIMESTAMP, "scale", false, false},
+        {"text", SQL_LONGVARCHAR, "length", false, false},  // SQLite
+        {"nvarchar(max)", SQL_WLONGVARCHAR, "max length", false, false},
+        {"ENUM", SQL_VARCHAR, "", false, true},  // MariaDB gives no parameters
+        {"set", SQL_VARCHAR, "", false, true},
+        {"SETTING", SQL_VARCHAR, "", false, false},
+        {"ENUMERATION", SQL_VARCHAR, "'value1','value2',...", false, true},
+    };
+    for (const Case& c : cases) {
+        CTypeInfo type = Type(c.name, c.name, c.params, 255);
+        type.m_nDataType = static_cast<std::int16_t>(c.nDataType);
+        EXPECT_EQ(TypeRequiresSize(type), c.bRequiresSize) << c.name;
+        EXPECT_EQ(IsValueListType(type), c.bValueList) << c.name;
+    }
+}

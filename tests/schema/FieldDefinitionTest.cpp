@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlext.h>
+
 #include <QLabel>
 #include <optional>
 
@@ -17,24 +19,31 @@ using namespace kestrel::test;
 
 namespace {
 
-CTypeInfo MakeType(const std::string& name, const std::string& params, std::int32_t size) {
+CTypeInfo MakeType(const std::string& name, int nDataType, const std::string& params,
+                   std::int32_t size) {
     CTypeInfo info;
     info.m_strTypeName = name;
     info.m_strLocalTypeName = name;
+    info.m_nDataType = static_cast<std::int16_t>(nDataType);
     info.m_strCreateParams = params;
     info.m_nColumnSize = size;
     return info;
 }
 
+// VARCHAR needs a size; DECIMAL's may stay empty; BLOBISH's driver gives no column size.
 class FieldDefinitionTest : public SchemaTest {
 protected:
     void SetUp() override {
         SchemaTest::SetUp();
-        m_db.m_aTypes = {MakeType("INTEGER", "", 10), MakeType("VARCHAR", "max length", 255),
-                         MakeType("DECIMAL", "precision,scale", 38),
-                         MakeType("BLOBISH", "length", -1)};
+        m_db.m_aTypes = {MakeType("INTEGER", SQL_INTEGER, "", 10),
+                         MakeType("VARCHAR", SQL_VARCHAR, "max length", 255),
+                         MakeType("DECIMAL", SQL_DECIMAL, "precision,scale", 38),
+                         MakeType("BLOBISH", SQL_VARBINARY, "length", SQL_NO_TOTAL)};
     }
 };
+
+const std::string kVarcharRange =
+    "Field size must be between 1 and 255, the largest size the ODBC driver reports for VARCHAR";
 
 // One thing the user does in a field definition.
 struct Step {
@@ -176,13 +185,71 @@ TEST_P(FieldDefinitionTest, AddFieldDialog) {
          std::nullopt,
          false,
          kSizeTextMessage},
+        // The same range check as Create table's Add, the range winning.
         {"size -5",
          {Name("Notes"), PickType("VARCHAR"), Size("-5")},
          true,
          "Max length",
          std::nullopt,
          false,
+         kVarcharRange},
+        {"the column size",
+         {Name("Notes"), PickType("VARCHAR"), Size("255")},
+         true,
+         "Max length",
+         std::vector<std::string>{"Notes", "VARCHAR", "255"},
+         false,
+         ""},
+        {"one past the column size",
+         {Name("Notes"), PickType("VARCHAR"), Size("256")},
+         true,
+         "Max length",
+         std::nullopt,
+         false,
+         kVarcharRange},
+        {"a precision past the column size",
+         {Name("Price"), PickType("DECIMAL"), Size("39,2")},
+         true,
+         "Precision,scale",
+         std::nullopt,
+         false,
+         "Field size must be between 1 and 38, the largest size the ODBC driver reports for "
+         "DECIMAL"},
+        {"an optional size left empty",
+         {Name("Price"), PickType("DECIMAL")},
+         true,
+         "Precision,scale",
+         std::vector<std::string>{"Price", "DECIMAL", ""},
+         false,
+         ""},
+        {"an optional size of 0",
+         {Name("Price"), PickType("DECIMAL"), Size("0")},
+         false,
+         "Precision,scale",
+         std::nullopt,
+         false,
+         ""},
+        {"an optional size not a number",
+         {Name("Price"), PickType("DECIMAL"), Size("8;")},
+         true,
+         "Precision,scale",
+         std::nullopt,
+         false,
          kSizeTextMessage},
+        {"no column size: no upper bound",
+         {Name("Data"), PickType("BLOBISH"), Size("100000")},
+         true,
+         "Length",
+         std::vector<std::string>{"Data", "BLOBISH", "100000"},
+         false,
+         ""},
+        {"no column size, a negative size",
+         {Name("Data"), PickType("BLOBISH"), Size("-5")},
+         true,
+         "Length",
+         std::nullopt,
+         false,
+         "Field size must be at least 1"},
         {"size with a parenthesis",
          {Name("Notes"), PickType("VARCHAR"), Size("5) x")},
          true,
@@ -216,6 +283,8 @@ TEST_P(FieldDefinitionTest, AddFieldDialog) {
             EXPECT_EQ(!label->isHidden(), c.label.has_value());
             if (c.label) {
                 EXPECT_EQ(GetWindowText(label), *c.label);
+                // A size that may stay empty says so.
+                EXPECT_EQ(size->placeholderText().isEmpty(), *c.label != "Precision,scale");
             }
             if (!c.bOk) {
                 return IDCANCEL;
@@ -293,28 +362,46 @@ TEST_P(FieldDefinitionTest, CreateTableDialog) {
          {false, true, false, false, false}},
         {"a size above the column size",
          {Name("N"), PickType("VARCHAR"), Size("300"), Press(Step::Add)},
-         "Field size must be between 1 and 255",
+         kVarcharRange,
          IDC_FIELD_SIZE,
          {},
          {false, true, false, false, false}},
         {"a negative size",
          {Name("N"), PickType("VARCHAR"), Size("-5"), Press(Step::Add)},
-         "Field size must be between 1 and 255",
+         kVarcharRange,
          IDC_FIELD_SIZE,
          {},
          {false, true, false, false, false}},
         {"no name and a size out of range: the size wins",
          {PickType("VARCHAR"), Size("300"), Press(Step::Add)},
-         "Field size must be between 1 and 255",
+         kVarcharRange,
          IDC_FIELD_SIZE,
          {},
          none},
         {"a type of unknown column size",
          {Name("B"), PickType("BLOBISH"), Size("10"), Press(Step::Add)},
-         "Field size must be between 1 and -1",
+         "",
+         IDC_FIELD_NAME,
+         {{"B", "BLOBISH", "10", "Y"}},
+         none},
+        {"the column size",
+         {Name("N"), PickType("VARCHAR"), Size("255"), Press(Step::Add)},
+         "",
+         IDC_FIELD_NAME,
+         {{"N", "VARCHAR", "255", "Y"}},
+         none},
+        {"an optional size left empty",
+         {Name("P"), PickType("DECIMAL"), Press(Step::Add)},
+         "",
+         IDC_FIELD_NAME,
+         {{"P", "DECIMAL", "", "Y"}},
+         none},
+        {"a size needed, none typed",
+         {Name("N"), PickType("VARCHAR"), Press(Step::Add)},
+         kVarcharRange,
          IDC_FIELD_SIZE,
          {},
-         {false, true, false, false, false}},
+         none},
         {"no type",
          {Name("N"), Press(Step::Add)},
          "Please select a field type",

@@ -101,6 +101,16 @@ protected:
         ADD_FAILURE() << "no type " << nDataType;
         return {};
     }
+    // The shown name of the data source's first type of an SQL type code.
+    std::string Shown(int nDataType) const {
+        for (const CTypeInfo& type : m_db.m_aTypes) {
+            if (type.m_nDataType == nDataType) {
+                return type.m_strLocalTypeName;
+            }
+        }
+        ADD_FAILURE() << "no type " << nDataType;
+        return {};
+    }
     std::string CreateName(const std::string& shown) { return m_db.GetCreateTypeName(shown); }
 
     // The table's name as the data source lists it.

@@ -228,6 +228,97 @@ TEST_P(TableStatementsTest, FieldsPageAddsAndDrops) {
     EXPECT_FALSE(Enabled(drop));
 }
 
+// Types whose parameters are optional (a DOUBLE's precision and scale on
+// MariaDB, SQLite's text length) go without a size, and without parentheses,
+// through both dialogs.
+TEST_P(TableStatementsTest, TypesThatNeedNoSize) {
+    const std::string dbl = Shown(SQL_DOUBLE);
+    const std::string text = Shown(SQL_LONGVARCHAR);
+    ScopedStatementLog log;
+    CCreateTableDlg dlg(&m_db);
+    m_script.Then([&](QDialog&) {
+        TypeInto(dlg.GetDlgItem(IDC_TABLE_NAME), "readings");
+        AddDefinition(dlg, "id", Shown(SQL_INTEGER, false), "", false);
+        AddDefinition(dlg, "reading", dbl, "", true);
+        AddDefinition(dlg, "remark", text, "", true);
+        EXPECT_TRUE(CModalScript::Press(dlg, IDOK));
+        return IDCANCEL;
+    });
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+
+    CTestHost host(m_db);
+    host.Select(Listed("readings"));
+    ScriptAddField("later", dbl, "");
+    host.m_fields.Item<QPushButton>(IDC_ADD)->click();
+    ScriptAddField("notes", text, "");
+    host.m_fields.Item<QPushButton>(IDC_ADD)->click();
+
+    const std::string types =
+        " NOT NULL, reading " + CreateName(dbl) + " NULL, remark " + CreateName(text) + " NULL)";
+    EXPECT_EQ(Changes(log),
+              (std::vector<std::string>{
+                  "CREATE TABLE readings( id " + CreateName(Shown(SQL_INTEGER, false)) + types,
+                  "ALTER TABLE readings ADD later " + CreateName(dbl),
+                  "ALTER TABLE readings ADD notes " + CreateName(text)}));
+    const auto rows = ListRows(host.m_fields.Item<CListCtrl>(IDC_FIELD_LIST));
+    ASSERT_EQ(rows.size(), 5U);
+    const char* names[] = {"id", "reading", "remark", "later", "notes"};
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_TRUE(EqualsNoCase(rows[i][0], names[i])) << rows[i][0];
+    }
+    for (const std::size_t i : {1U, 3U}) {  // psqlODBC describes a float8 column as FLOAT
+        EXPECT_TRUE(rows[i][1] == "DOUBLE" || rows[i][1] == "FLOAT") << rows[i][1];
+    }
+}
+
+// Create table and Add Field take a VARCHAR of the driver's largest size and
+// refuse one past it alike, saying where the limit comes from.
+TEST_P(TableStatementsTest, BothDialogsShareTheSizeLimit) {
+    const std::string varchar = Shown(SQL_VARCHAR, true);
+    const std::int32_t nMax = m_db.GetTypeSize(varchar);
+    ASSERT_GT(nMax, 0);
+    const std::string largest = std::to_string(nMax);
+    const std::string past = std::to_string(nMax + 1);
+    const std::string refused = "Field size must be between 1 and " + largest +
+                                ", the largest size the ODBC driver reports for " + varchar;
+
+    CCreateTableDlg dlg(&m_db);
+    m_script.Then([&](QDialog&) {
+        TypeInto(dlg.GetDlgItem(IDC_TABLE_NAME), "sized");
+        AddDefinition(dlg, "a", varchar, past, true);
+        EXPECT_EQ(m_messages.Last().text, refused);
+        EXPECT_EQ(dlg.focusWidget(), dlg.GetDlgItem(IDC_FIELD_SIZE));
+        EXPECT_EQ(dlg.Item<CListCtrl>(IDC_FIELDDEF_LIST)->GetItemCount(), 0);
+        TypeInto(dlg.GetDlgItem(IDC_FIELD_SIZE), largest);
+        dlg.Item<QPushButton>(IDC_ADD)->click();
+        EXPECT_TRUE(CModalScript::Press(dlg, IDOK));
+        return IDCANCEL;
+    });
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(m_messages.Count(), 1U);
+
+    CTestHost host(m_db);
+    host.Select(Listed("sized"));
+    ScopedStatementLog log;
+    m_script.Then([&](QDialog& d) {
+        auto& add = dynamic_cast<CAddFieldDlg&>(d);
+        TypeInto(add.GetDlgItem(IDC_FIELD_NAME), "b");
+        EXPECT_TRUE(Choose(*add.Item<CComboBox>(IDC_FIELD_TYPE), varchar));
+        TypeInto(add.GetDlgItem(IDC_FIELD_SIZE), past);
+        EXPECT_FALSE(CModalScript::Press(d, IDOK));
+        EXPECT_EQ(m_messages.Last().text, refused);
+        EXPECT_EQ(add.focusWidget(), add.GetDlgItem(IDC_FIELD_SIZE));
+        TypeInto(add.GetDlgItem(IDC_FIELD_SIZE), largest);
+        EXPECT_TRUE(CModalScript::Press(d, IDOK));
+        return IDCANCEL;
+    });
+    host.m_fields.Item<QPushButton>(IDC_ADD)->click();
+    EXPECT_EQ(m_messages.Count(), 2U);
+    EXPECT_EQ(Changes(log), (std::vector<std::string>{"ALTER TABLE sized ADD b " +
+                                                      CreateName(varchar) + "(" + largest + ")"}));
+    ExpectFields(host.m_fields, {{"a", "VARCHAR", largest}, {"b", "VARCHAR", largest}});
+}
+
 // CREATE INDEX from the Indices page, the index then listed; a refused one
 // keeps the dialog open; DROP INDEX of the first selected row.
 TEST_P(TableStatementsTest, IndicesPageCreatesAndDrops) {
