@@ -10,6 +10,7 @@
 #include "framework/odbc/CNotSupportedException.h"
 #include "framework/odbc/OdbcHandle.h"
 #include "tests/common/FaultInjection.h"
+#include "tests/common/ListedTable.h"
 #include "tests/common/PrivateOdbcIni.h"
 #include "tests/db/DbTestSupport.h"
 
@@ -34,6 +35,8 @@ std::string ThrownText(const std::function<void()>& call) {
 }
 
 class CMODBCTest : public DbTest {};
+// What needs a server: a connection that can be lost.
+class CMODBCServerTest : public DbTest {};
 
 }  // namespace
 
@@ -377,4 +380,75 @@ TEST_P(CMODBCTest, ColumnReadersCutLongTextsAndReadNullAsEmptyOrZero) {
     EXPECT_TRUE(sink.m_messages.empty());
 }
 
+// A long statement is the user's own and runs; catalog calls never see it, and
+// a typed name longer than the data source takes gets a message before any
+// call (MariaDB's driver once crashed on such a name in SQLStatistics).
+TEST_P(CMODBCTest, LongTextsNeverReachTheCatalog) {
+    Raw().Exec("CREATE TABLE t (id INTEGER)");
+    Raw().Exec("INSERT INTO t VALUES (1)");
+    std::string statement = "SELECT id FROM t WHERE id IN (1";
+    while (statement.size() < 600) {
+        statement += ", 1";
+    }
+    statement += ")";
+    const CTableName chosen = ListedTable(m_db, "t");
+    m_db.OpenTable(chosen);
+    {
+        ScopedStatementLog log;
+        m_db.OpenTable(statement);
+        EXPECT_TRUE(log.CatalogCalls().empty());
+        EXPECT_FALSE(m_db.m_pRecordset->IsEOF());
+        EXPECT_EQ(m_db.GetTable(), chosen);  // the chosen table stays
+    }
+
+    const SQLUSMALLINT nMax = m_db.GetMaxTableNameLength();
+    ASSERT_GT(nMax, 0) << "every driver here tells its limit";
+    const std::string longName(static_cast<std::size_t>(nMax) + 1, 'n');
+    ScopedStatementLog log;
+    try {
+        m_db.OpenTable(longName);
+        ADD_FAILURE() << "no message for a name of " << longName.size() << " characters";
+    } catch (const CDBException& e) {
+        EXPECT_NE(e.GetMessageText().find("longer than the " + std::to_string(nMax)),
+                  std::string::npos)
+            << e.GetMessageText();
+    }
+    EXPECT_TRUE(log.CatalogCalls().empty());
+    EXPECT_TRUE(log.Statements().empty());
+}
+
+// A statement that succeeds with information shows the driver's words: here
+// PostgreSQL cutting a name to its 63 characters.
+TEST(CMODBCNotices, ANameCutByTheDataSourceIsSaid) {
+    TestDatabase pg(Engine::PostgreSQL);
+    CMODBC db;
+    ASSERT_TRUE(db.OpenEx(pg.ConnectString().c_str(), CDatabase::noOdbcDialog));
+    CRecordingSink sink;
+    db.ExecuteSQL("CREATE TABLE " + std::string(210, 'a') + " (x INTEGER)");
+    ASSERT_EQ(sink.m_messages.size(), 1u);
+    EXPECT_EQ(sink.m_messages[0].icon, MsgIcon::Information);
+    EXPECT_NE(sink.m_messages[0].text.find("truncated"), std::string::npos)
+        << sink.m_messages[0].text;
+}
+
+// The server drops the connection: the next table listing says so instead of
+// showing an empty list.
+TEST_P(CMODBCServerTest, ALostConnectionIsSaidWhenTablesAreListed) {
+    Raw().Exec("CREATE TABLE t (id INTEGER)");
+    const bool bPg = GetEngine() == Engine::PostgreSQL;
+    const std::string id =
+        m_db.QueryValue(bPg ? "SELECT pg_backend_pid()" : "SELECT CONNECTION_ID()").value_or("");
+    ASSERT_FALSE(id.empty());
+    Raw().Exec(bPg ? "SELECT pg_terminate_backend(" + id + ")" : "KILL " + id);
+
+    CRecordingSink sink;
+    CListRecorder list(IListTarget::Kind::ComboBox);
+    m_db.FillTableList(list);
+    EXPECT_TRUE(list.m_items.empty());
+    ASSERT_FALSE(sink.m_messages.empty());
+    EXPECT_FALSE(sink.m_messages[0].text.empty());
+}
+
 KESTREL_INSTANTIATE_ENGINES(CMODBCTest);
+INSTANTIATE_TEST_SUITE_P(Servers, CMODBCServerTest,
+                         ::testing::Values(Engine::PostgreSQL, Engine::MariaDB), EngineParamName());
