@@ -258,8 +258,8 @@ TEST_P(TableStatementsTest, TypesThatNeedNoSize) {
     EXPECT_EQ(Changes(log),
               (std::vector<std::string>{
                   "CREATE TABLE readings( id " + CreateName(Shown(SQL_INTEGER, false)) + types,
-                  "ALTER TABLE readings ADD later " + CreateName(dbl),
-                  "ALTER TABLE readings ADD notes " + CreateName(text)}));
+                  "ALTER TABLE " + ListedSql("readings") + " ADD later " + CreateName(dbl),
+                  "ALTER TABLE " + ListedSql("readings") + " ADD notes " + CreateName(text)}));
     const auto rows = ListRows(host.m_fields.Item<CListCtrl>(IDC_FIELD_LIST));
     ASSERT_EQ(rows.size(), 5U);
     const char* names[] = {"id", "reading", "remark", "later", "notes"};
@@ -314,7 +314,7 @@ TEST_P(TableStatementsTest, BothDialogsShareTheSizeLimit) {
     });
     host.m_fields.Item<QPushButton>(IDC_ADD)->click();
     EXPECT_EQ(m_messages.Count(), 2U);
-    EXPECT_EQ(Changes(log), (std::vector<std::string>{"ALTER TABLE sized ADD b " +
+    EXPECT_EQ(Changes(log), (std::vector<std::string>{"ALTER TABLE " + ListedSql("sized") + " ADD b " +
                                                       CreateName(varchar) + "(" + largest + ")"}));
     ExpectFields(host.m_fields, {{"a", "VARCHAR", largest}, {"b", "VARCHAR", largest}});
 }
