@@ -2,14 +2,15 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QPointer>
 #include <QScopeGuard>
+#include <QTimer>
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
 #include <vector>
 
 #include "data/CGenRecordset.h"
-#include "data/CListingProgress.h"
 #include "data/CRecordDlg.h"
 #include "data/CRowCondition.h"
 #include "db/CMODBC.h"
@@ -56,6 +57,13 @@ CDataPage::CDataPage() : CFormWindow(IDD_DATA_PAGE) {
     m_note.setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_note.setFocusPolicy(Qt::NoFocus);
     m_note.hide();
+    m_stop.setParent(this);
+    m_stop.setText(QStringLiteral("Stop"));
+    m_stop.setToolTip(QStringLiteral("Stop listing: the rows listed so far stay"));
+    m_stop.hide();
+    Connect(&m_stop, &QPushButton::clicked, this, [this] { OnStopListing(); });
+    // Stop comes last in the tab order, after Apply.
+    QWidget::setTabOrder(GetDlgItem(IDC_APPLY), &m_stop);
 
     Connect(Item<QPushButton>(IDC_APPLY), &QPushButton::clicked, this, [this] { OnApply(); });
     Connect(Item<QPushButton>(IDC_ADD), &QPushButton::clicked, this, [this] { OnAddRecord(); });
@@ -64,7 +72,9 @@ CDataPage::CDataPage() : CFormWindow(IDD_DATA_PAGE) {
     Connect(&m_list, &CRowListView::itemStateChanged, this, [this] { OnItemChangedList(); });
 }
 
-CDataPage::~CDataPage() = default;
+CDataPage::~CDataPage() {
+    DropListing();
+}
 
 bool CDataPage::OnInitDialog() {
     m_applySize = GetDlgItem(IDC_APPLY)->size();
@@ -88,9 +98,10 @@ void CDataPage::OnSize(int cx, int cy) {
     QWidget* del = GetDlgItem(IDC_DELETE);
     MoveWindow(del, QRect(2 * bw + 24, buttonsTop, del->width(), del->height()));
     MoveWindow(&m_list, QRect(8, 8, cx - 16, cy - 2 * bh - 24));
-    // The note takes the rest of the buttons' row.
+    // The status takes the rest of the buttons' row, Stop its right end.
     const int noteLeft = 3 * bw + 32;
-    MoveWindow(&m_note, QRect(noteLeft, buttonsTop, std::max(cx - noteLeft - 8, 0), bh));
+    MoveWindow(&m_stop, QRect(cx - bw - 8, buttonsTop, bw, bh));
+    MoveWindow(&m_note, QRect(noteLeft, buttonsTop, std::max(cx - noteLeft - bw - 16, 0), bh));
 }
 
 std::string CDataPage::SelectAllText(const CTableName& table) const {
@@ -143,55 +154,127 @@ void CDataPage::Refresh(CMODBC* pDB, const CTableName* pTable) {
     for (int i = 0; i < nFields; ++i) {
         m_list.SetColumnWidthPx(i, widths[static_cast<std::size_t>(i)]);
     }
-    ListRows(rs);
+    StartListing();
 }
 
-void CDataPage::ListRows(CGenRecordset& rs) {
-    const CWaitCursor wait;
-    const short nColumns = rs.GetODBCFieldCount();
-    long nRows = 0;
-    bool bStopped = false;
-    // Whatever ends the listing, the rows read so far are shown.
-    const auto commit = qScopeGuard([this] { m_model.Commit(); });
-    CListingProgress progress(this);
-    while (!rs.IsEOF()) {
-        for (short c = 0; c < nColumns; ++c) {
-            try {
-                if (rs.IsFieldNull(c)) {
-                    m_model.AddNullCell();
-                } else {
-                    m_model.AddCell(rs.GetFieldText(c));
-                }
-            } catch (...) {
-                // A cell that cannot be read never shows another's text.
-                m_model.AddCell(kErrorText);
-            }
-        }
-        m_model.EndRow();
-        ++nRows;
-        rs.MoveNext();
-        if (!rs.IsEOF() && progress.IsDue(nRows)) {
-            m_model.Commit();
-            if (!progress.Update(nRows)) {
-                bStopped = true;
-                break;
-            }
+void CDataPage::StartListing() {
+    DropListing();
+    m_bStopped = false;
+    const QPointer<CDataPage> pPage(this);
+    CListing::CSink sink;
+    // The worker hands on; the page takes what comes on its own thread, and
+    // only from the listing it runs now.
+    auto pListing = std::make_shared<CListing>(m_pDB->m_pRecordset);
+    const std::uint64_t nId = ++m_nListing;
+    sink.batch = [pPage, nId](std::shared_ptr<CRowBatch> pBatch) {
+        QMetaObject::invokeMethod(
+            pPage.data(), [pPage, nId, pBatch] { pPage->OnListingBatch(nId, *pBatch); },
+            Qt::QueuedConnection);
+    };
+    sink.ended = [pPage, nId](const CListing::CEnd& end) {
+        QMetaObject::invokeMethod(
+            pPage.data(), [pPage, nId, end] { pPage->OnListingEnded(nId, end); },
+            Qt::QueuedConnection);
+    };
+    pListing->SetSink(std::move(sink));
+    m_pListing = pListing;
+    SetStatus("Listing... 0 rows");
+    m_stop.setEnabled(true);
+    m_stop.show();
+    // A command that needs the connection stops the listing first; a fetch that
+    // does not end at once is cancelled.
+    m_pDB->PostBackgroundWork([pListing] { pListing->Run(); },
+                              [pListing, cancel = m_pDB->Canceller()] {
+                                  pListing->Stop();
+                                  if (!pListing->WaitForEnd(std::chrono::milliseconds(100))) {
+                                      cancel();
+                                  }
+                              });
+}
+
+void CDataPage::OnListingBatch(std::uint64_t nListing, const CRowBatch& batch) {
+    if (!m_pListing || nListing != m_nListing) {
+        return;  // from a listing let go
+    }
+    m_model.AppendRows(batch);
+    SetStatus("Listing... " + std::to_string(m_model.GetRowCount()) + " rows");
+}
+
+void CDataPage::OnListingEnded(std::uint64_t nListing, const CListing::CEnd& end) {
+    if (!m_pListing || nListing != m_nListing) {
+        return;
+    }
+    m_pListing.reset();
+    m_stop.hide();
+    if (m_pDB != nullptr) {
+        m_pDB->BackgroundWorkEnded();
+    }
+    const std::string rows = std::to_string(m_model.GetRowCount());
+    m_bStopped = end.bStopped || end.error;
+    if (!m_bStopped) {
+        SetStatus(rows + (m_model.GetRowCount() == 1 ? " row" : " rows"));
+        return;
+    }
+    SetStatus("Listing stopped after " + rows + " rows.");
+    m_note.setToolTip(ToQ("The rows after these were not read. Apply lists them again."));
+    if (end.bBudget) {
+        CMessageService::ShowPlain(FormatText(
+            "Listing stopped after %s rows: the rows listed reached the memory a listing may "
+            "take (%s MB, the setting Data/MemoryBudgetMB). Narrow the statement with WHERE, "
+            "or list fewer columns, to see the rest.",
+            {rows, std::to_string(CListing::GetMemoryBudget() >> 20)}));
+    }
+    if (end.error) {
+        try {
+            std::rethrow_exception(end.error);
+        } catch (const CException& e) {
+            e.ReportError();
+        } catch (const std::exception& e) {
+            CMessageService::ShowError(e.what());
         }
     }
-    if (bStopped) {
-        m_note.setText(ToQ("Listing stopped after " + std::to_string(nRows) + " rows."));
-        m_note.setToolTip(
-            ToQ("The listing was cancelled; the rows after these were not read. "
-                "Apply lists them again."));
-        m_note.show();
+}
+
+void CDataPage::OnStopListing() {
+    if (!m_pListing) {
+        return;
     }
+    m_pListing->Stop();
+    m_stop.setEnabled(false);
+    // A fetch that does not end soon is cancelled.
+    const std::weak_ptr<CListing> weak = m_pListing;
+    QTimer::singleShot(100, this, [weak, cancel = m_pDB->Canceller()] {
+        if (const auto pListing = weak.lock(); pListing && pListing->IsRunning()) {
+            cancel();
+        }
+    });
+}
+
+void CDataPage::DropListing() {
+    if (m_pListing) {
+        m_pListing->Detach();
+        m_pListing->Stop();
+        m_pListing.reset();
+    }
+    m_stop.hide();
+}
+
+void CDataPage::SetStatus(const std::string& text) {
+    m_note.setText(ToQ(text));
+    m_note.setToolTip(QString());
+    m_note.show();
+}
+
+std::string CDataPage::GetListingStatus() const {
+    return FromQ(m_note.text());
 }
 
 std::string CDataPage::GetListingNote() const {
-    return m_note.isHidden() ? std::string() : FromQ(m_note.text());
+    return m_bStopped ? FromQ(m_note.text()) : std::string();
 }
 
 void CDataPage::Clear() {
+    DropListing();
     m_model.DeleteAllRows();
     m_strSelect.clear();
     SetWindowText(GetDlgItem(IDC_SELECT), m_strSelect);
@@ -201,6 +284,7 @@ void CDataPage::Clear() {
 void CDataPage::ListEmptied() {
     m_note.hide();
     m_note.clear();
+    m_bStopped = false;
     OnItemChangedList();
 }
 

@@ -3,16 +3,21 @@
 // SELECT; adds a row through the record dialog and deletes the highlighted one.
 //
 // The rows live in a compact table model shown by a table view (in place of
-// control 1030), so large tables list quickly and in bounded memory. Listing
-// that takes a while shows a progress dialog with Cancel; the rows read until
-// then stay listed and the page says that the listing was stopped.
+// control 1030), so large tables list quickly and in bounded memory. They are
+// read in the background and shown as they arrive; the page says "Listing...
+// N rows" with Stop meanwhile, then the count. A stopped listing keeps the
+// rows read until then and says so; so does one that reached the memory budget.
 
 #include <QLabel>
+#include <QPushButton>
 #include <QSize>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "data/CListing.h"
 #include "data/CRowListView.h"
 #include "data/CRowModel.h"
 #include "db/CTableName.h"
@@ -32,12 +37,17 @@ public:
     ~CDataPage() override;
 
     // Lists the rows of the table pDB has open, from its recordset's current
-    // row on. With a table the page also takes it as its table (and the rows as
-    // that table's own) and shows "SELECT * FROM <table>" in its box.
+    // row on, in the background. With a table the page also takes it as its
+    // table (and the rows as that table's own) and shows "SELECT * FROM
+    // <table>" in its box.
     void Refresh(CMODBC* pDB, const CTableName* pTable = nullptr);
     // Empties the list (the headings stay) and the statement box; table and
-    // database stay.
+    // database stay. A listing that runs is stopped.
     void Clear();
+    // Stop: the listing ends after the row it reads; the rows read stay.
+    void OnStopListing();
+    // True while rows are being read.
+    bool IsListing() const { return m_pListing != nullptr; }
 
     // Apply: runs the box's statement (or the page's table) as the open table.
     // The box's text is the user's own statement; a name of the table list or
@@ -52,17 +62,26 @@ public:
 
     CRowListView& GetRowList() { return m_list; }
     const CRowModel& GetRowModel() const { return m_model; }
-    // True when the last listing was cancelled before its end.
-    bool WasListingStopped() const { return !m_note.isHidden(); }
+    // True when the last listing was stopped before its end.
+    bool WasListingStopped() const { return m_bStopped; }
     // The note the page shows when the listing was stopped (empty otherwise).
     std::string GetListingNote() const;
+    // What the page says of the listing ("Listing... 100 rows", "2 rows").
+    std::string GetListingStatus() const;
 
 protected:
     bool OnInitDialog() override;
     void OnSize(int cx, int cy) override;
 
 private:
-    void ListRows(CGenRecordset& rs);
+    // Reads the rows of the recordset in the background.
+    void StartListing();
+    // What a listing hands on; only the current one's counts.
+    void OnListingBatch(std::uint64_t nListing, const CRowBatch& batch);
+    void OnListingEnded(std::uint64_t nListing, const CListing::CEnd& end);
+    // Lets the listing go: it stops, and nothing of it reaches the page any more.
+    void DropListing();
+    void SetStatus(const std::string& text);
     // After the list was emptied: no stopped-listing note, buttons for no selection.
     void ListEmptied();
     // The statement "SELECT * FROM <table>" for a table.
@@ -79,7 +98,11 @@ private:
     CMODBC* m_pDB = nullptr;
     CRowModel m_model;  // declared before the view, which shows it
     CRowListView m_list;
-    QLabel m_note;  // says that the listing was stopped
+    QLabel m_note;  // the listing's status
+    QPushButton m_stop;
+    std::shared_ptr<CListing> m_pListing;  // while rows are being read
+    std::uint64_t m_nListing = 0;          // the number of the last listing started
+    bool m_bStopped = false;               // the last listing was stopped before its end
     std::string m_strSelect;
     CTableName m_table;                           // the page's table
     std::string m_strListed;                      // the statement of the rows listed

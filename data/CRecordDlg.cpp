@@ -29,17 +29,26 @@ CRecordDlg::CRecordDlg(CMODBC* pDB, CTableName table, QWidget* pParent)
     Connect(m_pEdit, &QLineEdit::textChanged, this, [this] { OnChangeValue(); });
 }
 
-CRecordDlg::~CRecordDlg() = default;
+CRecordDlg::~CRecordDlg() {
+    if (m_pSet) {
+        ReleaseRecordset();
+    }
+}
 
 bool CRecordDlg::OnInitDialog() {
     SetWindowText(this, "Add new record");
 
-    m_pSet = std::make_unique<CGenRecordset>(m_pDB);
+    m_pSet = std::make_shared<CGenRecordset>(m_pDB);
     // The row goes into exactly the page's table, whatever its name reads as.
     const std::string table = m_pDB->TableForSql(m_table);
     const std::string sql = FormatText("select * from %s", {table});
     m_pSet->SetInsertTable(table);
-    m_pSet->Open(CRecordset::snapshot, sql.c_str(), CRecordset::none);
+    // Only the columns are needed: the rows are not read, and the connection
+    // is free for the insert.
+    m_pDB->RunDriverWork("Opening " + m_table.GetShown(), [pSet = m_pSet, sql] {
+        pSet->Open(CRecordset::snapshot, sql.c_str(), CRecordset::none);
+        pSet->CloseCursor();
+    });
     m_pSet->AddNew();
 
     m_pList->InsertColumn(0, "Field", CListCtrl::ColumnFormat::Left);
@@ -100,13 +109,13 @@ void CRecordDlg::OnChangeValue() {
 void CRecordDlg::OnOK() {
     if (m_pSet) {
         try {
-            m_pSet->Update();
+            m_pDB->RunDriverWork("Adding the row", [pSet = m_pSet] { pSet->Update(); });
         } catch (const CException& e) {
             e.ReportError();
             return;  // the dialog stays open, still adding the row
         }
         m_pSet->CancelUpdate();
-        m_pSet.reset();
+        ReleaseRecordset();
     }
     CDialog::OnOK();
 }
@@ -114,9 +123,15 @@ void CRecordDlg::OnOK() {
 void CRecordDlg::OnCancel() {
     if (m_pSet) {
         m_pSet->CancelUpdate();
-        m_pSet.reset();
+        ReleaseRecordset();
     }
     CDialog::OnCancel();
+}
+
+void CRecordDlg::ReleaseRecordset() {
+    // Its statement goes on the worker, after the work queued there.
+    m_pDB->DisposeOnWorker(std::move(m_pSet));
+    m_pSet.reset();
 }
 
 }  // namespace kestrel

@@ -42,10 +42,11 @@ protected:
 private:
     // The column names the list shows: the recordset's own, in its order.
     std::vector<std::string> FieldNames() const;
+    void ReleaseRecordset();
 
     CMODBC* m_pDB;
     CTableName m_table;
-    std::unique_ptr<CGenRecordset> m_pSet;
+    std::shared_ptr<CGenRecordset> m_pSet;
     CListCtrl* m_pList;
     QLineEdit* m_pEdit;
 };

@@ -41,6 +41,11 @@ public:
     void AddNullCell() { m_store.AddNullCell(); }
     void EndRow() { m_store.EndRow(); }
     void Commit();
+    // Appends a batch of rows and shows them.
+    void AppendRows(const CRowBatch& batch) {
+        m_store.AppendRows(batch);
+        Commit();
+    }
 
     int GetRowCount() const { return m_nShownRows; }
     // A cell's text as stored (NULL as empty); empty out of range.

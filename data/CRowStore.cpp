@@ -99,6 +99,36 @@ void CRowStore::Grow(std::size_t nBytes) {
     m_blocks.push_back(std::move(block));
 }
 
+void CRowBatch::AddCell(std::string_view text) {
+    char length[kMaxLengthBytes];
+    const std::size_t nLength = WriteLength(length, text.size() + 1);
+    m_bytes.insert(m_bytes.end(), length, length + nLength);
+    m_bytes.insert(m_bytes.end(), text.begin(), text.end());
+    m_nTextBytes += text.size();
+}
+
+void CRowBatch::AddNullCell() {
+    m_bytes.push_back(0);
+}
+
+void CRowStore::AppendRows(const CRowBatch& batch) {
+    std::size_t start = 0;
+    for (const std::uint32_t end : batch.m_rowEnds) {
+        const std::size_t n = end - start;
+        if (m_blocks.empty() || static_cast<std::size_t>(m_pEnd - m_pNext) < n) {
+            Grow(n);
+        }
+        if (n > 0) {
+            std::memcpy(m_pNext, batch.m_bytes.data() + start, n);
+        }
+        PushRowPosition((static_cast<std::uint64_t>(m_blocks.size() - 1) << 32) | m_nRowStart);
+        m_pNext += n;
+        m_nRowStart = static_cast<std::size_t>(m_pNext - m_blocks.back().pData.get());
+        start = end;
+    }
+    m_nTextBytes += batch.m_nTextBytes;
+}
+
 void CRowStore::AddCell(std::string_view text) {
     PutCell(text.size() + 1, text);
 }

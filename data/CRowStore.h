@@ -16,6 +16,35 @@
 
 namespace kestrel {
 
+// Rows made away from the store (on the listing's worker thread) in the
+// store's own format, handed over in one piece.
+class CRowBatch {
+public:
+    void AddCell(std::string_view text);
+    void AddNullCell();
+    void EndRow() {
+        m_rowEnds.push_back(static_cast<std::uint32_t>(m_bytes.size()));
+        m_nTextAtRowStart = m_nTextBytes;
+    }
+    // Forgets the cells added since the last EndRow.
+    void DropUnendedRow() {
+        m_bytes.resize(m_rowEnds.empty() ? 0 : m_rowEnds.back());
+        m_nTextBytes = m_nTextAtRowStart;
+    }
+
+    std::size_t GetRowCount() const { return m_rowEnds.size(); }
+    // The bytes held (cells and lengths).
+    std::size_t GetBytes() const { return m_bytes.size(); }
+    std::uint64_t GetTextBytes() const { return m_nTextBytes; }
+
+private:
+    friend class CRowStore;
+    std::vector<char> m_bytes;
+    std::vector<std::uint32_t> m_rowEnds;  // where each row ends in m_bytes
+    std::uint64_t m_nTextBytes = 0;
+    std::uint64_t m_nTextAtRowStart = 0;
+};
+
 class CRowStore {
 public:
     CRowStore() = default;
@@ -31,6 +60,8 @@ public:
     void AddCell(std::string_view text);
     void AddNullCell();
     void EndRow();
+    // Appends the rows of a batch (each with one cell per column).
+    void AppendRows(const CRowBatch& batch);
 
     std::size_t GetRowCount() const { return m_nRows; }
     // The text of a cell; empty for a row or column out of range (and for NULL,

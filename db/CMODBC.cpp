@@ -42,6 +42,289 @@ bool IsMySqlFamily(const std::string& strDbms) {
     return EqualsNoCase(strDbms, "MySQL") || EqualsNoCase(strDbms, "MariaDB");
 }
 
+// The readers of catalog results. They run as driver work, on the worker:
+// they use only what they are given and return what they read.
+
+// A failed call (anything but SQL_SUCCESS or SQL_SUCCESS_WITH_INFO) is shown
+// in a message box titled lpszTitle, then thrown as CDBException carrying only
+// the return code. A null statement means the call was made on the connection.
+void CheckCall(SQLHDBC hdbc, SQLHSTMT hstmt, SQLRETURN nRetCode, const char* lpszTitle,
+               const char* lpszCall = nullptr) {
+    if (nRetCode == SQL_SUCCESS || nRetCode == SQL_SUCCESS_WITH_INFO) {
+        return;
+    }
+    if (lpszCall == nullptr) {
+        lpszCall = lpszTitle != nullptr && *lpszTitle != '\0' ? lpszTitle : "An ODBC call";
+    }
+    const std::vector<CDiagRecord> records = hstmt != SQL_NULL_HSTMT
+                                                 ? ReadDiagRecords(SQL_HANDLE_STMT, hstmt)
+                                                 : ReadDiagRecords(SQL_HANDLE_DBC, hdbc);
+    std::string text;
+    if (!records.empty()) {
+        const CDiagRecord& first = records.front();
+        text = FormatText("%s %s: %s", {std::to_string(first.m_nNativeError), first.m_strSQLState,
+                                        first.m_strMessage});
+    } else {
+        text = FormatText("%s failed with return code %s; the driver gave no diagnostic.",
+                          {lpszCall, std::to_string(nRetCode)});
+    }
+    ShowMessage(text, lpszTitle != nullptr ? lpszTitle : "", MsgButtons::Ok, MsgIcon::None);
+    throw CDBException(nRetCode);
+}
+
+void ReadText(SQLHSTMT hstmt, SQLUSMALLINT nColumn, std::string& strValue) {
+    char buffer[kTextBytes];
+    buffer[0] = '\0';
+    SQLLEN indicator = 0;
+    const SQLRETURN rc = SQLGetData(hstmt, nColumn, SQL_C_CHAR, buffer, sizeof buffer, &indicator);
+    CheckCall(SQL_NULL_HDBC, hstmt, rc, nullptr, "SQLGetData");
+    if (indicator == SQL_NULL_DATA) {
+        buffer[0] = '\0';
+    }
+    buffer[sizeof buffer - 1] = '\0';
+    strValue.assign(buffer);
+}
+
+void ReadShort(SQLHSTMT hstmt, SQLUSMALLINT nColumn, std::int16_t& nValue) {
+    SQLSMALLINT value = 0;
+    SQLLEN indicator = 0;
+    const SQLRETURN rc = SQLGetData(hstmt, nColumn, SQL_C_SSHORT, &value, sizeof value, &indicator);
+    CheckCall(SQL_NULL_HDBC, hstmt, rc, nullptr, "SQLGetData");
+    nValue = indicator == SQL_NULL_DATA ? 0 : value;
+}
+
+void ReadLong(SQLHSTMT hstmt, SQLUSMALLINT nColumn, std::int32_t& nValue) {
+    SQLINTEGER value = 0;
+    SQLLEN indicator = 0;
+    const SQLRETURN rc = SQLGetData(hstmt, nColumn, SQL_C_SLONG, &value, sizeof value, &indicator);
+    CheckCall(SQL_NULL_HDBC, hstmt, rc, nullptr, "SQLGetData");
+    nValue = indicator == SQL_NULL_DATA ? 0 : value;
+}
+
+// The connection's current database, as the catalog names it ("" when unknown).
+std::string CurrentCatalogOf(SQLHDBC hdbc) {
+    char buffer[256] = {};
+    SQLINTEGER length = 0;
+    if (!SQL_SUCCEEDED(
+            SQLGetConnectAttr(hdbc, SQL_ATTR_CURRENT_CATALOG, buffer, sizeof buffer, &length))) {
+        return {};
+    }
+    return buffer;
+}
+
+// The catalog arguments of a table: listed ones as listed, a typed one by its bare name.
+struct CCatalogArgs {
+    std::string catalog, schema, name;
+    bool bCatalog = false, bSchema = false;
+};
+
+CCatalogArgs CatalogArgsOf(const CTableName& table, const std::string& quote) {
+    CCatalogArgs args;
+    if (!table.m_bListed) {
+        args.name = BareName(table.m_strName, quote);
+        return args;
+    }
+    args.catalog = table.m_strCatalog;
+    args.schema = table.m_strSchema;
+    args.name = table.m_strName;
+    args.bCatalog = !args.catalog.empty();
+    args.bSchema = !args.schema.empty();
+    return args;
+}
+
+// The catalog, schema and table arguments of a catalog call: null where there is none.
+#define KESTREL_CATALOG_ARGS(a)                                                          \
+    (a).bCatalog ? SqlText((a).catalog) : nullptr, (a).bCatalog ? SqlLength((a).catalog) : 0, \
+        (a).bSchema ? SqlText((a).schema) : nullptr, (a).bSchema ? SqlLength((a).schema) : 0, \
+        SqlText((a).name), SqlLength((a).name)
+
+// The tables of type "TABLE" of the connected database. A failure is shown and
+// ends the reading with the tables read so far.
+std::vector<CTableName> ReadTables(SQLHDBC hdbc) {
+    std::vector<CTableName> tables;
+    CStmtHandle stmt;
+    try {
+        CheckCall(hdbc, SQL_NULL_HSTMT, stmt.Allocate(hdbc), "SQLAllocHandle");
+        const SQLHSTMT hstmt = stmt.Get();
+        CheckCall(hdbc, hstmt, SQLTables(hstmt, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0),
+                  "SQLTables");
+        // Some drivers list the tables of every database on the server; only
+        // those of the connected one are listed. Names are read in full: a cut
+        // name would name another table.
+        const std::string current = CurrentCatalogOf(hdbc);
+        std::vector<char> scratch;
+        std::string type;
+        SQLRETURN rc;
+        while (SQL_SUCCEEDED(rc = SQLFetch(hstmt))) {
+            CTableName table;
+            table.m_bListed = true;
+            for (const auto& [nColumn, pText] :
+                 {std::pair{1, &table.m_strCatalog}, std::pair{2, &table.m_strSchema},
+                  std::pair{3, &table.m_strName}, std::pair{4, &type}}) {
+                CheckCall(hdbc, hstmt,
+                          GetDataInFull(hstmt, static_cast<SQLUSMALLINT>(nColumn), SQL_C_CHAR,
+                                        *pText, scratch),
+                          nullptr, "SQLGetData");
+            }
+            if (type == "TABLE" && !table.m_strName.empty() &&
+                (current.empty() || table.m_strCatalog.empty() || table.m_strCatalog == current)) {
+                tables.push_back(std::move(table));
+            }
+        }
+        // A listing that fails says so instead of passing for a short list.
+        if (rc != SQL_NO_DATA) {
+            CheckCall(hdbc, hstmt, rc, "SQLFetch");
+        }
+    } catch (const CException&) {
+        // Shown by CheckCall already; the tables read so far are listed.
+    }
+    return tables;
+}
+
+// The index rows of a table; a failure is shown and ends the reading with the
+// rows read so far.
+std::vector<CIndexInfo> ReadIndexRows(SQLHDBC hdbc, const CCatalogArgs& args) {
+    std::vector<CIndexInfo> rows;
+    CStmtHandle stmt;
+    try {
+        CheckCall(hdbc, SQL_NULL_HSTMT, stmt.Allocate(hdbc), "SQLAllocHandle");
+        const SQLHSTMT hstmt = stmt.Get();
+        CheckCall(hdbc, hstmt,
+                  SQLStatistics(hstmt, KESTREL_CATALOG_ARGS(args), SQL_INDEX_ALL, SQL_ENSURE),
+                  "SQLStatistics");
+        SQLRETURN rc;
+        while (SQL_SUCCEEDED(rc = SQLFetch(hstmt))) {
+            CIndexInfo info;
+            std::int16_t nNonUnique = 0;
+            std::int16_t nType = 0;
+            ReadText(hstmt, 1, info.m_strCatalog);
+            ReadText(hstmt, 2, info.m_strSchema);
+            ReadShort(hstmt, 4, nNonUnique);
+            ReadText(hstmt, 5, info.m_strQualifier);
+            ReadText(hstmt, 6, info.m_strName);
+            ReadShort(hstmt, 7, nType);
+            if (nType == SQL_TABLE_STAT) {
+                continue;
+            }
+            info.m_strType = nType == SQL_INDEX_CLUSTERED ? "Clustered"
+                             : nType == SQL_INDEX_HASHED  ? "Hashed"
+                                                          : "Other";
+            std::int16_t nOrdinal = 0;
+            ReadShort(hstmt, 8, nOrdinal);
+            info.m_strOrdinal = std::to_string(nOrdinal);
+            ReadText(hstmt, 9, info.m_strColumn);
+            info.m_strUnique = nNonUnique == 1 ? "N" : "Y";
+            rows.push_back(std::move(info));
+        }
+        // A fetch that fails ends the rows as well, but not in silence.
+        if (rc != SQL_NO_DATA) {
+            CheckCall(hdbc, hstmt, rc, "SQLFetch");
+        }
+    } catch (const CException&) {
+        // Shown by CheckCall already; the rows read so far stay.
+    } catch (const std::bad_alloc&) {
+    }
+    return rows;
+}
+
+// The data source's types; a failure is shown and ends the reading.
+std::vector<CTypeInfo> ReadTypes(SQLHDBC hdbc) {
+    std::vector<CTypeInfo> types;
+    CStmtHandle stmt;
+    try {
+        CheckCall(hdbc, SQL_NULL_HSTMT, stmt.Allocate(hdbc), "SQLAllocHandle");
+        const SQLHSTMT hstmt = stmt.Get();
+        CheckCall(hdbc, hstmt, SQLGetTypeInfo(hstmt, SQL_ALL_TYPES), "SQLGetTypeInfo");
+        SQLRETURN rc;
+        while (SQL_SUCCEEDED(rc = SQLFetch(hstmt))) {
+            CTypeInfo info;  // a fresh record: a NULL column reads as 0, never as the last row's
+            ReadText(hstmt, 1, info.m_strTypeName);
+            ReadShort(hstmt, 2, info.m_nDataType);
+            ReadLong(hstmt, 3, info.m_nColumnSize);
+            ReadText(hstmt, 4, info.m_strLiteralPrefix);
+            ReadText(hstmt, 5, info.m_strLiteralSuffix);
+            ReadText(hstmt, 6, info.m_strCreateParams);
+            ReadShort(hstmt, 7, info.m_nNullable);
+            ReadShort(hstmt, 8, info.m_nCaseSensitive);
+            ReadShort(hstmt, 9, info.m_nSearchable);
+            ReadShort(hstmt, 10, info.m_nUnsignedAttribute);
+            ReadShort(hstmt, 11, info.m_nFixedPrecScale);
+            ReadShort(hstmt, 12, info.m_nAutoUniqueValue);
+            ReadText(hstmt, 13, info.m_strLocalTypeName);
+            ReadShort(hstmt, 14, info.m_nMinimumScale);
+            ReadShort(hstmt, 15, info.m_nMaximumScale);
+            if (info.m_strLocalTypeName.empty()) {
+                info.m_strLocalTypeName = info.m_strTypeName;
+            }
+            types.push_back(std::move(info));
+        }
+        if (rc != SQL_NO_DATA) {
+            CheckCall(hdbc, hstmt, rc, "SQLFetch");
+        }
+    } catch (const CException&) {
+        // Shown by CheckCall already; the types read so far stay.
+    } catch (const std::bad_alloc&) {
+    }
+    return types;
+}
+
+// The primary key's columns in key order; empty when the driver cannot tell.
+std::vector<std::string> ReadPrimaryKey(SQLHDBC hdbc, const CCatalogArgs& args) {
+    CStmtHandle stmt;
+    if (!SQL_SUCCEEDED(stmt.Allocate(hdbc)) ||
+        !SQL_SUCCEEDED(SQLPrimaryKeys(stmt.Get(), KESTREL_CATALOG_ARGS(args)))) {
+        return {};  // the row is told apart otherwise
+    }
+    std::vector<std::pair<std::int16_t, std::string>> columns;
+    std::vector<char> scratch;
+    std::string column;
+    SQLRETURN rc;
+    while (SQL_SUCCEEDED(rc = SQLFetch(stmt.Get()))) {
+        std::int16_t nSeq = 0;
+        SQLLEN indicator = 0;
+        if (!SQL_SUCCEEDED(GetDataInFull(stmt.Get(), 4, SQL_C_CHAR, column, scratch)) ||
+            !SQL_SUCCEEDED(SQLGetData(stmt.Get(), 5, SQL_C_SSHORT, &nSeq, sizeof nSeq, &indicator))) {
+            return {};
+        }
+        columns.emplace_back(nSeq, column);
+    }
+    if (rc != SQL_NO_DATA) {
+        return {};  // a key read in part is no key
+    }
+    std::stable_sort(columns.begin(), columns.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::string> names;
+    for (auto& entry : columns) {
+        names.push_back(std::move(entry.second));
+    }
+    return names;
+}
+
+// True when the catalog lists an object of exactly this name.
+bool HasTable(SQLHDBC hdbc, const std::string& strTable) {
+    CStmtHandle stmt;
+    if (!SQL_SUCCEEDED(stmt.Allocate(hdbc))) {
+        return false;
+    }
+    // The name is a search pattern here ('_' matches any character): compare exactly.
+    if (!SQL_SUCCEEDED(SQLTables(stmt.Get(), nullptr, 0, nullptr, 0, SqlText(strTable),
+                                 SqlLength(strTable), nullptr, 0))) {
+        return false;
+    }
+    // The name is read in full: a cut name could match another table's.
+    std::vector<char> scratch;
+    std::string name;
+    while (SQL_SUCCEEDED(SQLFetch(stmt.Get()))) {
+        GetDataInFull(stmt.Get(), 3, SQL_C_CHAR, name, scratch);
+        if (name == strTable) {
+            return true;
+        }
+    }
+    return false;
+}
+
+#undef KESTREL_CATALOG_ARGS
+
 }  // namespace
 
 CMODBC::CMODBC() = default;
@@ -132,43 +415,8 @@ void CMODBC::FillTableList(IListTarget& control) {
     control.ResetContent();
     m_aTables.clear();
 
-    std::vector<CTableName> tables;
-    CStmtHandle stmt;
-    try {
-        CheckReturn(SQL_NULL_HSTMT, stmt.Allocate(m_hdbc), "SQLAllocHandle");
-        const SQLHSTMT hstmt = stmt.Get();
-        CheckReturn(hstmt, SQLTables(hstmt, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0),
-                    "SQLTables");
-        // Some drivers list the tables of every database on the server; only
-        // those of the connected one are listed. Names are read in full: a cut
-        // name would name another table.
-        const std::string current = CurrentCatalog();
-        std::vector<char> scratch;
-        std::string type;
-        SQLRETURN rc;
-        while (SQL_SUCCEEDED(rc = SQLFetch(hstmt))) {
-            CTableName table;
-            table.m_bListed = true;
-            for (const auto& [nColumn, pText] :
-                 {std::pair{1, &table.m_strCatalog}, std::pair{2, &table.m_strSchema},
-                  std::pair{3, &table.m_strName}, std::pair{4, &type}}) {
-                CheckReturn(hstmt,
-                            GetDataInFull(hstmt, static_cast<SQLUSMALLINT>(nColumn), SQL_C_CHAR,
-                                          *pText, scratch),
-                            nullptr, "SQLGetData");
-            }
-            if (type == "TABLE" && !table.m_strName.empty() &&
-                (current.empty() || table.m_strCatalog.empty() || table.m_strCatalog == current)) {
-                tables.push_back(std::move(table));
-            }
-        }
-        // A listing that fails says so instead of passing for a short list.
-        if (rc != SQL_NO_DATA) {
-            CheckReturn(hstmt, rc, "SQLFetch");
-        }
-    } catch (const CException&) {
-        // Shown by CheckReturn already; the tables read so far are listed.
-    }
+    std::vector<CTableName> tables =
+        RunDriverWork("Listing the tables", [hdbc = m_hdbc] { return ReadTables(hdbc); });
 
     // A name listed under several schemas shows its schema.
     for (CTableName& table : tables) {
@@ -201,30 +449,43 @@ const CTableName* CMODBC::FindListedTable(const std::string& strShown) const {
     return nullptr;
 }
 
-std::string CMODBC::CurrentCatalog() const {
-    char buffer[256] = {};
-    SQLINTEGER length = 0;
-    if (!SQL_SUCCEEDED(
-            SQLGetConnectAttr(m_hdbc, SQL_ATTR_CURRENT_CATALOG, buffer, sizeof buffer, &length))) {
-        return {};
-    }
-    return buffer;
-}
-
 // ----------------------------------------------------------------- open table
 
 void CMODBC::OpenTable(const CTableName& table) {
     CheckOpen();
     CheckNameLength(table);
     CloseTable();
-    m_pRecordset = std::make_unique<CGenRecordset>(this);
     const std::string sql = FormatText("select * from %s", {TableForSql(table)});
     m_strTable = table.GetShown();
     m_table = table;
     m_bTableOpen = true;
     m_aColumns.clear();
-    LoadIndices(table, nullptr);
-    m_pRecordset->Open(CRecordset::forwardOnly, sql.c_str(), CRecordset::none);
+    m_aIndices.clear();
+    // The index rows are read before the recordset opens.
+    auto pRecordset = std::make_shared<CGenRecordset>(this);
+    pRecordset->m_bFillHolders = false;  // the listing reads the values themselves
+    struct COpened {
+        std::vector<CIndexInfo> indices;
+        std::exception_ptr error;
+    };
+    COpened opened = RunDriverWork(
+        "Opening " + table.GetShown(),
+        [hdbc = m_hdbc, args = CatalogArgsOf(table, GetIdentifierQuote()), pRecordset, sql] {
+            COpened result;
+            result.indices = ReadIndexRows(hdbc, args);
+            try {
+                pRecordset->Open(CRecordset::forwardOnly, sql.c_str(), CRecordset::none);
+            } catch (...) {
+                result.error = std::current_exception();
+            }
+            return result;
+        });
+    m_aIndices = std::move(opened.indices);
+    // A recordset that failed to open stays the open table, not open.
+    m_pRecordset = pRecordset;
+    if (opened.error) {
+        std::rethrow_exception(opened.error);
+    }
     for (short i = 0; i < m_pRecordset->GetODBCFieldCount(); ++i) {
         m_aColumns.push_back(m_pRecordset->GetFieldInfo(i));
     }
@@ -239,10 +500,23 @@ void CMODBC::OpenTable(const std::string& strTable) {
     // is made with it, and the chosen table keeps its columns and index rows.
     CheckOpen();
     CloseTable();
-    m_pRecordset = std::make_unique<CGenRecordset>(this);
     m_strTable = strTable;
     m_bTableOpen = false;
-    m_pRecordset->Open(CRecordset::forwardOnly, strTable.c_str(), CRecordset::none);
+    auto pRecordset = std::make_shared<CGenRecordset>(this);
+    pRecordset->m_bFillHolders = false;
+    const std::exception_ptr error =
+        RunDriverWork("Running the statement", [pRecordset, strTable]() -> std::exception_ptr {
+            try {
+                pRecordset->Open(CRecordset::forwardOnly, strTable.c_str(), CRecordset::none);
+            } catch (...) {
+                return std::current_exception();
+            }
+            return nullptr;
+        });
+    m_pRecordset = pRecordset;
+    if (error) {
+        std::rethrow_exception(error);
+    }
 }
 
 bool CMODBC::IsStatementText(std::string_view text) {
@@ -267,6 +541,9 @@ bool CMODBC::IsStatementText(std::string_view text) {
 }
 
 void CMODBC::CloseTable() noexcept {
+    StopBackgroundWork();
+    // Its statement is freed on the worker, after the work queued there.
+    DisposeOnWorker(std::move(m_pRecordset));
     m_pRecordset.reset();
 }
 
@@ -374,125 +651,32 @@ void CMODBC::CollectIndex(std::size_t nRow, std::string& strQualifier, std::stri
     }
 }
 
-CMODBC::CCatalogArgs CMODBC::CatalogArgs(const CTableName& table) const {
-    CCatalogArgs args;
-    if (!table.m_bListed) {
-        args.name = BareName(table.m_strName, GetIdentifierQuote());
-        return args;
-    }
-    args.catalog = table.m_strCatalog;
-    args.schema = table.m_strSchema;
-    args.name = table.m_strName;
-    args.bCatalog = !args.catalog.empty();
-    args.bSchema = !args.schema.empty();
-    return args;
-}
-
-// The catalog, schema and table arguments of a catalog call: null where there is none.
-#define KESTREL_CATALOG_ARGS(a)                                                          \
-    (a).bCatalog ? SqlText((a).catalog) : nullptr, (a).bCatalog ? SqlLength((a).catalog) : 0, \
-        (a).bSchema ? SqlText((a).schema) : nullptr, (a).bSchema ? SqlLength((a).schema) : 0, \
-        SqlText((a).name), SqlLength((a).name)
-
 void CMODBC::LoadIndices(const CTableName& table, std::vector<CIndexInfo>* pIndices) {
-    std::vector<CIndexInfo>& rows = pIndices != nullptr ? *pIndices : m_aIndices;
-    rows.clear();
-    const CCatalogArgs args = CatalogArgs(table);
-    CStmtHandle stmt;
-    try {
-        CheckReturn(SQL_NULL_HSTMT, stmt.Allocate(m_hdbc), "SQLAllocHandle");
-        const SQLHSTMT hstmt = stmt.Get();
-        CheckReturn(hstmt,
-                    SQLStatistics(hstmt, KESTREL_CATALOG_ARGS(args), SQL_INDEX_ALL, SQL_ENSURE),
-                    "SQLStatistics");
-        SQLRETURN rc;
-        while (SQL_SUCCEEDED(rc = SQLFetch(hstmt))) {
-            CIndexInfo info;
-            std::int16_t nNonUnique = 0;
-            std::int16_t nType = 0;
-            GetDataText(hstmt, 1, info.m_strCatalog);
-            GetDataText(hstmt, 2, info.m_strSchema);
-            GetDataShort(hstmt, 4, nNonUnique);
-            GetDataText(hstmt, 5, info.m_strQualifier);
-            GetDataText(hstmt, 6, info.m_strName);
-            GetDataShort(hstmt, 7, nType);
-            if (nType == SQL_TABLE_STAT) {
-                continue;
-            }
-            info.m_strType = nType == SQL_INDEX_CLUSTERED ? "Clustered"
-                             : nType == SQL_INDEX_HASHED  ? "Hashed"
-                                                          : "Other";
-            std::int16_t nOrdinal = 0;
-            GetDataShort(hstmt, 8, nOrdinal);
-            info.m_strOrdinal = std::to_string(nOrdinal);
-            GetDataText(hstmt, 9, info.m_strColumn);
-            info.m_strUnique = nNonUnique == 1 ? "N" : "Y";
-            rows.push_back(std::move(info));
-        }
-        // A fetch that fails ends the rows as well, but not in silence.
-        if (rc != SQL_NO_DATA) {
-            CheckReturn(hstmt, rc, "SQLFetch");
-        }
-    } catch (const CException&) {
-        // Shown by CheckReturn already; the rows read so far stay.
-    } catch (const std::bad_alloc&) {
-    }
+    std::vector<CIndexInfo> rows = RunDriverWork(
+        "Reading the indices of " + table.GetShown(),
+        [hdbc = m_hdbc, args = CatalogArgsOf(table, GetIdentifierQuote())] {
+            return ReadIndexRows(hdbc, args);
+        });
+    (pIndices != nullptr ? *pIndices : m_aIndices) = std::move(rows);
 }
 
 // ------------------------------------------------------------- column readers
 
 void CMODBC::GetDataText(SQLHSTMT hstmt, SQLUSMALLINT nColumn, std::string& strValue) {
-    char buffer[kTextBytes];
-    buffer[0] = '\0';
-    SQLLEN indicator = 0;
-    const SQLRETURN rc = SQLGetData(hstmt, nColumn, SQL_C_CHAR, buffer, sizeof buffer, &indicator);
-    CheckReturn(hstmt, rc, nullptr, "SQLGetData");
-    if (indicator == SQL_NULL_DATA) {
-        buffer[0] = '\0';
-    }
-    buffer[sizeof buffer - 1] = '\0';
-    strValue.assign(buffer);
+    ReadText(hstmt, nColumn, strValue);
 }
 
 void CMODBC::GetDataShort(SQLHSTMT hstmt, SQLUSMALLINT nColumn, std::int16_t& nValue) {
-    SQLSMALLINT value = 0;
-    SQLLEN indicator = 0;
-    const SQLRETURN rc = SQLGetData(hstmt, nColumn, SQL_C_SSHORT, &value, sizeof value, &indicator);
-    CheckReturn(hstmt, rc, nullptr, "SQLGetData");
-    nValue = indicator == SQL_NULL_DATA ? 0 : value;
+    ReadShort(hstmt, nColumn, nValue);
 }
 
 void CMODBC::GetDataLong(SQLHSTMT hstmt, SQLUSMALLINT nColumn, std::int32_t& nValue) {
-    SQLINTEGER value = 0;
-    SQLLEN indicator = 0;
-    const SQLRETURN rc = SQLGetData(hstmt, nColumn, SQL_C_SLONG, &value, sizeof value, &indicator);
-    CheckReturn(hstmt, rc, nullptr, "SQLGetData");
-    nValue = indicator == SQL_NULL_DATA ? 0 : value;
+    ReadLong(hstmt, nColumn, nValue);
 }
 
 void CMODBC::CheckReturn(SQLHSTMT hstmt, SQLRETURN nRetCode, const char* lpszTitle,
                          const char* lpszCall) {
-    if (nRetCode == SQL_SUCCESS || nRetCode == SQL_SUCCESS_WITH_INFO) {
-        return;
-    }
-    if (lpszCall == nullptr) {
-        lpszCall = lpszTitle != nullptr && *lpszTitle != '\0' ? lpszTitle : "An ODBC call";
-    }
-    // Without a statement the call was made on the connection (allocating one).
-    const std::vector<CDiagRecord> records = hstmt != SQL_NULL_HSTMT
-                                                 ? ReadDiagRecords(SQL_HANDLE_STMT, hstmt)
-                                                 : ReadDiagRecords(SQL_HANDLE_DBC, m_hdbc);
-    std::string text;
-    if (!records.empty()) {
-        const CDiagRecord& first = records.front();
-        text = FormatText("%s %s: %s", {std::to_string(first.m_nNativeError), first.m_strSQLState,
-                                        first.m_strMessage});
-    } else {
-        text = FormatText("%s failed with return code %s; the driver gave no diagnostic.",
-                          {lpszCall, std::to_string(nRetCode)});
-    }
-    ShowMessage(text, lpszTitle != nullptr ? lpszTitle : "", MsgButtons::Ok, MsgIcon::None);
-    throw CDBException(nRetCode);
+    CheckCall(m_hdbc, hstmt, nRetCode, lpszTitle, lpszCall);
 }
 
 // ----------------------------------------------------------- schema statements
@@ -502,7 +686,7 @@ void CMODBC::DropTable(const CTableName& table) {
     CheckNameLength(table);
     const std::string sql = FormatText(" DROP TABLE %s", {TableForSql(table)});
     m_strListedTable.clear();
-    ExecuteSQL(sql);
+    RunStatement("Deleting " + table.GetShown(), sql);
 }
 
 void CMODBC::DropTable(const std::string& strTable) {
@@ -531,7 +715,7 @@ void CMODBC::DropIndex(const std::string& strIndex) {
         // The qualifier of the standard (a schema, for PostgreSQL) qualifies the index.
         sql = FormatText("DROP INDEX %s.%s", {ExactSqlName(qualifier), index});
     }
-    ExecuteSQL(sql);
+    RunStatement("Deleting the index " + strIndex, sql);
 }
 
 void CMODBC::EmptyTable(const char* lpszTable) {
@@ -552,9 +736,11 @@ void CMODBC::EmptyTable(const CTableName& table) {
                                                EqualsNoCase(table.m_strName, m_table.m_strName)));
     const CTableName reopen = m_table;
     if (bReopen) {
-        m_pRecordset->Close();
+        // Closed, not gone: a DELETE that fails leaves the open table closed.
+        RunDriverWork("Closing " + reopen.GetShown(),
+                      [pRecordset = m_pRecordset] { pRecordset->Close(); });
     }
-    ExecuteSQL(FormatText("DELETE FROM %s", {TableForSql(table)}));
+    RunStatement("Emptying " + table.GetShown(), FormatText("DELETE FROM %s", {TableForSql(table)}));
     if (bReopen) {
         OpenTable(reopen);
     }
@@ -614,35 +800,10 @@ void CMODBC::CheckNameLength(const CTableName& table) const {
 std::vector<std::string> CMODBC::GetPrimaryKey(const CTableName& table) {
     CheckOpen();
     CheckNameLength(table);
-    const CCatalogArgs args = CatalogArgs(table);
-    CStmtHandle stmt;
-    std::vector<std::pair<std::int16_t, std::string>> columns;
-    if (!SQL_SUCCEEDED(stmt.Allocate(m_hdbc)) ||
-        !SQL_SUCCEEDED(SQLPrimaryKeys(stmt.Get(), KESTREL_CATALOG_ARGS(args)))) {
-        return {};  // the driver cannot tell: the row is told apart otherwise
-    }
-    std::vector<char> scratch;
-    std::string column;
-    SQLRETURN rc;
-    while (SQL_SUCCEEDED(rc = SQLFetch(stmt.Get()))) {
-        std::int16_t nSeq = 0;
-        SQLLEN indicator = 0;
-        if (!SQL_SUCCEEDED(GetDataInFull(stmt.Get(), 4, SQL_C_CHAR, column, scratch)) ||
-            !SQL_SUCCEEDED(SQLGetData(stmt.Get(), 5, SQL_C_SSHORT, &nSeq, sizeof nSeq, &indicator))) {
-            return {};
-        }
-        columns.emplace_back(nSeq, column);
-    }
-    if (rc != SQL_NO_DATA) {
-        return {};  // a key read in part is no key
-    }
-    std::stable_sort(columns.begin(), columns.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<std::string> names;
-    for (auto& entry : columns) {
-        names.push_back(std::move(entry.second));
-    }
-    return names;
+    return RunDriverWork("Reading the key of " + table.GetShown(),
+                         [hdbc = m_hdbc, args = CatalogArgsOf(table, GetIdentifierQuote())] {
+                             return ReadPrimaryKey(hdbc, args);
+                         });
 }
 
 std::vector<CIndexInfo> CMODBC::GetIndexRows(const CTableName& table) {
@@ -653,28 +814,9 @@ std::vector<CIndexInfo> CMODBC::GetIndexRows(const CTableName& table) {
     return rows;
 }
 
-#undef KESTREL_CATALOG_ARGS
-
 bool CMODBC::CatalogHasTable(const std::string& strTable) {
-    CStmtHandle stmt;
-    if (!SQL_SUCCEEDED(stmt.Allocate(m_hdbc))) {
-        return false;
-    }
-    // The name is a search pattern here ('_' matches any character): compare exactly.
-    if (!SQL_SUCCEEDED(SQLTables(stmt.Get(), nullptr, 0, nullptr, 0, SqlText(strTable),
-                                 SqlLength(strTable), nullptr, 0))) {
-        return false;
-    }
-    // The name is read in full: a cut name could match another table's.
-    std::vector<char> scratch;
-    std::string name;
-    while (SQL_SUCCEEDED(SQLFetch(stmt.Get()))) {
-        GetDataInFull(stmt.Get(), 3, SQL_C_CHAR, name, scratch);
-        if (name == strTable) {
-            return true;
-        }
-    }
-    return false;
+    return RunDriverWork("Looking for " + strTable,
+                         [hdbc = m_hdbc, strTable] { return HasTable(hdbc, strTable); });
 }
 
 const CIndexInfo* CMODBC::FindIndexRow(const std::string& strIndex) const {
@@ -691,41 +833,7 @@ const CIndexInfo* CMODBC::FindIndexRow(const std::string& strIndex) const {
 void CMODBC::LoadTypeInfo() {
     CheckOpen();
     m_aTypes.clear();
-    CStmtHandle stmt;
-    try {
-        CheckReturn(SQL_NULL_HSTMT, stmt.Allocate(m_hdbc), "SQLAllocHandle");
-        const SQLHSTMT hstmt = stmt.Get();
-        CheckReturn(hstmt, SQLGetTypeInfo(hstmt, SQL_ALL_TYPES), "SQLGetTypeInfo");
-        SQLRETURN rc;
-        while (SQL_SUCCEEDED(rc = SQLFetch(hstmt))) {
-            CTypeInfo info;  // a fresh record: a NULL column reads as 0, never as the last row's
-            GetDataText(hstmt, 1, info.m_strTypeName);
-            GetDataShort(hstmt, 2, info.m_nDataType);
-            GetDataLong(hstmt, 3, info.m_nColumnSize);
-            GetDataText(hstmt, 4, info.m_strLiteralPrefix);
-            GetDataText(hstmt, 5, info.m_strLiteralSuffix);
-            GetDataText(hstmt, 6, info.m_strCreateParams);
-            GetDataShort(hstmt, 7, info.m_nNullable);
-            GetDataShort(hstmt, 8, info.m_nCaseSensitive);
-            GetDataShort(hstmt, 9, info.m_nSearchable);
-            GetDataShort(hstmt, 10, info.m_nUnsignedAttribute);
-            GetDataShort(hstmt, 11, info.m_nFixedPrecScale);
-            GetDataShort(hstmt, 12, info.m_nAutoUniqueValue);
-            GetDataText(hstmt, 13, info.m_strLocalTypeName);
-            GetDataShort(hstmt, 14, info.m_nMinimumScale);
-            GetDataShort(hstmt, 15, info.m_nMaximumScale);
-            if (info.m_strLocalTypeName.empty()) {
-                info.m_strLocalTypeName = info.m_strTypeName;
-            }
-            m_aTypes.push_back(std::move(info));
-        }
-        if (rc != SQL_NO_DATA) {
-            CheckReturn(hstmt, rc, "SQLFetch");
-        }
-    } catch (const CException&) {
-        // Shown by CheckReturn already; the types read so far stay.
-    } catch (const std::bad_alloc&) {
-    }
+    m_aTypes = RunDriverWork("Reading the data types", [hdbc = m_hdbc] { return ReadTypes(hdbc); });
 }
 
 int CMODBC::GetTypeCount() {

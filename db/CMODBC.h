@@ -120,7 +120,7 @@ public:
     std::string m_strTable;                       // the text last opened (a listed table: as shown)
     std::string m_strDSN;                         // the data source used when Open/OpenEx get none
     SQLSMALLINT m_nRetCode = SQL_SUCCESS;         // the last call of FillDataSourceList
-    std::unique_ptr<CGenRecordset> m_pRecordset;  // the open table, when not null
+    std::shared_ptr<CGenRecordset> m_pRecordset;  // the open table, when not null
     std::vector<CIndexInfo> m_aIndices;           // index rows of the last OpenTable
     std::vector<CTypeInfo> m_aTypes;              // the data source's types
     std::vector<CTableName> m_aTables;            // the tables FillTableList listed
@@ -155,16 +155,6 @@ private:
     std::vector<std::size_t> IndexStarts() const;
     const CTypeInfo* FindTypeByName(const std::string& strName) const;
     void CheckOpen() const;
-
-    // The connection's current database, as the catalog names it ("" when unknown).
-    std::string CurrentCatalog() const;
-
-    // The catalog arguments of a table: listed ones as listed, a typed one by its bare name.
-    struct CCatalogArgs {
-        std::string catalog, schema, name;
-        bool bCatalog = false, bSchema = false;
-    };
-    CCatalogArgs CatalogArgs(const CTableName& table) const;
 
     // The chosen table (empty before the first table, and after Close), its
     // columns as its recordset described them.

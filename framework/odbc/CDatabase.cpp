@@ -8,6 +8,7 @@
 #include "framework/odbc/CDBException.h"
 #include "framework/odbc/ConnectString.h"
 #include "framework/odbc/ConnectionPrompt.h"
+#include "framework/odbc/DriverOptions.h"
 #include "framework/odbc/OdbcData.h"
 #include "framework/odbc/OdbcDiag.h"
 #include "framework/odbc/TextUtil.h"
@@ -17,6 +18,10 @@ namespace kestrel {
 namespace {
 
 IConnectionPrompt* g_pPrompt = nullptr;
+
+// Seconds a connection attempt may take (SQL_ATTR_LOGIN_TIMEOUT; drivers that
+// ignore it get their own option, DriverOptions).
+constexpr unsigned long kLoginTimeout = 15;
 
 // The driver turned the login down (wrong or missing user or password).
 bool IsLoginRefused(const CDBException& e) {
@@ -71,6 +76,125 @@ std::string GetInfoText(SQLHDBC hdbc, SQLUSMALLINT type) {
             SQLGetInfo(hdbc, type, buffer.data(), static_cast<SQLSMALLINT>(buffer.size()), &length);
     }
     return SQL_SUCCEEDED(rc) ? std::string(buffer.data()) : std::string();
+}
+
+CDataSourceInfo ReadDataSourceInfo(SQLHDBC hdbc) {
+    CDataSourceInfo info;
+    info.strIdentifierQuote = GetInfoText(hdbc, SQL_IDENTIFIER_QUOTE_CHAR);
+    if (info.strIdentifierQuote.empty() || info.strIdentifierQuote == " ") {
+        info.strIdentifierQuote = "\"";
+    }
+    SQLUSMALLINT identifierCase = SQL_IC_SENSITIVE;
+    if (SQL_SUCCEEDED(SQLGetInfo(hdbc, SQL_IDENTIFIER_CASE, &identifierCase, 0, nullptr))) {
+        switch (identifierCase) {
+            case SQL_IC_UPPER:
+                info.eIdentifierCase = IdentifierCase::Upper;
+                break;
+            case SQL_IC_LOWER:
+                info.eIdentifierCase = IdentifierCase::Lower;
+                break;
+            case SQL_IC_MIXED:
+                info.eIdentifierCase = IdentifierCase::Mixed;
+                break;
+            default:
+                info.eIdentifierCase = IdentifierCase::Sensitive;
+                break;
+        }
+    }
+    info.strDbmsName = GetInfoText(hdbc, SQL_DBMS_NAME);
+    SQLGetInfo(hdbc, SQL_GETDATA_EXTENSIONS, &info.nGetDataExtensions, 0, nullptr);
+    SQLGetInfo(hdbc, SQL_MAX_TABLE_NAME_LEN, &info.nMaxTableName, 0, nullptr);
+    SQLGetInfo(hdbc, SQL_MAX_SCHEMA_NAME_LEN, &info.nMaxSchemaName, 0, nullptr);
+    return info;
+}
+
+// A connection made by an attempt; disconnected and freed unless CDatabase
+// takes it (an attempt the user gave up waiting for ends here, on its thread).
+struct CConnection {
+    std::shared_ptr<CEnvHandle> pEnv = std::make_shared<CEnvHandle>();
+    SQLHDBC hdbc = SQL_NULL_HDBC;
+    std::string strConnect;  // "ODBC;" and the completed connect string
+    CDataSourceInfo info;
+    bool bMade = false;  // false: the user cancelled a prompt
+
+    CConnection() = default;
+    CConnection(const CConnection&) = delete;
+    CConnection& operator=(const CConnection&) = delete;
+    ~CConnection() {
+        if (hdbc != SQL_NULL_HDBC) {
+            SQLDisconnect(hdbc);
+            SQLFreeHandle(SQL_HANDLE_DBC, hdbc);
+        }
+    }
+};
+
+// Connects, asking for a login again as long as the driver refuses it and the
+// user answers.
+std::shared_ptr<CConnection> Attempt(std::string connect, unsigned dwOptions,
+                                     IConnectionPrompt* prompt) {
+    auto connection = std::make_shared<CConnection>();
+    CEnvHandle& env = *connection->pEnv;
+    SQLRETURN rc = env.Allocate(SQL_NULL_HANDLE);
+    if (!SQL_SUCCEEDED(rc)) {
+        throw CDBException(rc, "The ODBC driver manager could not be initialised.");
+    }
+    rc = SQLSetEnvAttr(env.Get(), SQL_ATTR_ODBC_VERSION,
+                       reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_OV_ODBC3)), 0);
+    if (!SQL_SUCCEEDED(rc)) {
+        ThrowDBException(rc, SQL_HANDLE_ENV, env.Get());
+    }
+    connect = WithDriverOptions(connect, kLoginTimeout);
+
+    while (true) {
+        CDbcHandle dbc;
+        rc = dbc.Allocate(env.Get());
+        if (!SQL_SUCCEEDED(rc)) {
+            ThrowDBException(rc, SQL_HANDLE_ENV, env.Get());
+        }
+        SQLSetConnectAttr(dbc.Get(), SQL_ATTR_LOGIN_TIMEOUT,
+                          reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(kLoginTimeout)), 0);
+        std::vector<SQLCHAR> out(4096);
+        SQLSMALLINT outLength = 0;
+        // unixODBC reads a non-null window handle as its own structure: never pass one.
+        rc =
+            SQLDriverConnect(dbc.Get(), nullptr, SqlText(connect), SQL_NTS, out.data(),
+                             static_cast<SQLSMALLINT>(out.size()), &outLength, SQL_DRIVER_NOPROMPT);
+        if (rc == SQL_NO_DATA) {
+            return connection;
+        }
+        if (!SQL_SUCCEEDED(rc)) {
+            CDBException error(rc, SQL_HANDLE_DBC, dbc.Get());
+            if (prompt == nullptr || !IsLoginRefused(error)) {
+                throw error;
+            }
+            std::string target = ConnectValue(connect, "DSN").value_or("");
+            if (target.empty()) {
+                target = ConnectValue(connect, "DRIVER").value_or("");
+            }
+            std::optional<LoginAnswer> login =
+                prompt->AskLogin(target, NamedUser(connect), error.m_strError);
+            if (!login) {
+                return connection;
+            }
+            // An empty user leaves the user the data source stores in place.
+            if (!login->user.empty()) {
+                connect = WithConnectValue(connect, "UID", login->user);
+            }
+            connect = WithConnectValue(connect, "PWD", login->password);
+            continue;
+        }
+        if (dwOptions & CDatabase::openReadOnly) {
+            SQLSetConnectAttr(
+                dbc.Get(), SQL_ATTR_ACCESS_MODE,
+                reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_MODE_READ_ONLY)), 0);
+        }
+        connection->hdbc = dbc.Release();
+        connection->strConnect = "ODBC;";
+        connection->strConnect.append(reinterpret_cast<const char*>(out.data()));
+        connection->info = ReadDataSourceInfo(connection->hdbc);
+        connection->bMade = true;
+        return connection;
+    }
 }
 
 }  // namespace
@@ -136,98 +260,33 @@ bool CDatabase::Connect(std::string connect, unsigned dwOptions) {
         connect = std::move(*chosen);
     }
 
-    CEnvHandle env;
-    SQLRETURN rc = env.Allocate(SQL_NULL_HANDLE);
-    if (!SQL_SUCCEEDED(rc)) {
-        throw CDBException(rc, "The ODBC driver manager could not be initialised.");
+    std::string target = ConnectValue(connect, "DSN").value_or("");
+    if (target.empty()) {
+        target = ConnectValue(connect, "DRIVER").value_or("the data source");
     }
-    rc = SQLSetEnvAttr(env.Get(), SQL_ATTR_ODBC_VERSION,
-                       reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_OV_ODBC3)), 0);
-    if (!SQL_SUCCEEDED(rc)) {
-        ThrowDBException(rc, SQL_HANDLE_ENV, env.Get());
+    std::shared_ptr<CConnection> connection;
+    try {
+        // A thread of its own: a connection attempt cannot be cancelled, so one
+        // the user gives up waiting for is left to end there.
+        CDriverWorker attempt;
+        connection = RunOnWorker(&attempt, "Connecting to " + target, nullptr,
+                                 [connect, dwOptions, prompt] {
+                                     return Attempt(connect, dwOptions, prompt);
+                                 });
+    } catch (const CAbandonedException&) {
+        return false;
     }
-
-    while (true) {
-        CDbcHandle dbc;
-        rc = dbc.Allocate(env.Get());
-        if (!SQL_SUCCEEDED(rc)) {
-            ThrowDBException(rc, SQL_HANDLE_ENV, env.Get());
-        }
-        SQLSetConnectAttr(dbc.Get(), SQL_ATTR_LOGIN_TIMEOUT,
-                          reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(15)), 0);
-        std::vector<SQLCHAR> out(4096);
-        SQLSMALLINT outLength = 0;
-        // unixODBC reads a non-null window handle as its own structure: never pass one.
-        rc =
-            SQLDriverConnect(dbc.Get(), nullptr, SqlText(connect), SQL_NTS, out.data(),
-                             static_cast<SQLSMALLINT>(out.size()), &outLength, SQL_DRIVER_NOPROMPT);
-        if (rc == SQL_NO_DATA) {
-            return false;
-        }
-        if (!SQL_SUCCEEDED(rc)) {
-            CDBException error(rc, SQL_HANDLE_DBC, dbc.Get());
-            if (prompt == nullptr || !IsLoginRefused(error)) {
-                throw error;
-            }
-            std::string target = ConnectValue(connect, "DSN").value_or("");
-            if (target.empty()) {
-                target = ConnectValue(connect, "DRIVER").value_or("");
-            }
-            std::optional<LoginAnswer> login =
-                prompt->AskLogin(target, NamedUser(connect), error.m_strError);
-            if (!login) {
-                return false;
-            }
-            // An empty user leaves the user the data source stores in place.
-            if (!login->user.empty()) {
-                connect = WithConnectValue(connect, "UID", login->user);
-            }
-            connect = WithConnectValue(connect, "PWD", login->password);
-            continue;
-        }
-        if (dwOptions & openReadOnly) {
-            SQLSetConnectAttr(
-                dbc.Get(), SQL_ATTR_ACCESS_MODE,
-                reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_MODE_READ_ONLY)), 0);
-        }
-        m_env = std::move(env);
-        m_hdbc = dbc.Release();
-        m_strConnect = "ODBC;";
-        m_strConnect.append(reinterpret_cast<const char*>(out.data()));
-        ReadDataSourceInfo();
-        return true;
+    if (!connection->bMade) {
+        return false;
     }
-}
-
-void CDatabase::ReadDataSourceInfo() {
-    m_strIdentifierQuote = GetInfoText(m_hdbc, SQL_IDENTIFIER_QUOTE_CHAR);
-    if (m_strIdentifierQuote.empty() || m_strIdentifierQuote == " ") {
-        m_strIdentifierQuote = "\"";
+    m_pEnv = connection->pEnv;
+    m_hdbc = std::exchange(connection->hdbc, SQLHDBC{SQL_NULL_HDBC});
+    m_strConnect = std::move(connection->strConnect);
+    m_info = connection->info;
+    if (GetDriverWait() != nullptr) {
+        m_pWorker = std::make_unique<CDriverWorker>();
     }
-    SQLUSMALLINT identifierCase = SQL_IC_SENSITIVE;
-    if (SQL_SUCCEEDED(SQLGetInfo(m_hdbc, SQL_IDENTIFIER_CASE, &identifierCase, 0, nullptr))) {
-        switch (identifierCase) {
-            case SQL_IC_UPPER:
-                m_eIdentifierCase = IdentifierCase::Upper;
-                break;
-            case SQL_IC_LOWER:
-                m_eIdentifierCase = IdentifierCase::Lower;
-                break;
-            case SQL_IC_MIXED:
-                m_eIdentifierCase = IdentifierCase::Mixed;
-                break;
-            default:
-                m_eIdentifierCase = IdentifierCase::Sensitive;
-                break;
-        }
-    }
-    m_strDbmsName = GetInfoText(m_hdbc, SQL_DBMS_NAME);
-    m_nGetDataExtensions = 0;
-    SQLGetInfo(m_hdbc, SQL_GETDATA_EXTENSIONS, &m_nGetDataExtensions, 0, nullptr);
-    m_nMaxTableName = 0;
-    SQLGetInfo(m_hdbc, SQL_MAX_TABLE_NAME_LEN, &m_nMaxTableName, 0, nullptr);
-    m_nMaxSchemaName = 0;
-    SQLGetInfo(m_hdbc, SQL_MAX_SCHEMA_NAME_LEN, &m_nMaxSchemaName, 0, nullptr);
+    return true;
 }
 
 void CDatabase::Close() {
@@ -235,31 +294,60 @@ void CDatabase::Close() {
 }
 
 void CDatabase::Disconnect() noexcept {
+    StopBackgroundWork();
     if (m_hdbc != SQL_NULL_HDBC) {
-        SQLDisconnect(m_hdbc);
-        SQLFreeHandle(SQL_HANDLE_DBC, m_hdbc);
+        // On the worker, after what is queued there; never waited for.
+        const auto disconnect = [hdbc = m_hdbc, pEnv = m_pEnv] {
+            SQLDisconnect(hdbc);
+            SQLFreeHandle(SQL_HANDLE_DBC, hdbc);
+        };
+        if (m_pWorker) {
+            m_pWorker->Post(disconnect);
+        } else {
+            disconnect();
+        }
         m_hdbc = SQL_NULL_HDBC;
     }
-    m_env.Free();
+    m_pWorker.reset();
+    m_pEnv.reset();
     m_strConnect.clear();
 }
 
+std::function<void()> CDatabase::Canceller() const {
+    return [hdbc = m_hdbc] { CancelStatements(hdbc); };
+}
+
+void CDatabase::PostBackgroundWork(std::function<void()> work, std::function<void()> stop) {
+    StopBackgroundWork();
+    if (!m_pWorker || GetDriverWait() == nullptr) {
+        work();
+        return;
+    }
+    m_stopBackground = std::move(stop);
+    m_pWorker->Post(std::move(work));
+}
+
+void CDatabase::StopBackgroundWork() {
+    if (std::function<void()> stop = std::exchange(m_stopBackground, nullptr)) {
+        stop();
+    }
+}
+
+void CDatabase::DisposeOnWorker(std::shared_ptr<void> pObject) {
+    if (m_pWorker && pObject) {
+        m_pWorker->Post([pObject = std::move(pObject)]() mutable { pObject.reset(); });
+    }
+}
+
 void CDatabase::ExecuteSQL(const std::string& sql) {
+    RunStatement("Running the statement", sql);
+}
+
+void CDatabase::RunStatement(std::string what, const std::string& sql) {
     if (!IsOpen()) {
         throw CDBException(SQL_ERROR, "The connection is not open.");
     }
-    CStmtHandle stmt;
-    SQLRETURN rc = stmt.Allocate(m_hdbc);
-    if (!SQL_SUCCEEDED(rc)) {
-        ThrowDBException(rc, SQL_HANDLE_DBC, m_hdbc);
-    }
-    rc = SQLExecDirect(stmt.Get(), SqlText(sql), static_cast<SQLINTEGER>(sql.size()));
-    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
-        ThrowDBException(rc, SQL_HANDLE_STMT, stmt.Get());
-    }
-    if (rc == SQL_SUCCESS_WITH_INFO) {
-        ShowDriverNotices(SQL_HANDLE_STMT, stmt.Get());
-    }
+    RunDriverWork(std::move(what), [hdbc = m_hdbc, sql] { ExecuteDirect(hdbc, sql); });
 }
 
 void BindParameters(SQLHSTMT hstmt, const std::vector<CSqlParam>& params,
@@ -307,10 +395,10 @@ SQLRETURN ExecuteWithParams(SQLHDBC hdbc, CStmtHandle& stmt, const std::string& 
 
 }  // namespace
 
-SQLLEN CDatabase::ExecuteSQL(const std::string& sql, const std::vector<CSqlParam>& params) {
+SQLLEN ExecuteDirect(SQLHDBC hdbc, const std::string& sql, const std::vector<CSqlParam>& params) {
     CStmtHandle stmt;
     std::vector<SQLLEN> indicators;
-    const SQLRETURN rc = ExecuteWithParams(m_hdbc, stmt, sql, params, indicators);
+    const SQLRETURN rc = ExecuteWithParams(hdbc, stmt, sql, params, indicators);
     if (rc == SQL_SUCCESS_WITH_INFO) {
         ShowDriverNotices(SQL_HANDLE_STMT, stmt.Get());
     }
@@ -324,74 +412,89 @@ SQLLEN CDatabase::ExecuteSQL(const std::string& sql, const std::vector<CSqlParam
     return rows;
 }
 
+SQLLEN CDatabase::ExecuteSQL(const std::string& sql, const std::vector<CSqlParam>& params) {
+    return RunDriverWork("Running the statement",
+                         [hdbc = m_hdbc, sql, params] { return ExecuteDirect(hdbc, sql, params); });
+}
+
 std::optional<std::string> CDatabase::QueryValue(const std::string& sql,
                                                  const std::vector<CSqlParam>& params) {
-    CStmtHandle stmt;
-    std::vector<SQLLEN> indicators;
-    SQLRETURN rc = ExecuteWithParams(m_hdbc, stmt, sql, params, indicators);
-    if (rc == SQL_NO_DATA) {
-        return std::nullopt;
-    }
-    rc = SQLFetch(stmt.Get());
-    if (rc == SQL_NO_DATA) {
-        return std::nullopt;
-    }
-    if (!SQL_SUCCEEDED(rc)) {
-        ThrowDBException(rc, SQL_HANDLE_STMT, stmt.Get());
-    }
-    std::string value;
-    std::vector<char> scratch;
-    bool bNull = false;
-    rc = GetDataInFull(stmt.Get(), 1, SQL_C_CHAR, value, scratch, &bNull);
-    if (!SQL_SUCCEEDED(rc)) {
-        ThrowDBException(rc, SQL_HANDLE_STMT, stmt.Get());
-    }
-    if (bNull) {
-        return std::nullopt;
-    }
-    return value;
+    return RunDriverWork("Running the query", [hdbc = m_hdbc, sql, params]() -> std::optional<std::string> {
+        CStmtHandle stmt;
+        std::vector<SQLLEN> indicators;
+        SQLRETURN rc = ExecuteWithParams(hdbc, stmt, sql, params, indicators);
+        if (rc == SQL_NO_DATA) {
+            return std::nullopt;
+        }
+        rc = SQLFetch(stmt.Get());
+        if (rc == SQL_NO_DATA) {
+            return std::nullopt;
+        }
+        if (!SQL_SUCCEEDED(rc)) {
+            ThrowDBException(rc, SQL_HANDLE_STMT, stmt.Get());
+        }
+        std::string value;
+        std::vector<char> scratch;
+        bool bNull = false;
+        rc = GetDataInFull(stmt.Get(), 1, SQL_C_CHAR, value, scratch, &bNull);
+        if (!SQL_SUCCEEDED(rc)) {
+            ThrowDBException(rc, SQL_HANDLE_STMT, stmt.Get());
+        }
+        if (bNull) {
+            return std::nullopt;
+        }
+        return value;
+    });
 }
+
+namespace {
+
+void SetAutocommit(SQLHDBC hdbc, bool bOn) {
+    const SQLRETURN rc = SQLSetConnectAttr(
+        hdbc, SQL_ATTR_AUTOCOMMIT,
+        reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(bOn ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF)),
+        SQL_IS_UINTEGER);
+    if (!SQL_SUCCEEDED(rc)) {
+        ThrowDBException(rc, SQL_HANDLE_DBC, hdbc);
+    }
+}
+
+void EndTransaction(SQLHDBC hdbc, SQLSMALLINT completion) {
+    const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, hdbc, completion);
+    // Automatic commit comes back whatever the end was.
+    const auto restore = [hdbc] { SetAutocommit(hdbc, true); };
+    if (!SQL_SUCCEEDED(rc)) {
+        try {
+            restore();
+        } catch (...) {
+        }
+        ThrowDBException(rc, SQL_HANDLE_DBC, hdbc);
+    }
+    restore();
+}
+
+}  // namespace
 
 bool CDatabase::BeginTrans() {
     if (!IsOpen()) {
         throw CDBException(SQL_ERROR, "The connection is not open.");
     }
-    SQLUSMALLINT support = SQL_TC_NONE;
-    SQLGetInfo(m_hdbc, SQL_TXN_CAPABLE, &support, 0, nullptr);
-    if (support == SQL_TC_NONE) {
-        return false;
-    }
-    const SQLRETURN rc = SQLSetConnectAttr(
-        m_hdbc, SQL_ATTR_AUTOCOMMIT,
-        reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_AUTOCOMMIT_OFF)), SQL_IS_UINTEGER);
-    if (!SQL_SUCCEEDED(rc)) {
-        ThrowDBException(rc, SQL_HANDLE_DBC, m_hdbc);
-    }
-    return true;
+    return RunDriverWork("Starting a transaction", [hdbc = m_hdbc] {
+        SQLUSMALLINT support = SQL_TC_NONE;
+        SQLGetInfo(hdbc, SQL_TXN_CAPABLE, &support, 0, nullptr);
+        if (support == SQL_TC_NONE) {
+            return false;
+        }
+        SetAutocommit(hdbc, false);
+        return true;
+    });
 }
-
-namespace {
-
-void EndTransaction(SQLHDBC hdbc, SQLSMALLINT completion) {
-    SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, hdbc, completion);
-    const SQLRETURN rcOn = SQLSetConnectAttr(
-        hdbc, SQL_ATTR_AUTOCOMMIT,
-        reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_AUTOCOMMIT_ON)), SQL_IS_UINTEGER);
-    if (!SQL_SUCCEEDED(rc)) {
-        ThrowDBException(rc, SQL_HANDLE_DBC, hdbc);
-    }
-    if (!SQL_SUCCEEDED(rcOn)) {
-        ThrowDBException(rcOn, SQL_HANDLE_DBC, hdbc);
-    }
-}
-
-}  // namespace
 
 void CDatabase::CommitTrans() {
     if (!IsOpen()) {
         throw CDBException(SQL_ERROR, "The connection is not open.");
     }
-    EndTransaction(m_hdbc, SQL_COMMIT);
+    RunDriverWork("Committing", [hdbc = m_hdbc] { EndTransaction(hdbc, SQL_COMMIT); });
 }
 
 void CDatabase::Rollback() noexcept {
@@ -399,22 +502,22 @@ void CDatabase::Rollback() noexcept {
         return;
     }
     try {
-        EndTransaction(m_hdbc, SQL_ROLLBACK);
+        RunDriverWork("Rolling back", [hdbc = m_hdbc] { EndTransaction(hdbc, SQL_ROLLBACK); });
     } catch (...) {
         // The connection is broken: nothing was committed.
     }
 }
 
 std::string CDatabase::SqlName(std::string_view name) const {
-    return kestrel::SqlName(name, m_strIdentifierQuote);
+    return kestrel::SqlName(name, m_info.strIdentifierQuote);
 }
 
 std::string CDatabase::ExactSqlName(std::string_view name) const {
     // WouldFold is false where the data source keeps the case as written.
-    if (IsPlainIdentifier(name) && !WouldFold(name, m_eIdentifierCase)) {
+    if (IsPlainIdentifier(name) && !WouldFold(name, m_info.eIdentifierCase)) {
         return std::string(name);
     }
-    return QuoteIdentifier(name, m_strIdentifierQuote);
+    return QuoteIdentifier(name, m_info.strIdentifierQuote);
 }
 
 }  // namespace kestrel

@@ -4,10 +4,13 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "framework/odbc/DriverWork.h"
 #include "framework/odbc/OdbcHandle.h"
 #include "framework/odbc/SqlIdentifier.h"
 
@@ -20,6 +23,16 @@ struct CSqlParam {
     SQLSMALLINT nSQLType = SQL_VARCHAR;
     SQLULEN nColumnSize = 0;
     SQLSMALLINT nDecimalDigits = 0;
+};
+
+// What a connected data source says of itself (read once per connection).
+struct CDataSourceInfo {
+    std::string strIdentifierQuote = "\"";
+    IdentifierCase eIdentifierCase = IdentifierCase::Sensitive;
+    std::string strDbmsName;
+    SQLUINTEGER nGetDataExtensions = 0;
+    SQLUSMALLINT nMaxTableName = 0;
+    SQLUSMALLINT nMaxSchemaName = 0;
 };
 
 class CDatabase {
@@ -46,12 +59,13 @@ public:
 
     // Connects with a connect string (an "ODBC;" prefix is dropped). When the
     // string names no data source, the connection prompt is asked for one; when
-    // the driver refuses the login, for user and password. A cancelled prompt
-    // returns false with no connection; any other failure throws CDBException
-    // with the driver's text.
+    // the driver refuses the login, for user and password. A cancelled prompt,
+    // or a connection attempt the user gave up waiting for, returns false with
+    // no connection; any other failure throws CDBException with the driver's text.
     virtual bool OpenEx(const char* lpszConnectString, unsigned dwOptions = 0);
 
-    // Disconnects; harmless when not connected. Never throws.
+    // Disconnects; harmless when not connected. Never throws, never waits: the
+    // connection is closed on its worker once the work queued there is done.
     virtual void Close();
 
     bool IsOpen() const { return m_hdbc != SQL_NULL_HDBC; }
@@ -60,6 +74,8 @@ public:
     // with the driver's text on failure; the driver's notices of a statement that
     // succeeded with information are shown.
     void ExecuteSQL(const std::string& sql);
+    // ExecuteSQL with what the progress dialog says while it runs.
+    void RunStatement(std::string what, const std::string& sql);
     // The same with bound parameters (one per '?'); returns the rows affected
     // (-1 when the driver does not tell).
     SQLLEN ExecuteSQL(const std::string& sql, const std::vector<CSqlParam>& params);
@@ -78,13 +94,13 @@ public:
     const std::string& GetConnect() const { return m_strConnect; }
 
     // What the connected data source says of itself (read once per connection).
-    const std::string& GetIdentifierQuote() const { return m_strIdentifierQuote; }
-    IdentifierCase GetIdentifierCase() const { return m_eIdentifierCase; }
-    const std::string& GetDbmsName() const { return m_strDbmsName; }
-    SQLUINTEGER GetGetDataExtensions() const { return m_nGetDataExtensions; }
+    const std::string& GetIdentifierQuote() const { return m_info.strIdentifierQuote; }
+    IdentifierCase GetIdentifierCase() const { return m_info.eIdentifierCase; }
+    const std::string& GetDbmsName() const { return m_info.strDbmsName; }
+    SQLUINTEGER GetGetDataExtensions() const { return m_info.nGetDataExtensions; }
     // The longest table and schema names the data source takes (0: no limit known).
-    SQLUSMALLINT GetMaxTableNameLength() const { return m_nMaxTableName; }
-    SQLUSMALLINT GetMaxSchemaNameLength() const { return m_nMaxSchemaName; }
+    SQLUSMALLINT GetMaxTableNameLength() const { return m_info.nMaxTableName; }
+    SQLUSMALLINT GetMaxSchemaNameLength() const { return m_info.nMaxSchemaName; }
 
     // A name as it goes into a statement of this data source (see SqlName).
     std::string SqlName(std::string_view name) const;
@@ -92,25 +108,47 @@ public:
     // quoted unless it is plain and safe from the data source's case folding.
     std::string ExactSqlName(std::string_view name) const;
 
+    // Runs work on this connection's worker thread while the caller waits (see
+    // DriverWork.h); work running in the background (a listing) is stopped
+    // first. The work must own what it touches.
+    template <class F>
+    auto RunDriverWork(std::string what, F work) -> std::invoke_result_t<F&> {
+        StopBackgroundWork();
+        return RunOnWorker(m_pWorker.get(), std::move(what), Canceller(), std::move(work));
+    }
+    // Work that runs in the background on the worker (a listing), not waited
+    // for; stop is how a later command stops it (on the caller's thread).
+    // Without a worker the work runs at once.
+    void PostBackgroundWork(std::function<void()> work, std::function<void()> stop);
+    // Stops the background work, if any (what the next command does first).
+    void StopBackgroundWork();
+    // The background work has ended (called by it, on the caller's thread).
+    void BackgroundWorkEnded() { m_stopBackground = nullptr; }
+    // Lets an object go on the worker, after the work queued before it (a
+    // recordset whose statement must not be freed while the connection works).
+    void DisposeOnWorker(std::shared_ptr<void> pObject);
+    // Asks the data source to stop what runs on this connection.
+    std::function<void()> Canceller() const;
+    bool IsWorkerBusy() const { return m_pWorker && m_pWorker->IsBusy(); }
+
     SQLHDBC m_hdbc = SQL_NULL_HDBC;
 
 private:
     bool Connect(std::string connect, unsigned dwOptions);
-    void ReadDataSourceInfo();
     void Disconnect() noexcept;
 
-    CEnvHandle m_env;
+    std::shared_ptr<CEnvHandle> m_pEnv;
     std::string m_strConnect;
-    std::string m_strIdentifierQuote = "\"";
-    IdentifierCase m_eIdentifierCase = IdentifierCase::Sensitive;
-    std::string m_strDbmsName;
-    SQLUINTEGER m_nGetDataExtensions = 0;
-    SQLUSMALLINT m_nMaxTableName = 0;
-    SQLUSMALLINT m_nMaxSchemaName = 0;
+    CDataSourceInfo m_info;
+    std::unique_ptr<CDriverWorker> m_pWorker;  // while connected
+    std::function<void()> m_stopBackground;    // while background work runs
 };
 
 // Binds the parameters to a statement (the values must outlive its execution).
 void BindParameters(SQLHSTMT hstmt, const std::vector<CSqlParam>& params,
                     std::vector<SQLLEN>& indicators);
+// Runs a statement on a connection and discards its result: what ExecuteSQL
+// does, for work that runs on the worker. Returns the rows affected (-1: unknown).
+SQLLEN ExecuteDirect(SQLHDBC hdbc, const std::string& sql, const std::vector<CSqlParam>& params = {});
 
 }  // namespace kestrel

@@ -77,6 +77,7 @@ bool CRecordset::Open(unsigned nOpenType, const char* lpszSQL, unsigned) {
     if (m_pDatabase == nullptr || !m_pDatabase->IsOpen()) {
         throw CDBException(SQL_ERROR, "The connection is not open.");
     }
+    m_nGetDataExtensions = m_pDatabase->GetGetDataExtensions();
     SQLRETURN rc = m_stmt.Allocate(m_pDatabase->m_hdbc);
     if (!SQL_SUCCEEDED(rc)) {
         ThrowDBException(rc, SQL_HANDLE_DBC, m_pDatabase->m_hdbc);
@@ -100,6 +101,13 @@ bool CRecordset::Open(unsigned nOpenType, const char* lpszSQL, unsigned) {
         throw;
     }
     return true;
+}
+
+void CRecordset::CloseCursor() {
+    if (IsOpen()) {
+        SQLFreeStmt(m_stmt.Get(), SQL_CLOSE);
+    }
+    m_bEOF = true;
 }
 
 void CRecordset::Close() {
@@ -153,7 +161,7 @@ void CRecordset::BindColumns() {
 
     // Without SQLGetData on bound columns a value longer than its buffer could
     // not be completed: read every column with SQLGetData then.
-    const SQLUINTEGER extensions = m_pDatabase->GetGetDataExtensions();
+    const SQLUINTEGER extensions = m_nGetDataExtensions;
     bool unboundSeen = false;
     for (std::size_t i = 0; i < m_columns.size(); ++i) {
         CColumn& column = m_columns[i];
@@ -195,7 +203,7 @@ void CRecordset::Fetch() {
         ThrowDBException(rc, SQL_HANDLE_STMT, m_stmt.Get());
     }
     ReadRow();
-    if (m_nFields > 0) {
+    if (m_nFields > 0 && m_bFillHolders) {
         CFieldExchange fx(CFieldExchange::Fixup, this);
         DoFieldExchange(&fx);
     }
@@ -218,7 +226,7 @@ void CRecordset::ReadRow() {
                 column.null = false;
                 column.read = true;
             }
-        } else if (i < m_fields.size()) {
+        } else if (i < m_fields.size() && m_bFillHolders) {
             // An exchanged column that is not bound (a long one, or any on a
             // driver that cannot complete bound values) is read now, so its
             // holder gets the row's value.
@@ -286,6 +294,12 @@ std::string_view CRecordset::GetFieldText(short nIndex) {
     std::size_t length = 0;
     const char* value = ColumnValue(column, length);
     return {value, length};
+}
+
+std::string_view CRecordset::GetFieldText(short nIndex, bool& bNull) {
+    const std::string_view text = GetFieldText(nIndex);
+    bNull = m_columns[static_cast<std::size_t>(nIndex)].null;
+    return text;
 }
 
 bool CRecordset::IsFieldNull(short nIndex) {

@@ -37,6 +37,9 @@ public:
                       unsigned dwOptions = none);
     virtual void Close();
     bool IsOpen() const { return m_stmt.Get() != nullptr; }
+    // Ends reading: the cursor is closed (the connection is free for other
+    // statements), the column descriptions stay, and IsEOF is true.
+    void CloseCursor();
 
     bool IsEOF() const { return m_bEOF; }
     void MoveNext();
@@ -53,6 +56,8 @@ public:
     std::string_view GetFieldText(short nIndex);
     // True when the column's value in the current row is NULL.
     bool IsFieldNull(short nIndex);
+    // The text and whether it is NULL, in one reading (the listing's way).
+    std::string_view GetFieldText(short nIndex, bool& bNull);
 
     // Add mode: AddNew starts a new row, Update inserts the changed fields as
     // bound parameters into the insert table (see SetInsertTable), else into
@@ -71,6 +76,9 @@ public:
     virtual void PreBindFields();
 
     unsigned m_nFields = 0;             // fields exchanged by DoFieldExchange
+    // The holders get each fetched row's values (a listing that reads the
+    // values with GetFieldText needs no copy of them).
+    bool m_bFillHolders = true;
     bool m_bLongBinaryColumns = false;  // some column is long (LONGVARCHAR/LONGVARBINARY)
     unsigned m_nDefaultType = snapshot;
     CDatabase* m_pDatabase;
@@ -126,6 +134,7 @@ private:
     bool m_bEOF = true;
     bool m_bAddMode = false;
     std::vector<SQLUSMALLINT> m_insertColumns;  // collected by CollectForInsert
+    SQLUINTEGER m_nGetDataExtensions = 0;       // the data source's, when opened
     std::vector<char> m_chunk;                  // scratch for values read in chunks
 };
 

@@ -1,10 +1,13 @@
 #pragma once
 // An owned ODBC handle, freed when it goes out of scope. Connections must be
-// disconnected by their owner before the handle goes.
+// disconnected by their owner before the handle goes. Statements are known to
+// the cancel registry while they live (DriverWork.h).
 
 #include <sql.h>
 
 #include <utility>
+
+#include "framework/odbc/DriverWork.h"
 
 namespace kestrel {
 
@@ -33,13 +36,20 @@ public:
         const SQLRETURN rc = SQLAllocHandle(HandleType, input, &handle);
         if (SQL_SUCCEEDED(rc)) {
             m_handle = handle;
+            if constexpr (HandleType == SQL_HANDLE_STMT) {
+                RegisterStatement(input, handle);
+            }
         }
         return rc;
     }
 
     void Free() {
         if (m_handle != nullptr) {
-            SQLFreeHandle(HandleType, m_handle);
+            if constexpr (HandleType == SQL_HANDLE_STMT) {
+                FreeStatement(m_handle);
+            } else {
+                SQLFreeHandle(HandleType, m_handle);
+            }
             m_handle = nullptr;
         }
     }

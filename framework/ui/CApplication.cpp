@@ -8,6 +8,7 @@
 
 #include "framework/ui/CAppSettings.h"
 #include "framework/ui/CMessageService.h"
+#include "framework/ui/CQtDriverWait.h"
 #include "framework/ui/HandlerGuard.h"
 
 namespace kestrel {
@@ -45,9 +46,14 @@ CApplication::CApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setOrganizationName(QString::fromLatin1(CAppSettings::kOrganization));
     setApplicationName(QString::fromLatin1(CAppSettings::kApplication));
     CMessageService::Install();
+    // Driver work runs off this thread from now on.
+    m_pDriverWait = std::make_unique<CQtDriverWait>();
 }
 
 CApplication::~CApplication() {
+    m_pDriverWait.reset();
+    // A connection being closed frees its handles on its worker.
+    WaitForDriverWorkers(std::chrono::seconds(5));
     CMessageService::Uninstall();
 }
 

@@ -1,12 +1,15 @@
 #pragma once
 // Kestrel's application object: takes the user's locale (C.UTF-8 where the
 // locale is plain C: drivers convert text by it), installs the message service
-// as the process's message sink and reports every exception that leaves an
+// as the process's message sink and the waiter of driver work, and reports every exception that leaves an
 // event handler (the backstop behind the handler guard).
 
 #include <QApplication>
+#include <memory>
 
 namespace kestrel {
+
+class CQtDriverWait;
 
 class CApplication : public QApplication {
     Q_OBJECT
@@ -16,6 +19,9 @@ public:
     ~CApplication() override;
 
     bool notify(QObject* pReceiver, QEvent* pEvent) override;
+
+private:
+    std::unique_ptr<CQtDriverWait> m_pDriverWait;
 };
 
 }  // namespace kestrel

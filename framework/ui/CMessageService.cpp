@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/ui/CArrowCursor.h"
+#include "framework/ui/GuiThread.h"
 #include "framework/ui/MainWindow.h"
 #include "framework/ui/QtText.h"
 #include "resources/ResourceIds.h"
@@ -71,7 +72,8 @@ void CMessageService::Uninstall() {
 }
 
 MsgResult CMessageService::Show(const MessageRequest& request) {
-    return ShowBox(nullptr, request);
+    // Driver work on a worker thread reports here: the box runs on the window's thread.
+    return OnGuiThread([&] { return ShowBox(nullptr, request); });
 }
 
 MsgResult CMessageService::CautiousAnswer(MsgButtons buttons) {

@@ -23,6 +23,7 @@
 #include "schema/CCreateIndexDlg.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/common/FaultInjection.h"
+#include "tests/common/WaitListed.h"
 
 using namespace kestrel;
 using namespace kestrel::test;
@@ -63,6 +64,7 @@ protected:
     CListCtrl& Fields() { return *View().m_fieldsPage.Item<CListCtrl>(IDC_FIELD_LIST); }
     CListCtrl& Indices() { return *View().m_indicesPage.Item<CListCtrl>(IDC_INDEX_LIST); }
     std::vector<std::string> DataColumn(int nColumn) {
+        WaitListed(View().m_dataPage);
         std::vector<std::string> cells;
         const CRowModel& model = View().m_dataPage.GetRowModel();
         for (int r = 0; r < model.GetRowCount(); ++r) {
@@ -212,6 +214,7 @@ TEST_P(TableIdentity, TheStructureCommandsKeepTheChosenTableAfterApply) {
         } else {
             View().m_dataPage.Item<QPushButton>(IDC_APPLY)->click();
         }
+        WaitListed(View().m_dataPage);
         EXPECT_EQ(View().m_dataPage.GetRowModel().GetColumns().at(0).strName, "x");
 
         // Create index: the chosen table, its columns.

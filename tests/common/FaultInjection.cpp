@@ -3,6 +3,8 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 namespace kestrel::test {
 
@@ -48,6 +50,7 @@ bool ShouldFail(const char* function, SQLRETURN& rc, SQLSMALLINT handleType = -1
 }
 
 ScopedStatementLog* g_pLog = nullptr;  // the latest log alive
+std::atomic<long long> g_nFetchDelayUs{0};
 
 }  // namespace
 
@@ -101,6 +104,14 @@ void RecordCatalogCall(const char* function, const SQLCHAR* c, SQLSMALLINT cl, c
                        SQLSMALLINT sl, const SQLCHAR* t, SQLSMALLINT tl) {
     RecordCatalogCall(
         {function, ArgumentText(c, cl), ArgumentText(s, sl), ArgumentText(t, tl)});
+}
+
+ScopedSlowFetch::ScopedSlowFetch(std::chrono::microseconds delay) {
+    g_nFetchDelayUs = delay.count();
+}
+
+ScopedSlowFetch::~ScopedSlowFetch() {
+    g_nFetchDelayUs = 0;
 }
 
 ScopedFault::ScopedFault(const std::string& function, SQLRETURN rc, FaultOptions options)
@@ -198,6 +209,18 @@ SQLRETURN __wrap_SQLGetData(SQLHSTMT stmt, SQLUSMALLINT col, SQLSMALLINT type, S
         return rc;
     }
     return __real_SQLGetData(stmt, col, type, value, len, ind);
+}
+
+SQLRETURN __real_SQLFetch(SQLHSTMT);
+SQLRETURN __wrap_SQLFetch(SQLHSTMT stmt) {
+    if (const long long nDelay = kestrel::test::g_nFetchDelayUs.load()) {
+        std::this_thread::sleep_for(std::chrono::microseconds(nDelay));
+    }
+    SQLRETURN rc;
+    if (ShouldFail("SQLFetch", rc)) {
+        return rc;
+    }
+    return __real_SQLFetch(stmt);
 }
 
 SQLRETURN __real_SQLExecDirect(SQLHSTMT, SQLCHAR*, SQLINTEGER);

@@ -5,6 +5,7 @@
 
 #include <sql.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,6 +35,16 @@ public:
 
 private:
     std::unique_ptr<ArmedFault> m_pFault;
+};
+
+// While alive, every SQLFetch takes at least this long (a slow data source:
+// a listing then runs long enough to be looked at while it runs).
+class ScopedSlowFetch {
+public:
+    explicit ScopedSlowFetch(std::chrono::microseconds delay);
+    ScopedSlowFetch(const ScopedSlowFetch&) = delete;
+    ScopedSlowFetch& operator=(const ScopedSlowFetch&) = delete;
+    ~ScopedSlowFetch();
 };
 
 // While alive, keeps the text of every statement run through SQLExecDirect

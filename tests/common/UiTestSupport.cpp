@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QPixmap>
 #include <QWidget>
 #include <cstdio>
@@ -12,6 +14,19 @@
 #include "framework/ui/QtText.h"
 
 namespace kestrel::test {
+
+bool WaitUntil(const std::function<bool()>& condition, int nTimeoutMs) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > nTimeoutMs) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
+}
 
 bool Choose(CComboBox& combo, const std::string& text) {
     const int index = combo.FindStringExact(-1, text);

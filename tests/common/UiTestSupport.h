@@ -4,6 +4,7 @@
 // reading what the controls show, saving a widget as a picture, and the
 // check of a database error's message box.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,10 @@ class CListBox;
 }  // namespace kestrel
 
 namespace kestrel::test {
+
+// Lets the user interface run until the condition holds (at most the time
+// given); true when it does.
+bool WaitUntil(const std::function<bool()>& condition, int nTimeoutMs = 30000);
 
 // Chooses the entry with that text (case ignored) as the user would: the
 // selection, then the notification. False when there is no such entry.

@@ -219,7 +219,7 @@ TEST_P(DataPageListing, NamesThatNeedQuotesAreQuoted) {
     EXPECT_EQ(messages.Count(), 1u);
 }
 
-TEST_P(DataPageListing, AFailureWhileListingKeepsTheRowsReadSoFar) {
+TEST_P(DataPageListing, ACellThatCannotBeReadShowsAsErrorAndTheListingGoesOn) {
     Raw().Exec("CREATE TABLE t (id INTEGER, body " + LongTextType() + ")");
     for (int i = 1; i <= 5; ++i) {
         Raw().Exec("INSERT INTO t VALUES (" + std::to_string(i) + ", 'text')");
@@ -227,13 +227,15 @@ TEST_P(DataPageListing, AFailureWhileListingKeepsTheRowsReadSoFar) {
     const CTableName table = ListedTable(m_db, "t");
     m_db.OpenTable(table);
     {
-        // Long values are read with SQLGetData as each row is fetched: the
-        // third row's read fails.
+        // Long values are read with SQLGetData, cell by cell: the second
+        // row's fails.
         const ScopedFault fault("SQLGetData", SQL_ERROR, {.skip = 1});
-        EXPECT_THROW(m_page.Refresh(&m_db, &table), CDBException);
+        m_page.Refresh(&m_db, &table);
+        ASSERT_EQ(RowCount(), 5);
     }
-    ASSERT_EQ(RowCount(), 2);
-    EXPECT_EQ(Cell(1, 0), "2");
+    EXPECT_EQ(Cell(0, 1), "text");
+    EXPECT_EQ(Cell(1, 1), "*Error*");
+    EXPECT_EQ(Cell(2, 1), "text");
     EXPECT_FALSE(m_page.WasListingStopped());
 }
 

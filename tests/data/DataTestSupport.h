@@ -15,6 +15,7 @@
 #include "resources/ResourceIds.h"
 #include "tests/common/ConnectedTest.h"
 #include "tests/common/ListedTable.h"
+#include "tests/common/WaitListed.h"
 
 namespace kestrel::test {
 
@@ -31,10 +32,16 @@ protected:
         const CTableName table = ListedTable(m_db, shown);
         m_db.OpenTable(table);
         m_page.Refresh(&m_db, &table);
+        WaitListed(m_page);
     }
 
-    int RowCount() const { return m_page.GetRowModel().GetRowCount(); }
+    // The rows are read in the background: what is listed, once the listing has ended.
+    int RowCount() const {
+        WaitListed(m_page);
+        return m_page.GetRowModel().GetRowCount();
+    }
     std::string Cell(int nRow, int nColumn) const {
+        WaitListed(m_page);
         return m_page.GetRowModel().GetCellText(nRow, nColumn);
     }
     std::vector<std::string> Row(int nRow) const {
@@ -51,6 +58,7 @@ protected:
     std::string Box() const { return GetWindowText(m_page.GetDlgItem(IDC_SELECT)); }
     void SetBox(const std::string& text) { SetWindowText(m_page.GetDlgItem(IDC_SELECT), text); }
     void SelectOnly(int nRow) {
+        WaitListed(m_page);
         m_page.GetRowList().clearSelection();
         m_page.GetRowList().SetRowSelected(nRow, true);
     }

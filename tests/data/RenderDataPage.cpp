@@ -10,14 +10,12 @@
 #include <string>
 
 #include "data/CDataPage.h"
-#include "data/CListingProgress.h"
 #include "data/CRecordDlg.h"
 #include "db/CMODBC.h"
 #include "framework/ui/CApplication.h"
 #include "framework/ui/CListCtrl.h"
 #include "framework/ui/CModalScript.h"
 #include "framework/ui/WindowText.h"
-#include "tests/common/ScopedListingPolicy.h"
 #include "tests/common/UiTestSupport.h"
 
 using namespace kestrel;
@@ -51,6 +49,7 @@ int main(int argc, char** argv) {
     const CTableName listed = *db.FindListedTable(table);
     db.OpenTable(listed);
     page.Refresh(&db, &listed);
+    WaitUntil([&] { return !page.IsListing(); });
     page.GetRowList().SetRowSelected(2, true);
     SavePng(page, folder + "/data-page.png");
 
@@ -68,22 +67,15 @@ int main(int argc, char** argv) {
         dlg.DoModal();
     }
 
-    // A listing stopped by Cancel.
-    CListingProgress::CPolicy policy;
-    policy.delay = std::chrono::milliseconds(0);
-    policy.nStepRows = 40;
-    policy.interval = std::chrono::milliseconds(0);
-    policy.onUpdate = [&](QProgressDialog& dialog, long nRows) {
-        if (nRows >= 40) {
-            SavePng(dialog, folder + "/data-page-progress.png");
-            dialog.findChild<QPushButton*>()->click();
-        }
-    };
-    {
-        const ScopedListingPolicy scoped(policy);
-        db.OpenTable(listed);
-        page.Refresh(&db, &listed);
-    }
+    // A listing of many rows, stopped with Stop once the first ones show.
+    SetWindowText(page.GetDlgItem(IDC_SELECT),
+                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
+                  "SELECT i, 'row ' || i AS label FROM n");
+    page.OnApply();
+    WaitUntil([&] { return page.GetRowModel().GetRowCount() > 0; });
+    SavePng(page, folder + "/data-page-listing.png");
+    page.OnStopListing();
+    WaitUntil([&] { return !page.IsListing(); });
     SavePng(page, folder + "/data-page-stopped.png");
     return 0;
 }

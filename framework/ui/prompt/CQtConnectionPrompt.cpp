@@ -2,6 +2,7 @@
 
 #include "framework/odbc/ConnectString.h"
 #include "framework/ui/CModalScript.h"
+#include "framework/ui/GuiThread.h"
 #include "framework/ui/MainWindow.h"
 #include "framework/ui/QtText.h"
 #include "framework/ui/prompt/CLoginDlg.h"
@@ -10,6 +11,11 @@
 namespace kestrel {
 
 std::optional<std::string> CQtConnectionPrompt::SelectDataSource(const std::string& connect) {
+    // A connection is made on a worker thread: the dialog runs on the window's.
+    return OnGuiThread([&] { return SelectOnGuiThread(connect); });
+}
+
+std::optional<std::string> CQtConnectionPrompt::SelectOnGuiThread(const std::string& connect) {
     CSelectDataSourceDlg dialog(GetDefaultOwner());
     if (const auto dsn = ConnectValue(connect, "DSN"); dsn && !dsn->empty()) {
         dialog.SelectDataSource(ToQ(*dsn));
@@ -31,13 +37,15 @@ std::optional<std::string> CQtConnectionPrompt::SelectDataSource(const std::stri
 std::optional<LoginAnswer> CQtConnectionPrompt::AskLogin(const std::string& target,
                                                          const std::string& user,
                                                          const std::string& driverMessage) {
-    CLoginDlg dialog(ToQ(target), ToQ(user), ToQ(driverMessage), GetDefaultOwner());
-    std::optional<LoginAnswer> answer;
-    if (RunModal(dialog) == QDialog::Accepted) {
-        answer = LoginAnswer{FromQ(dialog.User()), FromQ(dialog.Password())};
-    }
-    dialog.ClearPassword();
-    return answer;
+    return OnGuiThread([&] {
+        CLoginDlg dialog(ToQ(target), ToQ(user), ToQ(driverMessage), GetDefaultOwner());
+        std::optional<LoginAnswer> answer;
+        if (RunModal(dialog) == QDialog::Accepted) {
+            answer = LoginAnswer{FromQ(dialog.User()), FromQ(dialog.Password())};
+        }
+        dialog.ClearPassword();
+        return answer;
+    });
 }
 
 }  // namespace kestrel

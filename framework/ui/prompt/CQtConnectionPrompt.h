@@ -22,6 +22,9 @@ public:
     std::optional<std::string> SelectDataSource(const std::string& connect) override;
     std::optional<LoginAnswer> AskLogin(const std::string& target, const std::string& user,
                                         const std::string& driverMessage) override;
+
+private:
+    std::optional<std::string> SelectOnGuiThread(const std::string& connect);
 };
 
 }  // namespace kestrel

@@ -1,0 +1,91 @@
+#include "framework/odbc/DriverOptions.h"
+
+#include <odbcinst.h>
+
+#include <algorithm>
+#include <cctype>
+#include <utility>
+#include <vector>
+
+#include "framework/odbc/ConnectString.h"
+
+namespace kestrel {
+
+namespace {
+
+// Rows psqlODBC reads at a time through its cursor.
+constexpr const char* kPostgresFetchRows = "10000";
+
+std::string ProfileValue(const std::string& section, const char* key, const char* file) {
+    if (section.empty()) {
+        return {};
+    }
+    char value[1024] = {};
+    if (SQLGetPrivateProfileString(section.c_str(), key, "", value, sizeof value, file) <= 0) {
+        return {};
+    }
+    return value;
+}
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// True when the connect string or its data source sets the key.
+bool IsSet(const std::string& connect, const char* key) {
+    if (ConnectValue(connect, key)) {
+        return true;
+    }
+    const std::string dsn = ConnectValue(connect, "DSN").value_or("");
+    return !ProfileValue(dsn, key, "ODBC.INI").empty();
+}
+
+}  // namespace
+
+DriverFamily DriverFamilyOf(const std::string& connect) {
+    std::string driver = ConnectValue(connect, "DRIVER").value_or("");
+    if (driver.empty()) {
+        driver = ProfileValue(ConnectValue(connect, "DSN").value_or(""), "Driver", "ODBC.INI");
+    }
+    // A driver's name leads to its library through odbcinst.ini.
+    const std::string library = ProfileValue(driver, "Driver", "ODBCINST.INI");
+    const std::string text = Lower(driver + " " + library);
+    if (text.find("sqlite3odbc") != std::string::npos) {
+        return DriverFamily::SQLite;
+    }
+    if (text.find("psqlodbc") != std::string::npos) {
+        return DriverFamily::PostgreSQL;
+    }
+    if (text.find("maodbc") != std::string::npos) {
+        return DriverFamily::MariaDB;
+    }
+    return DriverFamily::Other;
+}
+
+std::string WithDriverOptions(const std::string& connect, unsigned long nLoginTimeout) {
+    std::vector<std::pair<const char*, std::string>> options;
+    switch (DriverFamilyOf(connect)) {
+        case DriverFamily::SQLite:
+            options = {{"StepAPI", "1"}};
+            break;
+        case DriverFamily::PostgreSQL:
+            options = {{"UseDeclareFetch", "1"}, {"Fetch", kPostgresFetchRows}};
+            break;
+        case DriverFamily::MariaDB:
+            options = {{"CONN_TIMEOUT", std::to_string(nLoginTimeout)}};
+            break;
+        case DriverFamily::Other:
+            break;
+    }
+    std::string result = connect;
+    for (const auto& [key, value] : options) {
+        if (!IsSet(connect, key)) {
+            result = WithConnectValue(result, key, value);
+        }
+    }
+    return result;
+}
+
+}  // namespace kestrel

@@ -1,0 +1,231 @@
+#include "framework/odbc/DriverWork.h"
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <chrono>
+#include <unordered_map>
+
+
+namespace kestrel {
+
+// ------------------------------------------------------------------ the task
+
+CDriverTask::CDriverTask(std::string strWhat, std::function<void()> cancel)
+    : m_strWhat(std::move(strWhat)), m_cancel(std::move(cancel)) {}
+
+bool CDriverTask::IsDone() const {
+    const std::lock_guard lock(m_mutex);
+    return m_bDone;
+}
+
+bool CDriverTask::WaitFor(std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(m_mutex);
+    return m_done.wait_for(lock, timeout, [this] { return m_bDone; });
+}
+
+void CDriverTask::SetWake(std::function<void()> wake) {
+    std::unique_lock lock(m_mutex);
+    if (m_bDone) {
+        lock.unlock();
+        wake();
+        return;
+    }
+    m_wake = std::move(wake);
+}
+
+void CDriverTask::ClearWake() {
+    const std::lock_guard lock(m_mutex);
+    m_wake = nullptr;
+}
+
+void CDriverTask::Cancel() {
+    if (m_bCancelled.exchange(true) || !m_cancel) {
+        return;
+    }
+    // A data source that does not answer may hold the cancel request too.
+    std::thread(m_cancel).detach();
+}
+
+void CDriverTask::Finish() {
+    std::function<void()> wake;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_bDone = true;
+        wake = std::move(m_wake);
+        m_wake = nullptr;
+    }
+    m_done.notify_all();
+    if (wake) {
+        wake();
+    }
+}
+
+// ---------------------------------------------------------------- the waiter
+
+namespace {
+std::atomic<IDriverWait*> g_pWait{nullptr};
+}  // namespace
+
+IDriverWait* SetDriverWait(IDriverWait* wait) {
+    return g_pWait.exchange(wait);
+}
+
+IDriverWait* GetDriverWait() {
+    return g_pWait.load();
+}
+
+CAbandonedException::CAbandonedException(const std::string& what)
+    : CDBException(SQL_ERROR,
+                   what +
+                       ": the data source did not answer, so Kestrel stopped waiting for it. "
+                       "What was asked of it goes on there until it answers; the next command "
+                       "on this data source waits for that.") {}
+
+void ThrowAbandoned(const std::string& what) {
+    throw CAbandonedException(what);
+}
+
+// ---------------------------------------------------------------- the worker
+
+struct CDriverWorker::CShared {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::function<void()>> jobs;
+    bool bRunning = false;  // a job is being run
+    bool bEnding = false;   // the owner let go: end when the queue is empty
+};
+
+namespace {
+
+// The worker threads still running, so that the program waits for them (a
+// closing connection frees its handles there) before it ends.
+struct CLiveWorkers {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int nThreads = 0;
+};
+
+CLiveWorkers& LiveWorkers() {
+    static CLiveWorkers* live = new CLiveWorkers;  // outlives every worker at exit
+    return *live;
+}
+
+}  // namespace
+
+bool WaitForDriverWorkers(std::chrono::milliseconds timeout) {
+    CLiveWorkers& live = LiveWorkers();
+    std::unique_lock lock(live.mutex);
+    return live.changed.wait_for(lock, timeout, [&] { return live.nThreads == 0; });
+}
+
+CDriverWorker::CDriverWorker() : m_pShared(std::make_shared<CShared>()) {
+    {
+        const std::lock_guard lock(LiveWorkers().mutex);
+        ++LiveWorkers().nThreads;
+    }
+    std::thread thread(&CDriverWorker::Loop, m_pShared);
+    m_id = thread.get_id();
+    thread.detach();
+}
+
+CDriverWorker::~CDriverWorker() {
+    // The work posted so far still runs (a closing connection frees its handles
+    // there); a worker held by a data source that does not answer ends when it does.
+    const std::lock_guard lock(m_pShared->mutex);
+    m_pShared->bEnding = true;
+    m_pShared->wake.notify_all();
+}
+
+void CDriverWorker::Post(std::function<void()> job) {
+    const std::lock_guard lock(m_pShared->mutex);
+    m_pShared->jobs.push_back(std::move(job));
+    m_pShared->wake.notify_all();
+}
+
+bool CDriverWorker::IsBusy() const {
+    const std::lock_guard lock(m_pShared->mutex);
+    return m_pShared->bRunning || !m_pShared->jobs.empty();
+}
+
+void CDriverWorker::Loop(const std::shared_ptr<CShared>& shared) {
+    std::unique_lock lock(shared->mutex);
+    while (true) {
+        shared->wake.wait(lock, [&] { return !shared->jobs.empty() || shared->bEnding; });
+        if (shared->jobs.empty()) {
+            break;
+        }
+        std::function<void()> job = std::move(shared->jobs.front());
+        shared->jobs.pop_front();
+        shared->bRunning = true;
+        lock.unlock();
+        job();
+        job = nullptr;  // what the job held goes here, on the worker
+        lock.lock();
+        shared->bRunning = false;
+    }
+    lock.unlock();
+    CLiveWorkers& live = LiveWorkers();
+    const std::lock_guard liveLock(live.mutex);
+    --live.nThreads;
+    live.changed.notify_all();
+}
+
+// ------------------------------------------------------- statement registry
+
+namespace {
+
+struct CRegistry {
+    std::mutex mutex;
+    std::unordered_multimap<void*, void*> statements;  // connection -> statement
+};
+
+CRegistry& Registry() {
+    static CRegistry* registry = new CRegistry;  // outlives every worker at exit
+    return *registry;
+}
+
+std::atomic<unsigned long> g_nQueryTimeout{0};
+
+}  // namespace
+
+void RegisterStatement(void* hdbc, void* hstmt) {
+    if (const unsigned long nTimeout = g_nQueryTimeout.load()) {
+        SQLSetStmtAttr(hstmt, SQL_ATTR_QUERY_TIMEOUT,
+                       reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(nTimeout)), 0);
+    }
+    CRegistry& registry = Registry();
+    const std::lock_guard lock(registry.mutex);
+    registry.statements.emplace(hdbc, hstmt);
+}
+
+void FreeStatement(void* hstmt) {
+    CRegistry& registry = Registry();
+    const std::lock_guard lock(registry.mutex);
+    for (auto it = registry.statements.begin(); it != registry.statements.end(); ++it) {
+        if (it->second == hstmt) {
+            registry.statements.erase(it);
+            break;
+        }
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, hstmt);
+}
+
+void CancelStatements(void* hdbc) {
+    CRegistry& registry = Registry();
+    const std::lock_guard lock(registry.mutex);
+    const auto [first, last] = registry.statements.equal_range(hdbc);
+    for (auto it = first; it != last; ++it) {
+        SQLCancel(it->second);
+    }
+}
+
+void SetQueryTimeout(unsigned long nSeconds) {
+    g_nQueryTimeout = nSeconds;
+}
+
+unsigned long GetQueryTimeout() {
+    return g_nQueryTimeout.load();
+}
+
+}  // namespace kestrel

@@ -1,0 +1,185 @@
+#pragma once
+// Driver work off the window's thread. A call that can wait on a server or a
+// lock runs on its connection's one worker thread, one piece of work at a time,
+// while the caller waits through the installed IDriverWait: the user interface
+// keeps painting, shows progress and offers Cancel. Without a waiter (tools and
+// the tests of the Qt-free layers) work runs on the caller's thread.
+//
+// Work the user gave up waiting for (Cancel, and the data source did not
+// answer) goes on to its end on the worker. So work owns what it touches: it
+// captures values and shared pointers, never references to the caller's
+// locals, and it hands its result back instead of changing the caller's state.
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <type_traits>
+#include <utility>
+
+#include "framework/odbc/CDBException.h"
+
+namespace kestrel {
+
+// One piece of work as its waiter sees it.
+class CDriverTask {
+public:
+    CDriverTask(std::string strWhat, std::function<void()> cancel);
+    virtual ~CDriverTask() = default;
+    CDriverTask(const CDriverTask&) = delete;
+    CDriverTask& operator=(const CDriverTask&) = delete;
+
+    // What the work does, for the progress dialog ("Opening orders").
+    const std::string& GetWhat() const { return m_strWhat; }
+    bool IsDone() const;
+    // Waits up to the time given for the work to end; true when it has.
+    bool WaitFor(std::chrono::milliseconds timeout) const;
+    // Calls wake (on the worker's thread) once the work is done, or at once
+    // when it is; ClearWake forgets it (the waiter is gone).
+    void SetWake(std::function<void()> wake);
+    void ClearWake();
+    // Asks the data source to stop the work. Returns at once: the request goes
+    // out on a thread of its own, since a data source that does not answer may
+    // hold it.
+    void Cancel();
+    bool WasCancelled() const { return m_bCancelled; }
+    // False for work that cannot be cancelled (connecting): it can only be left.
+    bool CanCancel() const { return static_cast<bool>(m_cancel); }
+
+protected:
+    // Marks the work done and wakes the waiter.
+    void Finish();
+
+private:
+    std::string m_strWhat;
+    std::function<void()> m_cancel;
+    std::atomic<bool> m_bCancelled{false};
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_done;
+    bool m_bDone = false;
+    std::function<void()> m_wake;
+};
+
+// A task with a result of type R (void: none) or the exception the work threw.
+template <class R>
+class CResultTask final : public CDriverTask {
+public:
+    using CDriverTask::CDriverTask;
+
+    template <class F>
+    void Run(F& work) {
+        try {
+            if constexpr (std::is_void_v<R>) {
+                work();
+            } else {
+                m_result.emplace(work());
+            }
+        } catch (...) {
+            m_error = std::current_exception();
+        }
+        Finish();
+    }
+
+    R Take() {
+        if (m_error) {
+            std::rethrow_exception(m_error);
+        }
+        if constexpr (!std::is_void_v<R>) {
+            return std::move(*m_result);
+        }
+    }
+
+private:
+    struct CNone {};
+    std::optional<std::conditional_t<std::is_void_v<R>, CNone, R>> m_result;
+    std::exception_ptr m_error;
+};
+
+// How the caller waits while work runs on a worker.
+class IDriverWait {
+public:
+    virtual ~IDriverWait() = default;
+    // Returns true once the task is done, false when the user gave up waiting
+    // (the task goes on).
+    virtual bool Wait(CDriverTask& task) = 0;
+};
+
+// The process-wide waiter (nullptr: work runs on the caller's thread).
+// Returns the previous one.
+IDriverWait* SetDriverWait(IDriverWait* wait);
+IDriverWait* GetDriverWait();
+
+// The thread that runs one connection's work in the order it is posted. It
+// ends when its owner lets it go and the work posted until then is done.
+class CDriverWorker {
+public:
+    CDriverWorker();
+    ~CDriverWorker();
+    CDriverWorker(const CDriverWorker&) = delete;
+    CDriverWorker& operator=(const CDriverWorker&) = delete;
+
+    void Post(std::function<void()> job);
+    bool IsCurrentThread() const { return std::this_thread::get_id() == m_id; }
+    // True while work is queued or running.
+    bool IsBusy() const;
+
+private:
+    struct CShared;
+    static void Loop(const std::shared_ptr<CShared>& shared);
+
+    std::shared_ptr<CShared> m_pShared;
+    std::thread::id m_id;
+};
+
+// Waits until every worker has ended (or the time is up); true when they have.
+// The program calls it before it ends.
+bool WaitForDriverWorkers(std::chrono::milliseconds timeout);
+
+// The failure when the user stopped waiting for the data source: the work
+// goes on there, and the next command on the connection waits for it.
+class CAbandonedException : public CDBException {
+public:
+    explicit CAbandonedException(const std::string& what);
+};
+[[noreturn]] void ThrowAbandoned(const std::string& what);
+
+// Runs work on the worker (when there is one and a waiter is installed) and
+// hands back its result or rethrows its exception on the caller's thread.
+// Throws CAbandonedException when the user gave up waiting.
+template <class F>
+auto RunOnWorker(CDriverWorker* pWorker, std::string what, std::function<void()> cancel, F work)
+    -> std::invoke_result_t<F&> {
+    using R = std::invoke_result_t<F&>;
+    IDriverWait* pWait = GetDriverWait();
+    if (pWait == nullptr || pWorker == nullptr || pWorker->IsCurrentThread()) {
+        return work();
+    }
+    auto task = std::make_shared<CResultTask<R>>(std::move(what), std::move(cancel));
+    pWorker->Post([task, work = std::move(work)]() mutable { task->Run(work); });
+    if (!pWait->Wait(*task)) {
+        ThrowAbandoned(task->GetWhat());
+    }
+    return task->Take();
+}
+
+// Statements of a connection, known so that Cancel can reach the one that
+// runs. Every statement handle is registered while it lives (OdbcHandle).
+void RegisterStatement(void* hdbc, void* hstmt);
+// Frees a statement (SQLFreeHandle) once no cancel request can reach it.
+void FreeStatement(void* hstmt);
+// SQLCancel on every statement of the connection (the one that runs stops;
+// the others have nothing to stop).
+void CancelStatements(void* hdbc);
+
+// The query timeout of every new statement in seconds (0: none).
+void SetQueryTimeout(unsigned long nSeconds);
+unsigned long GetQueryTimeout();
+
+}  // namespace kestrel

@@ -1,0 +1,206 @@
+#include "framework/ui/CQtDriverWait.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "framework/ui/CArrowCursor.h"
+#include "framework/ui/CWaitCursor.h"
+#include "framework/ui/MainWindow.h"
+#include "framework/ui/QtText.h"
+
+namespace kestrel {
+
+namespace {
+
+CQtDriverWait::CPolicy& Policy() {
+    static CQtDriverWait::CPolicy policy;
+    return policy;
+}
+
+bool IsInputEvent(QEvent::Type type) {
+    switch (type) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+        case QEvent::Drop:
+        case QEvent::Close:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// While alive, the windows open when it was made take no input: what the user
+// types or clicks there meanwhile is dropped, not delivered when the wait ends.
+// Windows opened later (the progress dialog, a message box) work as usual.
+class CInputBlocker final : public QObject {
+public:
+    CInputBlocker() {
+        for (QWidget* pWindow : QApplication::topLevelWidgets()) {
+            if (pWindow->isVisible()) {
+                m_windows.emplace_back(pWindow);
+            }
+        }
+        qApp->installEventFilter(this);
+    }
+    ~CInputBlocker() override { qApp->removeEventFilter(this); }
+    CInputBlocker(const CInputBlocker&) = delete;
+    CInputBlocker& operator=(const CInputBlocker&) = delete;
+
+protected:
+    bool eventFilter(QObject* pObject, QEvent* pEvent) override {
+        if (!IsInputEvent(pEvent->type())) {
+            return false;
+        }
+        // A shortcut goes to an action or a shortcut object: its widget decides.
+        QObject* pOwner = pObject;
+        while (pOwner != nullptr && !pOwner->isWidgetType()) {
+            pOwner = pOwner->parent();
+        }
+        if (pOwner == nullptr) {
+            return pEvent->type() == QEvent::Shortcut;
+        }
+        QWidget* pWindow = static_cast<QWidget*>(pOwner)->window();
+        for (const QPointer<QWidget>& blocked : m_windows) {
+            if (blocked == pWindow) {
+                if (pEvent->type() == QEvent::Close) {
+                    pEvent->ignore();
+                }
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    std::vector<QPointer<QWidget>> m_windows;
+};
+
+// What the worker's wake-up reaches: gone once the wait is over.
+struct CWaitState {
+    QEventLoop loop;
+};
+
+}  // namespace
+
+CQtDriverWait::CPolicy CQtDriverWait::SetPolicy(CPolicy policy) {
+    std::swap(Policy(), policy);
+    return policy;
+}
+
+CQtDriverWait::CQtDriverWait() : m_pPrevious(SetDriverWait(this)) {}
+
+CQtDriverWait::~CQtDriverWait() {
+    SetDriverWait(m_pPrevious);
+}
+
+QString CQtDriverWait::ProgressText(const CDriverTask& task) {
+    return ToQ(task.GetWhat() + "...");
+}
+
+bool CQtDriverWait::Wait(CDriverTask& task) {
+    // Most work ends at once: no event is handled meanwhile.
+    if (task.WaitFor(std::chrono::milliseconds(10))) {
+        return true;
+    }
+    const CPolicy policy = Policy();
+    const CWaitCursor wait;
+    const CInputBlocker blocker;
+    auto pState = std::make_shared<CWaitState>();
+    const std::weak_ptr<CWaitState> weak = pState;
+    task.SetWake([weak] {
+        QMetaObject::invokeMethod(
+            qApp,
+            [weak] {
+                if (const auto pLive = weak.lock()) {
+                    pLive->loop.quit();
+                }
+            },
+            Qt::QueuedConnection);
+    });
+
+    bool bAbandoned = false;
+    std::unique_ptr<QProgressDialog> pDialog;
+    std::optional<CArrowCursor> arrow;
+    QTimer grace;
+    grace.setSingleShot(true);
+    QObject::connect(&grace, &QTimer::timeout, &pState->loop, [&] {
+        if (!task.IsDone()) {
+            bAbandoned = true;
+            pState->loop.quit();
+        }
+    });
+    const auto cancel = [&] {
+        if (task.WasCancelled()) {
+            return;
+        }
+        task.Cancel();
+        if (!task.CanCancel()) {
+            // Connecting cannot be stopped: the attempt is left to end on its own.
+            bAbandoned = true;
+            pState->loop.quit();
+            return;
+        }
+        if (pDialog) {
+            pDialog->setLabelText(ToQ(task.GetWhat() + ": cancelling..."));
+            if (QPushButton* pButton = pDialog->findChild<QPushButton*>()) {
+                pButton->setEnabled(false);
+            }
+        }
+        grace.start(policy.grace);
+    };
+    QTimer delay;
+    delay.setSingleShot(true);
+    QObject::connect(&delay, &QTimer::timeout, &pState->loop, [&] {
+        if (task.IsDone()) {
+            return;
+        }
+        pDialog = std::make_unique<QProgressDialog>(GetDefaultOwner());
+        pDialog->setWindowTitle(QStringLiteral("Kestrel"));
+        pDialog->setWindowModality(Qt::ApplicationModal);
+        pDialog->setAutoClose(false);
+        pDialog->setAutoReset(false);
+        pDialog->setMinimumDuration(0);
+        pDialog->setRange(0, 0);  // how long it takes is not known
+        pDialog->setCancelButtonText(QStringLiteral("Cancel"));
+        pDialog->setLabelText(ProgressText(task));
+        pDialog->setMinimumWidth(pDialog->fontMetrics().horizontalAdvance(ProgressText(task)) + 80);
+        QObject::connect(pDialog.get(), &QProgressDialog::canceled, &pState->loop, cancel);
+        arrow.emplace();
+        pDialog->show();
+        if (policy.onShown) {
+            policy.onShown(*pDialog);
+        }
+    });
+    delay.start(policy.delay);
+    if (!task.IsDone()) {
+        pState->loop.exec();
+    }
+    task.ClearWake();
+    if (pDialog) {
+        pDialog->hide();
+    }
+    return !bAbandoned || task.IsDone();
+}
+
+}  // namespace kestrel

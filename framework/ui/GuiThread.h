@@ -1,0 +1,59 @@
+#pragma once
+// Calls made from a worker thread that must run on the user interface's
+// thread (message boxes, the connection prompt): they run there while the
+// worker waits, and their result or exception comes back.
+
+#include <QCoreApplication>
+#include <QThread>
+#include <exception>
+#include <optional>
+#include <type_traits>
+
+namespace kestrel {
+
+inline bool IsGuiThread() {
+    return QCoreApplication::instance() == nullptr ||
+           QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+template <class F>
+auto OnGuiThread(F f) -> std::invoke_result_t<F&> {
+    using R = std::invoke_result_t<F&>;
+    if (IsGuiThread()) {
+        return f();
+    }
+    std::exception_ptr error;
+    if constexpr (std::is_void_v<R>) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [&] {
+                try {
+                    f();
+                } catch (...) {
+                    error = std::current_exception();
+                }
+            },
+            Qt::BlockingQueuedConnection);
+        if (error) {
+            std::rethrow_exception(error);
+        }
+    } else {
+        std::optional<R> result;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [&] {
+                try {
+                    result.emplace(f());
+                } catch (...) {
+                    error = std::current_exception();
+                }
+            },
+            Qt::BlockingQueuedConnection);
+        if (error) {
+            std::rethrow_exception(error);
+        }
+        return std::move(*result);
+    }
+}
+
+}  // namespace kestrel
