@@ -3,6 +3,7 @@
 #include <odbcinst.h>
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 #include "framework/odbc/CDBException.h"
@@ -21,7 +22,7 @@ IConnectionPrompt* g_pPrompt = nullptr;
 
 // Seconds a connection attempt may take (SQL_ATTR_LOGIN_TIMEOUT; drivers that
 // ignore it get their own option, DriverOptions).
-constexpr unsigned long kLoginTimeout = 15;
+std::atomic<unsigned long> g_nLoginTimeout{15};
 
 // The driver turned the login down (wrong or missing user or password).
 bool IsLoginRefused(const CDBException& e) {
@@ -108,6 +109,22 @@ CDataSourceInfo ReadDataSourceInfo(SQLHDBC hdbc) {
     return info;
 }
 
+// The query timeout reaches every statement through SQL_ATTR_QUERY_TIMEOUT;
+// MariaDB's driver ignores that attribute, so its server is told the limit of
+// a statement's time for the session instead.
+void ApplyQueryTimeout(SQLHDBC hdbc, const CDataSourceInfo& info) {
+    const unsigned long nTimeout = GetQueryTimeout();
+    if (nTimeout == 0 || !(EqualsNoCase(info.strDbmsName, "MariaDB") ||
+                           EqualsNoCase(info.strDbmsName, "MySQL"))) {
+        return;
+    }
+    try {
+        ExecuteDirect(hdbc, "SET SESSION max_statement_time = " + std::to_string(nTimeout));
+    } catch (const CDBException&) {
+        // A server without the setting (MySQL) keeps no limit.
+    }
+}
+
 // A connection made by an attempt; disconnected and freed unless CDatabase
 // takes it (an attempt the user gave up waiting for ends here, on its thread).
 struct CConnection {
@@ -143,7 +160,8 @@ std::shared_ptr<CConnection> Attempt(std::string connect, unsigned dwOptions,
     if (!SQL_SUCCEEDED(rc)) {
         ThrowDBException(rc, SQL_HANDLE_ENV, env.Get());
     }
-    connect = WithDriverOptions(connect, kLoginTimeout);
+    const unsigned long nLoginTimeout = g_nLoginTimeout;
+    connect = WithDriverOptions(connect, nLoginTimeout);
 
     while (true) {
         CDbcHandle dbc;
@@ -152,7 +170,7 @@ std::shared_ptr<CConnection> Attempt(std::string connect, unsigned dwOptions,
             ThrowDBException(rc, SQL_HANDLE_ENV, env.Get());
         }
         SQLSetConnectAttr(dbc.Get(), SQL_ATTR_LOGIN_TIMEOUT,
-                          reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(kLoginTimeout)), 0);
+                          reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(nLoginTimeout)), 0);
         std::vector<SQLCHAR> out(4096);
         SQLSMALLINT outLength = 0;
         // unixODBC reads a non-null window handle as its own structure: never pass one.
@@ -192,6 +210,7 @@ std::shared_ptr<CConnection> Attempt(std::string connect, unsigned dwOptions,
         connection->strConnect = "ODBC;";
         connection->strConnect.append(reinterpret_cast<const char*>(out.data()));
         connection->info = ReadDataSourceInfo(connection->hdbc);
+        ApplyQueryTimeout(connection->hdbc, connection->info);
         connection->bMade = true;
         return connection;
     }
@@ -207,6 +226,14 @@ IConnectionPrompt* SetConnectionPrompt(IConnectionPrompt* prompt) {
 
 IConnectionPrompt* GetConnectionPrompt() {
     return g_pPrompt;
+}
+
+void CDatabase::SetLoginTimeout(unsigned long nSeconds) {
+    g_nLoginTimeout = nSeconds > 0 ? nSeconds : 15;
+}
+
+unsigned long CDatabase::GetLoginTimeout() {
+    return g_nLoginTimeout;
 }
 
 CDatabase::CDatabase() = default;
@@ -386,7 +413,10 @@ SQLRETURN ExecuteWithParams(SQLHDBC hdbc, CStmtHandle& stmt, const std::string& 
         ThrowDBException(rc, SQL_HANDLE_DBC, hdbc);
     }
     BindParameters(stmt.Get(), params, indicators);
-    rc = SQLExecDirect(stmt.Get(), SqlText(sql), static_cast<SQLINTEGER>(sql.size()));
+    {
+        const CCancelScope cancellable(stmt.Get());
+        rc = SQLExecDirect(stmt.Get(), SqlText(sql), static_cast<SQLINTEGER>(sql.size()));
+    }
     if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
         ThrowDBException(rc, SQL_HANDLE_STMT, stmt.Get());
     }
@@ -426,7 +456,10 @@ std::optional<std::string> CDatabase::QueryValue(const std::string& sql,
         if (rc == SQL_NO_DATA) {
             return std::nullopt;
         }
-        rc = SQLFetch(stmt.Get());
+        {
+            const CCancelScope cancellable(stmt.Get());
+            rc = SQLFetch(stmt.Get());
+        }
         if (rc == SQL_NO_DATA) {
             return std::nullopt;
         }

@@ -46,6 +46,10 @@ public:
         forceOdbcDialog = 0x0010,  // always ask for the data source first
     };
 
+    // Seconds a connection attempt may take (default 15).
+    static void SetLoginTimeout(unsigned long nSeconds);
+    static unsigned long GetLoginTimeout();
+
     CDatabase();
     CDatabase(const CDatabase&) = delete;
     CDatabase& operator=(const CDatabase&) = delete;

@@ -83,8 +83,11 @@ bool CRecordset::Open(unsigned nOpenType, const char* lpszSQL, unsigned) {
         ThrowDBException(rc, SQL_HANDLE_DBC, m_pDatabase->m_hdbc);
     }
     try {
-        rc = SQLExecDirect(m_stmt.Get(), SqlText(m_strSQL),
-                           static_cast<SQLINTEGER>(m_strSQL.size()));
+        {
+            const CCancelScope cancellable(m_stmt.Get());
+            rc = SQLExecDirect(m_stmt.Get(), SqlText(m_strSQL),
+                               static_cast<SQLINTEGER>(m_strSQL.size()));
+        }
         if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
             ThrowDBException(rc, SQL_HANDLE_STMT, m_stmt.Get());
         }
@@ -194,7 +197,11 @@ void CRecordset::MoveNext() {
 }
 
 void CRecordset::Fetch() {
-    const SQLRETURN rc = SQLFetch(m_stmt.Get());
+    SQLRETURN rc;
+    {
+        const CCancelScope cancellable(m_stmt.Get());
+        rc = SQLFetch(m_stmt.Get());
+    }
     if (rc == SQL_NO_DATA) {
         m_bEOF = true;
         return;
@@ -503,7 +510,10 @@ bool CRecordset::Update() {
             ThrowDBException(rc, SQL_HANDLE_STMT, stmt.Get());
         }
     }
-    rc = SQLExecDirect(stmt.Get(), SqlText(sql), static_cast<SQLINTEGER>(sql.size()));
+    {
+        const CCancelScope cancellable(stmt.Get());
+        rc = SQLExecDirect(stmt.Get(), SqlText(sql), static_cast<SQLINTEGER>(sql.size()));
+    }
     if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
         ThrowDBException(rc, SQL_HANDLE_STMT, stmt.Get());
     }

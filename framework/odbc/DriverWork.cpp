@@ -177,7 +177,8 @@ namespace {
 
 struct CRegistry {
     std::mutex mutex;
-    std::unordered_multimap<void*, void*> statements;  // connection -> statement
+    std::unordered_map<void*, void*> statements;  // statement -> its connection
+    std::unordered_map<void*, void*> executing;   // statement -> its connection, inside a call
 };
 
 CRegistry& Registry() {
@@ -196,17 +197,15 @@ void RegisterStatement(void* hdbc, void* hstmt) {
     }
     CRegistry& registry = Registry();
     const std::lock_guard lock(registry.mutex);
-    registry.statements.emplace(hdbc, hstmt);
+    registry.statements[hstmt] = hdbc;
 }
 
 void FreeStatement(void* hstmt) {
     CRegistry& registry = Registry();
-    const std::lock_guard lock(registry.mutex);
-    for (auto it = registry.statements.begin(); it != registry.statements.end(); ++it) {
-        if (it->second == hstmt) {
-            registry.statements.erase(it);
-            break;
-        }
+    {
+        const std::lock_guard lock(registry.mutex);
+        registry.statements.erase(hstmt);
+        registry.executing.erase(hstmt);
     }
     SQLFreeHandle(SQL_HANDLE_STMT, hstmt);
 }
@@ -214,10 +213,32 @@ void FreeStatement(void* hstmt) {
 void CancelStatements(void* hdbc) {
     CRegistry& registry = Registry();
     const std::lock_guard lock(registry.mutex);
-    const auto [first, last] = registry.statements.equal_range(hdbc);
-    for (auto it = first; it != last; ++it) {
-        SQLCancel(it->second);
+    for (const auto& [hstmt, hOwner] : registry.executing) {
+        if (hOwner == hdbc) {
+            SQLCancel(hstmt);
+        }
     }
+}
+
+CCancelScope::CCancelScope(void* hstmt) : m_hstmt(hstmt) {
+    CRegistry& registry = Registry();
+    const std::lock_guard lock(registry.mutex);
+    const auto it = registry.statements.find(hstmt);
+    if (it != registry.statements.end()) {
+        registry.executing[hstmt] = it->second;
+    }
+}
+
+CCancelScope::~CCancelScope() {
+    CRegistry& registry = Registry();
+    const std::lock_guard lock(registry.mutex);
+    registry.executing.erase(m_hstmt);
+}
+
+bool IsKnownStatement(void* hstmt) {
+    CRegistry& registry = Registry();
+    const std::lock_guard lock(registry.mutex);
+    return registry.statements.count(hstmt) > 0;
 }
 
 void SetQueryTimeout(unsigned long nSeconds) {

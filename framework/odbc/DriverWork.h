@@ -174,9 +174,28 @@ auto RunOnWorker(CDriverWorker* pWorker, std::string what, std::function<void()>
 void RegisterStatement(void* hdbc, void* hstmt);
 // Frees a statement (SQLFreeHandle) once no cancel request can reach it.
 void FreeStatement(void* hstmt);
-// SQLCancel on every statement of the connection (the one that runs stops;
-// the others have nothing to stop).
+// SQLCancel on the statements of the connection that are inside a call that
+// may wait (see CCancelScope). Statements between calls are left alone: some
+// drivers close the cursor of a statement that runs nothing, which would race
+// with the worker's own next call.
 void CancelStatements(void* hdbc);
+
+// While alive, the statement is inside a call that may wait, and Cancel may
+// reach it. A cancel request in progress holds the scope's end until it is
+// through, so no call on the statement races with it.
+class CCancelScope {
+public:
+    explicit CCancelScope(void* hstmt);
+    ~CCancelScope();
+    CCancelScope(const CCancelScope&) = delete;
+    CCancelScope& operator=(const CCancelScope&) = delete;
+
+private:
+    void* m_hstmt;
+};
+// True for a statement of Kestrel's own (for checks that no such statement is
+// used on the window's thread).
+bool IsKnownStatement(void* hstmt);
 
 // The query timeout of every new statement in seconds (0: none).
 void SetQueryTimeout(unsigned long nSeconds);

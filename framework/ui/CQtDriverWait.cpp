@@ -86,6 +86,12 @@ protected:
                 if (pEvent->type() == QEvent::Close) {
                     pEvent->ignore();
                 }
+                // A key typed into an open window must not reach a shortcut of
+                // the progress dialog either: an input method may hand it back
+                // late, once the dialog is the active window.
+                if (pEvent->type() == QEvent::ShortcutOverride) {
+                    pEvent->accept();
+                }
                 return true;
             }
         }
@@ -186,6 +192,11 @@ bool CQtDriverWait::Wait(CDriverTask& task) {
         pDialog->setLabelText(ProgressText(task));
         pDialog->setMinimumWidth(pDialog->fontMetrics().horizontalAdvance(ProgressText(task)) + 80);
         QObject::connect(pDialog.get(), &QProgressDialog::canceled, &pState->loop, cancel);
+        // Enter does not cancel: only a deliberate Cancel (or Escape) does.
+        if (QPushButton* pButton = pDialog->findChild<QPushButton*>()) {
+            pButton->setAutoDefault(false);
+            pButton->setDefault(false);
+        }
         arrow.emplace();
         pDialog->show();
         if (policy.onShown) {

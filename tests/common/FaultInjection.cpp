@@ -1,6 +1,9 @@
 #include "tests/common/FaultInjection.h"
 
+#include <gtest/gtest.h>
 #include <sqlext.h>
+
+#include "framework/odbc/DriverWork.h"
 
 #include <algorithm>
 #include <atomic>
@@ -51,6 +54,16 @@ bool ShouldFail(const char* function, SQLRETURN& rc, SQLSMALLINT handleType = -1
 
 ScopedStatementLog* g_pLog = nullptr;  // the latest log alive
 std::atomic<long long> g_nFetchDelayUs{0};
+std::atomic<bool> g_bGuardThread{false};
+std::thread::id g_guardedThread;
+
+// A statement of Kestrel's used on the guarded thread fails the test.
+void CheckThread(const char* function, SQLHSTMT stmt) {
+    if (g_bGuardThread && std::this_thread::get_id() == g_guardedThread &&
+        kestrel::GetDriverWait() != nullptr && kestrel::IsKnownStatement(stmt)) {
+        ADD_FAILURE() << function << " on the window's thread: driver work must run on a worker";
+    }
+}
 
 }  // namespace
 
@@ -106,6 +119,11 @@ void RecordCatalogCall(const char* function, const SQLCHAR* c, SQLSMALLINT cl, c
         {function, ArgumentText(c, cl), ArgumentText(s, sl), ArgumentText(t, tl)});
 }
 
+void ForbidDriverCallsOnThisThread() {
+    g_guardedThread = std::this_thread::get_id();
+    g_bGuardThread = true;
+}
+
 ScopedSlowFetch::ScopedSlowFetch(std::chrono::microseconds delay) {
     g_nFetchDelayUs = delay.count();
 }
@@ -130,6 +148,7 @@ int ScopedFault::Failed() const {
 
 }  // namespace kestrel::test
 
+using kestrel::test::CheckThread;
 using kestrel::test::RecordCatalogCall;
 using kestrel::test::RecordStatement;
 using kestrel::test::ShouldFail;
@@ -150,6 +169,7 @@ SQLRETURN __wrap_SQLAllocHandle(SQLSMALLINT type, SQLHANDLE input, SQLHANDLE* ou
 SQLRETURN __real_SQLGetTypeInfo(SQLHSTMT, SQLSMALLINT);
 SQLRETURN __wrap_SQLGetTypeInfo(SQLHSTMT stmt, SQLSMALLINT type) {
     SQLRETURN rc;
+    CheckThread("SQLGetTypeInfo", stmt);
     if (ShouldFail("SQLGetTypeInfo", rc)) {
         return rc;
     }
@@ -161,6 +181,7 @@ SQLRETURN __real_SQLStatistics(SQLHSTMT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMA
 SQLRETURN __wrap_SQLStatistics(SQLHSTMT stmt, SQLCHAR* c, SQLSMALLINT cl, SQLCHAR* s,
                                SQLSMALLINT sl, SQLCHAR* t, SQLSMALLINT tl, SQLUSMALLINT u,
                                SQLUSMALLINT r) {
+    CheckThread("SQLStatistics", stmt);
     RecordCatalogCall("SQLStatistics", c, cl, s, sl, t, tl);
     SQLRETURN rc;
     if (ShouldFail("SQLStatistics", rc)) {
@@ -173,6 +194,7 @@ SQLRETURN __real_SQLPrimaryKeys(SQLHSTMT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSM
                                 SQLSMALLINT);
 SQLRETURN __wrap_SQLPrimaryKeys(SQLHSTMT stmt, SQLCHAR* c, SQLSMALLINT cl, SQLCHAR* s,
                                 SQLSMALLINT sl, SQLCHAR* t, SQLSMALLINT tl) {
+    CheckThread("SQLPrimaryKeys", stmt);
     RecordCatalogCall("SQLPrimaryKeys", c, cl, s, sl, t, tl);
     SQLRETURN rc;
     if (ShouldFail("SQLPrimaryKeys", rc)) {
@@ -186,6 +208,7 @@ SQLRETURN __real_SQLTables(SQLHSTMT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLIN
 SQLRETURN __wrap_SQLTables(SQLHSTMT stmt, SQLCHAR* c, SQLSMALLINT cl, SQLCHAR* s, SQLSMALLINT sl,
                            SQLCHAR* t, SQLSMALLINT tl, SQLCHAR* y, SQLSMALLINT yl) {
     SQLRETURN rc;
+    CheckThread("SQLTables", stmt);
     if (ShouldFail("SQLTables", rc)) {
         return rc;
     }
@@ -205,6 +228,7 @@ SQLRETURN __real_SQLGetData(SQLHSTMT, SQLUSMALLINT, SQLSMALLINT, SQLPOINTER, SQL
 SQLRETURN __wrap_SQLGetData(SQLHSTMT stmt, SQLUSMALLINT col, SQLSMALLINT type, SQLPOINTER value,
                             SQLLEN len, SQLLEN* ind) {
     SQLRETURN rc;
+    CheckThread("SQLGetData", stmt);
     if (ShouldFail("SQLGetData", rc)) {
         return rc;
     }
@@ -216,6 +240,7 @@ SQLRETURN __wrap_SQLFetch(SQLHSTMT stmt) {
     if (const long long nDelay = kestrel::test::g_nFetchDelayUs.load()) {
         std::this_thread::sleep_for(std::chrono::microseconds(nDelay));
     }
+    CheckThread("SQLFetch", stmt);
     SQLRETURN rc;
     if (ShouldFail("SQLFetch", rc)) {
         return rc;
@@ -225,6 +250,7 @@ SQLRETURN __wrap_SQLFetch(SQLHSTMT stmt) {
 
 SQLRETURN __real_SQLExecDirect(SQLHSTMT, SQLCHAR*, SQLINTEGER);
 SQLRETURN __wrap_SQLExecDirect(SQLHSTMT stmt, SQLCHAR* text, SQLINTEGER len) {
+    CheckThread("SQLExecDirect", stmt);
     RecordStatement(text, len);
     SQLRETURN rc;
     if (ShouldFail("SQLExecDirect", rc)) {

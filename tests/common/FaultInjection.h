@@ -37,6 +37,10 @@ private:
     std::unique_ptr<ArmedFault> m_pFault;
 };
 
+// From now on, a statement of Kestrel's used on this thread (the window's,
+// where driver work must never run while a worker does it) fails the test.
+void ForbidDriverCallsOnThisThread();
+
 // While alive, every SQLFetch takes at least this long (a slow data source:
 // a listing then runs long enough to be looked at while it runs).
 class ScopedSlowFetch {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "framework/ui/CApplication.h"
+#include "tests/common/FaultInjection.h"
 #include "tests/common/TestRun.h"
 #include "tests/common/TestSupport.h"
 
@@ -14,6 +15,8 @@ int main(int argc, char** argv) {
     const kestrel::test::CTempFolder config("kestrel-ui-config");
     ::setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
     kestrel::CApplication app(argc, argv);
+    // Driver work runs on workers: none of Kestrel's statements on this thread.
+    kestrel::test::ForbidDriverCallsOnThisThread();
     // The application object sets the locale from the environment; the rig sets its own.
     return kestrel::test::RunAllTests(argc, argv);
 }
