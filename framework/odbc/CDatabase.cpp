@@ -169,7 +169,8 @@ bool CDatabase::Connect(std::string connect, unsigned dwOptions) {
 void CDatabase::ReadDataSourceInfo() {
     m_strIdentifierQuote = GetInfoText(m_hdbc, SQL_IDENTIFIER_QUOTE_CHAR);
     if (m_strIdentifierQuote.empty() || m_strIdentifierQuote == " ") {
-        m_strIdentifierQuote = "\"";
+        // assign(), not = "\"": GCC 12 at -O3 warns (-Wrestrict) about the inlined copy.
+        m_strIdentifierQuote.assign(1, '"');
     }
     SQLUSMALLINT identifierCase = SQL_IC_SENSITIVE;
     if (SQL_SUCCEEDED(SQLGetInfo(m_hdbc, SQL_IDENTIFIER_CASE, &identifierCase, 0, nullptr))) {
