@@ -1,11 +1,24 @@
 // main() of the user-interface test binaries: Kestrel's application object on
 // the offscreen platform, settings in a private folder, then the usual rig.
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 
 #include "framework/ui/CApplication.h"
+#include "framework/ui/CAppSettings.h"
 #include "tests/common/TestRun.h"
 #include "tests/common/TestSupport.h"
+
+namespace {
+
+// Every test starts from no settings: what one test's window remembered
+// (geometry, the last data source, the tab) never reaches another.
+class CFreshSettings : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { kestrel::CAppSettings::Open()->clear(); }
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
     // Also when run by hand or listed at build time without a display.
@@ -14,6 +27,7 @@ int main(int argc, char** argv) {
     const kestrel::test::CTempFolder config("kestrel-ui-config");
     ::setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
     kestrel::CApplication app(argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new CFreshSettings);
     // The application object sets the locale from the environment; the rig sets its own.
     return kestrel::test::RunAllTests(argc, argv);
 }
