@@ -17,12 +17,24 @@ struct CQtOption {
     bool bValue;
 };
 constexpr CQtOption kQtOptions[] = {
-    {"platform", true},   {"platformpluginpath", true}, {"platformtheme", true},
-    {"plugin", true},     {"qwindowgeometry", true},    {"qwindowicon", true},
-    {"qwindowtitle", true}, {"display", true},          {"geometry", true},
-    {"style", true},      {"stylesheet", true},         {"session", true},
-    {"name", true},       {"title", true},              {"reverse", false},
-    {"widgetcount", false}, {"nograb", false},          {"dograb", false},
+    {"platform", true},
+    {"platformpluginpath", true},
+    {"platformtheme", true},
+    {"plugin", true},
+    {"qwindowgeometry", true},
+    {"qwindowicon", true},
+    {"qwindowtitle", true},
+    {"display", true},
+    {"geometry", true},
+    {"style", true},
+    {"stylesheet", true},
+    {"session", true},
+    {"name", true},
+    {"title", true},
+    {"reverse", false},
+    {"widgetcount", false},
+    {"nograb", false},
+    {"dograb", false},
     {"sync", false},
 };
 
@@ -33,8 +45,7 @@ struct COptions {
                                QStringLiteral("Show Kestrel's version and end.")};
     // The long second names are the development options of old, kept working.
     QCommandLineOption dataSource{
-        {QStringLiteral("d"), QStringLiteral("data-source"),
-         QStringLiteral("select-data-source")},
+        {QStringLiteral("d"), QStringLiteral("data-source"), QStringLiteral("select-data-source")},
         QStringLiteral("Once the window is up, choose the ODBC data source <name> (as listed "
                        "under Select ODBC data source); it asks for a login as usual."),
         QStringLiteral("name")};
@@ -45,10 +56,10 @@ struct COptions {
 };
 
 void Describe(QCommandLineParser& parser, const COptions& options) {
-    parser.setApplicationDescription(QStringLiteral(
-        "Kestrel looks at and changes the structure and the contents of databases\n"
-        "through ODBC. Without a data source named, it chooses the data source and\n"
-        "table of the last time its window closed, when they are still there."));
+    parser.setApplicationDescription(
+        QStringLiteral("Kestrel looks at and changes the structure and the contents of databases\n"
+                       "through ODBC. Without a data source named, it chooses the data source and\n"
+                       "table of the last time its window closed, when they are still there."));
     // "-platform xcb" as QApplication reads it; "-d NAME" is the same as "--data-source NAME".
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.addOption(options.help);
@@ -98,7 +109,8 @@ CCommandLine CCommandLine::Parse(const QStringList& arguments) {
     }
     if (parser.isSet(options.table) && !parser.isSet(options.dataSource)) {
         line.m_action = Action::Error;
-        line.m_strError = QStringLiteral("A table is chosen from a data source: name one with --data-source.");
+        line.m_strError =
+            QStringLiteral("A table is chosen from a data source: name one with --data-source.");
         return line;
     }
     line.m_strDataSource = parser.value(options.dataSource);

@@ -25,8 +25,8 @@ public:
 
     void paint(QPainter* pPainter, const QRect& rect, QIcon::Mode mode,
                QIcon::State state) override {
-        const qreal dpr = pPainter->device() != nullptr ? pPainter->device()->devicePixelRatioF()
-                                                        : qreal(1);
+        const qreal dpr =
+            pPainter->device() != nullptr ? pPainter->device()->devicePixelRatioF() : qreal(1);
         QPixmap drawn = pixmap(rect.size() * dpr, mode, state);
         drawn.setDevicePixelRatio(dpr);
         pPainter->drawPixmap(rect, drawn);

@@ -53,9 +53,13 @@ TEST(CommandLine, HelpVersionAndWrongOptionsAnswerOnTheTerminalWithoutAWindow) {
         QStringList out;  // texts standard output holds (nothing else for an error)
         QStringList err;  // texts standard error holds (nothing else for success)
     };
-    const QStringList helpTexts = {
-        "Usage: kestrel [options] [file]", "--help", "--version", "-d, --data-source",
-        "--select-data-source", "--table", "--select-table"};
+    const QStringList helpTexts = {"Usage: kestrel [options] [file]",
+                                   "--help",
+                                   "--version",
+                                   "-d, --data-source",
+                                   "--select-data-source",
+                                   "--table",
+                                   "--select-table"};
     const std::vector<Case> cases = {
         {{"--help"}, 0, helpTexts, {}},
         {{"-h"}, 0, helpTexts, {}},

@@ -79,8 +79,8 @@ TEST(RememberedState, WindowToolbarSourceTableAndTabComeBackAtTheNextStart) {
     // Names only: neither the connect string nor the database's file.
     const std::string written = SettingsText();
     EXPECT_TRUE(Contains(written, source.name)) << written;
-    for (const std::string& secret : {std::string("DSN="), std::string("Database="),
-                                      std::string("Driver"), source.db.Name()}) {
+    for (const std::string& secret :
+         {std::string("DSN="), std::string("Database="), std::string("Driver"), source.db.Name()}) {
         EXPECT_FALSE(Contains(written, secret)) << secret << " in\n" << written;
     }
 
@@ -106,7 +106,8 @@ TEST(RememberedState, WindowToolbarSourceTableAndTabComeBackAtTheNextStart) {
 }
 
 TEST(RememberedState, ASourceOrTableThatIsGoneIsSimplyNotChosen) {
-    CSqliteSource source("Gone", {"CREATE TABLE keep (id INTEGER)", "CREATE TABLE lost (id INTEGER)"});
+    CSqliteSource source("Gone",
+                         {"CREATE TABLE keep (id INTEGER)", "CREATE TABLE lost (id INTEGER)"});
     {
         CKestrel kestrel({source.Describe()});
         ASSERT_TRUE(Choose(kestrel.Sources(), source.name));
@@ -160,12 +161,13 @@ TEST(RememberedState, ASourceThatAsksForALoginAsksAgainAndNoSecretIsWritten) {
     const std::string password = ConnectValue(server, "Pwd").value_or("");
     ASSERT_FALSE(password.empty());
     // The data source names the server and the user but no password.
-    const PrivateOdbcIni::Source source{UniqueSourceName("Remembered Login"),
-                                        "PostgreSQL Unicode",
-                                        {{"Servername", ConnectValue(server, "Server").value_or("")},
-                                         {"Port", ConnectValue(server, "Port").value_or("")},
-                                         {"Database", ConnectValue(server, "Database").value_or("")},
-                                         {"Username", user}}};
+    const PrivateOdbcIni::Source source{
+        UniqueSourceName("Remembered Login"),
+        "PostgreSQL Unicode",
+        {{"Servername", ConnectValue(server, "Server").value_or("")},
+         {"Port", ConnectValue(server, "Port").value_or("")},
+         {"Database", ConnectValue(server, "Database").value_or("")},
+         {"Username", user}}};
     CScriptedPrompt prompt;
     prompt.AnswerLogin(LoginAnswer{user, password});
     {

@@ -63,8 +63,8 @@ void Shoot(QWidget& window, const char* name) {
     const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
     const qreal dpr = screen.devicePixelRatio();
     const QRect frame = window.frameGeometry();
-    const QRect area(qRound(frame.x() * dpr), qRound(frame.y() * dpr),
-                     qRound(frame.width() * dpr), qRound(frame.height() * dpr));
+    const QRect area(qRound(frame.x() * dpr), qRound(frame.y() * dpr), qRound(frame.width() * dpr),
+                     qRound(frame.height() * dpr));
     const QString path = g_folder + QLatin1Char('/') + QLatin1String(name) + QLatin1String(".png");
     if (screen.copy(area).save(path)) {
         std::printf("%s\n", qPrintable(path));
@@ -144,15 +144,18 @@ int main(int argc, char** argv) {
         args.remove(0, 2);
     }
     if (args.isEmpty()) {
-        std::fprintf(stderr,
-                     "usage: kestrel_screenshots [--main-window NAME] FOLDER [DATA_SOURCE [TABLE]]\n"
-                     "       kestrel_screenshots --menu-entry DESKTOP_FILE ICON_FOLDER FOLDER\n");
+        std::fprintf(
+            stderr,
+            "usage: kestrel_screenshots [--main-window NAME] FOLDER [DATA_SOURCE [TABLE]]\n"
+            "       kestrel_screenshots --menu-entry DESKTOP_FILE ICON_FOLDER FOLDER\n");
         return 2;
     }
     g_folder = args[0];
     QDir().mkpath(g_folder);
-    const QByteArray dataSourceText = (args.size() > 1 ? args[1] : QStringLiteral("Kestrel Sample")).toLocal8Bit();
-    const QByteArray tableText = (args.size() > 2 ? args[2] : QStringLiteral("customers")).toLocal8Bit();
+    const QByteArray dataSourceText =
+        (args.size() > 1 ? args[1] : QStringLiteral("Kestrel Sample")).toLocal8Bit();
+    const QByteArray tableText =
+        (args.size() > 2 ? args[2] : QStringLiteral("customers")).toLocal8Bit();
     const char* dataSource = dataSourceText.constData();
     const char* table = tableText.constData();
 

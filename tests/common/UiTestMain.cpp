@@ -5,8 +5,8 @@
 
 #include <cstdlib>
 
-#include "framework/ui/CApplication.h"
 #include "framework/ui/CAppSettings.h"
+#include "framework/ui/CApplication.h"
 #include "tests/common/TestRun.h"
 #include "tests/common/TestSupport.h"
 
@@ -15,7 +15,9 @@ namespace {
 // Every test starts from no settings: what one test's window remembered
 // (geometry, the last data source, the tab) never reaches another.
 class CFreshSettings : public ::testing::EmptyTestEventListener {
-    void OnTestStart(const ::testing::TestInfo&) override { kestrel::CAppSettings::Open()->clear(); }
+    void OnTestStart(const ::testing::TestInfo&) override {
+        kestrel::CAppSettings::Open()->clear();
+    }
 };
 
 }  // namespace

@@ -7,7 +7,7 @@ namespace kestrel {
 QColor CErrorLabel::ErrorColor(const QPalette& palette) {
     // A deep red on a light window, a light red on a dark one: readable on both.
     return palette.color(QPalette::Window).lightnessF() < 0.5 ? QColor(0xff, 0x8a, 0x80)
-                                                                : QColor(0xb0, 0x00, 0x20);
+                                                              : QColor(0xb0, 0x00, 0x20);
 }
 
 CErrorLabel::CErrorLabel(QWidget* parent) : QLabel(parent) {
