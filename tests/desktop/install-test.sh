@@ -21,6 +21,7 @@ expected=(
   share/metainfo/$id.metainfo.xml
   share/icons/hicolor/scalable/apps/$id.svg
   share/man/man1/kestrel.1.gz
+  share/doc/kestrel/changelog.gz
 )
 for side in 16 22 24 32 48 64 128 256; do
   expected+=("share/icons/hicolor/${side}x${side}/apps/$id.png")
