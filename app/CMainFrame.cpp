@@ -82,7 +82,8 @@ bool CMainFrame::PreCreateWindow() {
     setWindowTitle(ToQ(LoadResourceString(IDS_APP_TITLE)));
     // Closing the window destroys it, and with it the view and its connection.
     setAttribute(Qt::WA_DeleteOnClose);
-    // The desktop's usual first size; the view shrinks it to the form.
+    // A first size for laying out the parts; the view shrinks it to the form,
+    // and start-up then sizes the window to it (SizeToView) or to last time's.
     if (const QScreen* pScreen = QGuiApplication::primaryScreen()) {
         const QRect available = pScreen->availableGeometry();
         resize(available.width() * 3 / 4, available.height() * 3 / 4);

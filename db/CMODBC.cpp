@@ -327,7 +327,8 @@ void CMODBC::LoadIndices(const std::string& strTable, std::vector<CIndexInfo>* p
             GetDataShort(hstmt, 8, nOrdinal);
             info.m_strOrdinal = std::to_string(nOrdinal);
             GetDataText(hstmt, 9, info.m_strColumn);
-            info.m_strUnique = nNonUnique == 1 ? "N" : "Y";
+            // assign(), not = "N": GCC 12 at -O3 warns (-Wrestrict) about the inlined copy.
+            info.m_strUnique.assign(1, nNonUnique == 1 ? 'N' : 'Y');
             rows.push_back(std::move(info));
         }
         // A fetch that fails ends the rows as well, but not in silence.
