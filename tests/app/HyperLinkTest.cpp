@@ -163,7 +163,7 @@ TEST(HyperLink, ChangesFontColourAndCursorAsAsked) {
 TEST(AboutBox, ShowsTheVersionInASerifFaceAndTheAddressAsALink) {
     CAppSettings::Open()->remove(QStringLiteral("About"));
     CUrlRecorder recorder;
-    RunAbout([&recorder](CAboutDlg& dlg) {
+    RunAbout([](CAboutDlg& dlg) {
         // The version: the dialog's font in Times New Roman's place, as tall as the label.
         EXPECT_EQ(dlg.GetDlgItem(IDC_VERSION), &dlg.m_version);
         EXPECT_EQ(dlg.m_version.text(), QStringLiteral("Kestrel Version " KESTREL_PROJECT_VERSION));
