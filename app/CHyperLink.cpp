@@ -149,6 +149,10 @@ void CHyperLink::SetColor(bool bUseColor, QColor color) {
     ChangeFont(nullptr, -1, -1, -1, -1, -1, bUseColor ? 1 : 0, color);
 }
 
+QColor CHyperLink::GetColor() const {
+    return m_color.isValid() ? m_color : palette().color(QPalette::Link);
+}
+
 void CHyperLink::FitFont(int nMode) {
     const QRect client = contentsRect();
     switch (nMode) {
@@ -181,7 +185,8 @@ void CHyperLink::SetHandCursor(bool bOn) {
 void CHyperLink::SetLink(const std::string& text, const char* lpszURL) {
     setText(ToQ(text));
     m_strURL = lpszURL != nullptr ? std::string(lpszURL) : std::string();
-    SetColor(true, QColor(0, 0, 255));
+    // The palette's link colour (an invalid colour), so a dark theme shows it readably.
+    SetColor(true, QColor());
     SetUnderline(true);
     SetHandCursor(true);
     m_bCommandMode = false;
@@ -212,7 +217,7 @@ void CHyperLink::OnClicked() {
 
 void CHyperLink::OnPaint() {
     QPainter painter(this);  // draws in the control's font
-    painter.setPen(m_bUseColor ? m_color : QColor(Qt::black));
+    painter.setPen(m_bUseColor ? GetColor() : palette().color(foregroundRole()));
     painter.setBackgroundMode(Qt::TransparentMode);
     QString shown = text();
     shown.replace(QLatin1Char('\n'), QLatin1Char(' '));

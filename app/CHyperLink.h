@@ -28,7 +28,8 @@ public:
     // Rebuilds the font from the current one: a face (nullptr keeps it), the
     // height and width in pixels (0: the face's normal one), bold, italic,
     // underline (0 off, other on); -1 keeps a value. nUseColor: -1 keeps the
-    // colour settings, 0 stops the custom colour, other values draw in color.
+    // colour settings, 0 stops the custom colour (the palette's text colour is
+    // drawn), other values draw in color (an invalid one: the palette's link colour).
     void ChangeFont(const char* lpszFaceName, int nHeight, int nWidth, int nBold, int nItalic,
                     int nUnderline, int nUseColor, QColor color = {});
     // Returns the previous state; the same state rebuilds nothing.
@@ -42,7 +43,8 @@ public:
 
     bool IsCommandMode() const { return m_bCommandMode; }
     bool UsesColor() const { return m_bUseColor; }
-    QColor GetColor() const { return m_color; }
+    // The custom colour drawn in; the palette's link colour when none was given.
+    QColor GetColor() const;
     const std::string& GetURL() const { return m_strURL; }
     // The control's own cursor and font; nullptr when it has built none.
     const QCursor* GetCursorHandle() const { return m_hCursor.get(); }

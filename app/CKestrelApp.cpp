@@ -7,18 +7,24 @@
 #include <QPixmap>
 #include <QPrinter>
 #include <algorithm>
+#include <cstdio>
 
 #include "app/CAboutDlg.h"
+#include "app/CCommandLine.h"
 #include "app/CKestrelDoc.h"
 #include "app/CKestrelView.h"
 #include "app/CMainFrame.h"
 #include "framework/ui/CAppSettings.h"
+#include "framework/ui/CComboBox.h"
 #include "framework/ui/CModalScript.h"
+#include "framework/ui/CTabCtrl.h"
 #include "framework/ui/HandlerGuard.h"
 #include "framework/ui/MainWindow.h"
 #include "framework/ui/QtText.h"
+#include "framework/ui/SvgIcon.h"
 #include "resources/Images.h"
 #include "resources/ResourceIds.h"
+#include "resources/Version.h"
 
 namespace kestrel {
 
@@ -62,33 +68,152 @@ QPrinter* CKestrelApp::GetPrinter() {
 bool CKestrelApp::InitInstance(const QStringList& arguments) {
     // The settings live under Larkspur/Kestrel (CApplication names them).
     LoadStdProfileSettings(kRecentFileCount);
-    if (const char* const* icon = GetIconImage(IDR_MAINFRAME)) {
-        QApplication::setWindowIcon(QIcon(QPixmap(icon)));
-    }
+    QApplication::setWindowIcon(SvgIcon(GetIconImage(IDR_MAINFRAME)));
+    // The desktop finds the menu entry (and its icon) of the window by this name.
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(kAppId));
 
-    // The command line: options begin with "-"; the first other argument is
-    // the file that becomes the document. Without one, a new document.
-    std::string strFileName;
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        if (!arguments[i].startsWith(QLatin1Char('-'))) {
-            strFileName = FromQ(arguments[i]);
-            break;
-        }
+    // main() answers --help, --version and wrong options before a window can
+    // be made; here only a command line that starts the window is taken.
+    const CCommandLine line = CCommandLine::Parse(arguments);
+    if (line.m_action != CCommandLine::Action::Run) {
+        return false;
     }
-    if (strFileName.empty()) {
+    if (line.m_strFileName.isEmpty()) {
         OnFileNew();
     } else {
-        OpenDocumentFile(strFileName);
+        OpenDocumentFile(FromQ(line.m_strFileName));
     }
     CMainFrame* pFrame = GetMainFrame();
     if (pFrame == nullptr) {
         return false;
     }
 
+    // Where the window was last time, else the whole form where the screen has room.
+    {
+        auto settings = CAppSettings::Open();
+        settings->beginGroup(QString::fromLatin1(kWindowSection));
+        if (!pFrame->RestoreWindowState(*settings)) {
+            pFrame->SizeToView();
+        }
+    }
     pFrame->show();
     pFrame->update();
     pFrame->DragAcceptFiles([this](const std::string& file) { OpenDocumentFile(file); });
+    QObject::connect(pFrame, &CMainFrame::closing, pFrame,
+                     [this] { RunHandler(HandlerKind::Other, [this] { SaveLastState(); }); });
+
+    // Once the window is up (its frame known): inside the screen, then the
+    // choices a user would make.
+    QCoreApplication::processEvents();
+    if (GetMainFrame() != nullptr) {
+        pFrame->FitIntoScreen();
+        RestoreLastChoice(line);
+    }
+    return GetMainFrame() != nullptr;
+}
+
+bool CKestrelApp::ChooseEntry(CComboBox& combo, const std::string& text, bool bExactCase) {
+    int index = -1;
+    for (int i = 0; i < combo.GetCount() && index < 0; ++i) {
+        if (combo.GetLBText(i) == text) {
+            index = i;
+        }
+    }
+    if (index < 0 && !bExactCase) {
+        index = combo.FindStringExact(-1, text);
+    }
+    if (index < 0) {
+        return false;
+    }
+    combo.SetCurSel(index);
+    emit combo.selChange();
     return true;
+}
+
+void CKestrelApp::RestoreLastChoice(const CCommandLine& line) {
+    CKestrelView* pView = GetView();
+    if (pView == nullptr) {
+        return;
+    }
+    // Names from the command line are typed by the user: case may differ.
+    // Remembered ones were listed: only the same spelling is the same entry.
+    const bool bNamed = !line.m_strDataSource.isEmpty();
+    std::string source = FromQ(line.m_strDataSource);
+    std::string table = FromQ(line.m_strTable);
+    int nTab = -1;
+    {
+        auto settings = CAppSettings::Open();
+        settings->beginGroup(QString::fromLatin1(kLastChoiceSection));
+        if (!bNamed) {
+            source = FromQ(settings->value(QString::fromLatin1(kDataSourceEntry)).toString());
+            table = FromQ(settings->value(QString::fromLatin1(kTableEntry)).toString());
+        }
+        bool bOk = false;
+        nTab = settings->value(QString::fromLatin1(kTabEntry)).toInt(&bOk);
+        if (!bOk) {
+            nTab = -1;
+        }
+    }
+
+    // The page first, so the table (when there is one) fills the page the user sees.
+    auto* pTabs = pView->Item<CTabCtrl>(IDC_TABS);
+    if (nTab >= 0 && nTab < pTabs->GetItemCount() && nTab != pTabs->GetCurSel()) {
+        pTabs->SetCurSel(nTab);
+        emit pTabs->selChange();
+    }
+
+    if (source.empty()) {
+        return;
+    }
+    // A remembered source or table that is gone is simply not chosen.
+    if (!ChooseEntry(*pView->Item<CComboBox>(IDC_DATASOURCE), source, !bNamed)) {
+        if (bNamed) {
+            std::fprintf(stderr, "kestrel: no data source \"%s\"\n", source.c_str());
+        }
+        return;
+    }
+    // The choice ran the view's handler, prompts and messages included.
+    pView = GetView();
+    if (table.empty() || pView == nullptr) {
+        return;
+    }
+    // The view offers the tables only once the source is connected.
+    auto* pTables = pView->Item<CComboBox>(IDC_TABLE);
+    if (!pTables->isEnabled()) {
+        return;
+    }
+    if (!ChooseEntry(*pTables, table, !bNamed) && bNamed) {
+        std::fprintf(stderr, "kestrel: no table \"%s\"\n", table.c_str());
+    }
+}
+
+void CKestrelApp::SaveLastState() {
+    CMainFrame* pFrame = GetMainFrame();
+    CKestrelView* pView = GetView();
+    if (pFrame == nullptr || pView == nullptr) {
+        return;
+    }
+    auto settings = CAppSettings::Open();
+    settings->beginGroup(QString::fromLatin1(kWindowSection));
+    pFrame->SaveWindowState(*settings);
+    settings->endGroup();
+
+    // A source counts once it is connected (the view then offers its tables),
+    // a table once it is shown (the view then offers its pages).
+    settings->remove(QString::fromLatin1(kLastChoiceSection));
+    settings->beginGroup(QString::fromLatin1(kLastChoiceSection));
+    const auto* pSources = pView->Item<CComboBox>(IDC_DATASOURCE);
+    const auto* pTables = pView->Item<CComboBox>(IDC_TABLE);
+    const auto* pTabs = pView->Item<CTabCtrl>(IDC_TABS);
+    if (pSources->GetCurSel() >= 0 && pTables->isEnabled()) {
+        settings->setValue(QString::fromLatin1(kDataSourceEntry),
+                           ToQ(pSources->GetLBText(pSources->GetCurSel())));
+        if (pTables->GetCurSel() >= 0 && pTabs->isEnabled()) {
+            settings->setValue(QString::fromLatin1(kTableEntry),
+                               ToQ(pTables->GetLBText(pTables->GetCurSel())));
+        }
+    }
+    settings->setValue(QString::fromLatin1(kTabEntry), pTabs->GetCurSel());
 }
 
 int CKestrelApp::ExitInstance() {

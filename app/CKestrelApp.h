@@ -1,6 +1,7 @@
 #pragma once
 // Kestrel's application object: start-up (settings, recent-file list, the one
-// document with its frame and view, the command line, showing the window), the
+// document with its frame and view, the command line, showing the window where
+// it was and choosing the data source, table and tab of last time), the
 // commands it answers itself (about, new, open, print setup) and the printer
 // settings the print commands share. Exactly one lives at a time; the Qt
 // application object (CApplication) must exist first.
@@ -15,6 +16,8 @@ class QPrinter;
 
 namespace kestrel {
 
+class CComboBox;
+class CCommandLine;
 class CKestrelDoc;
 class CKestrelView;
 class CMainFrame;
@@ -27,6 +30,14 @@ public:
     // Entries "File1" to "File4", most recent first.
     static constexpr const char* kPreviewSection = "Settings";
     static constexpr const char* kPreviewEntry = "PreviewPages";
+    // The main window's geometry, toolbar place and bars (see CMainFrame).
+    static constexpr const char* kWindowSection = "Window";
+    // The data source, table and tab chosen when the window was last closed.
+    // Names only: never a connect string, user or password.
+    static constexpr const char* kLastChoiceSection = "Last Choice";
+    static constexpr const char* kDataSourceEntry = "DataSource";
+    static constexpr const char* kTableEntry = "Table";
+    static constexpr const char* kTabEntry = "Tab";
 
     CKestrelApp();
     CKestrelApp(const CKestrelApp&) = delete;
@@ -37,8 +48,10 @@ public:
     static CKestrelApp* GetApp();
 
     // Start-up. arguments as QCoreApplication::arguments() gives them (the
-    // program first); a file named there becomes the document. False when
-    // start-up failed and the application should end.
+    // program first; see CCommandLine): a file named there becomes the
+    // document, a data source and table named there are chosen once the
+    // window is up, else those of last time. False when start-up failed (or
+    // the command line asks for no window) and the application should end.
     virtual bool InitInstance(const QStringList& arguments);
     // Writes the recent-file list and the settings back. Returns the exit code.
     virtual int ExitInstance();
@@ -52,6 +65,16 @@ public:
     // The file becomes the document (unread) and enters the recent-file list.
     // False (after a message) when it cannot be opened.
     bool OpenDocumentFile(const std::string& strFileName);
+
+    // Remembers the window and the data source, table and tab now chosen; the
+    // main window calls it as it closes.
+    void SaveLastState();
+
+    // Chooses text in a list of the view as the user would, so the view's own
+    // handler runs. bExactCase: only an entry spelled exactly so; otherwise
+    // such an entry first, else one that differs only in case. False when the
+    // list has no such entry.
+    static bool ChooseEntry(CComboBox& combo, const std::string& text, bool bExactCase);
 
     void AddToRecentFileList(const std::string& strPathName);
     const std::vector<std::string>& GetRecentFileList() const { return m_recentFiles; }
@@ -77,6 +100,9 @@ private:
     bool CreateDocumentWindow();
     // The view's initial update after the document changed.
     void InitialUpdateFrame();
+    // The data source and table named on the command line, else those of last
+    // time when they are still listed; then the tab of last time.
+    void RestoreLastChoice(const CCommandLine& line);
 
     std::unique_ptr<CKestrelDoc> m_pDocument;
     QPointer<CMainFrame> m_pMainFrame;

@@ -1,6 +1,7 @@
 #include "app/CMainFrame.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
@@ -12,13 +13,16 @@
 #include <QMimeData>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSettings>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QUrl>
+#include <algorithm>
 
 #include "app/CKestrelView.h"
 #include "app/KeyboardLocks.h"
 #include "framework/ui/QtText.h"
+#include "framework/ui/SvgIcon.h"
 #include "resources/Images.h"
 #include "resources/MenuTemplate.h"
 #include "resources/ResourceIds.h"
@@ -78,7 +82,8 @@ bool CMainFrame::PreCreateWindow() {
     setWindowTitle(ToQ(LoadResourceString(IDS_APP_TITLE)));
     // Closing the window destroys it, and with it the view and its connection.
     setAttribute(Qt::WA_DeleteOnClose);
-    // The desktop's usual first size; the view shrinks it to the form.
+    // A first size for laying out the parts; the view shrinks it to the form,
+    // and start-up then sizes the window to it (SizeToView) or to last time's.
     if (const QScreen* pScreen = QGuiApplication::primaryScreen()) {
         const QRect available = pScreen->availableGeometry();
         resize(available.width() * 3 / 4, available.height() * 3 / 4);
@@ -122,13 +127,13 @@ bool CMainFrame::OnCreate() {
             m_pToolBar->addSeparator();
             continue;
         }
-        const char* const* image = GetToolbarButtonImage(nID);
-        if (image == nullptr) {
+        const QIcon image = SvgIcon(GetToolbarButtonImage(nID));
+        if (image.isNull()) {
             return false;
         }
         QAction* pButton =
             NewCommandAction(nID, ToQ(PromptTooltip(nID)), HandlerKind::Notification);
-        pButton->setIcon(QIcon(QPixmap(image)));
+        pButton->setIcon(image);
         m_pToolBar->addAction(pButton);
         m_toolbarButtons[nID] = pButton;
     }
@@ -281,6 +286,66 @@ void CMainFrame::RecalcLayout() {
         pLayout->invalidate();
         pLayout->activate();
     }
+}
+
+void CMainFrame::SizeToView() {
+    QSize wanted = size();
+    if (m_pView && m_pViewArea != nullptr) {
+        RecalcLayout();
+        // The client area as it is without scroll bars, grown to the form.
+        wanted += m_pView->GetTemplateSize() - m_pViewArea->maximumViewportSize();
+    }
+    const QRect available = screen()->availableGeometry();
+    resize(wanted.boundedTo(available.size()));
+    move(available.center() - QPoint(width() / 2, height() / 2));
+    RecalcLayout();
+}
+
+void CMainFrame::FitIntoScreen() {
+    if (isMaximized() || isFullScreen()) {
+        return;
+    }
+    const QRect available = screen()->availableGeometry();
+    // The window system's frame, known once the window is shown.
+    const QSize decoration = frameGeometry().size() - size();
+    const QSize inner = size().boundedTo(available.size() - decoration);
+    if (inner != size()) {
+        resize(inner);
+    }
+    const QRect frame = frameGeometry();
+    const int x = std::clamp(frame.left(), available.left(),
+                             std::max(available.left(), available.right() + 1 - frame.width()));
+    const int y = std::clamp(frame.top(), available.top(),
+                             std::max(available.top(), available.bottom() + 1 - frame.height()));
+    if (QPoint(x, y) != frame.topLeft()) {
+        move(x, y);
+    }
+}
+
+void CMainFrame::SaveWindowState(QSettings& settings) const {
+    settings.setValue(QStringLiteral("Geometry"), saveGeometry());
+    settings.setValue(QStringLiteral("State"), saveState());
+    settings.setValue(QStringLiteral("StatusBar"), !m_pStatusBar->isHidden());
+}
+
+bool CMainFrame::RestoreWindowState(const QSettings& settings) {
+    const QByteArray state = settings.value(QStringLiteral("State")).toByteArray();
+    if (!state.isEmpty()) {
+        restoreState(state);
+    }
+    const QVariant statusBar = settings.value(QStringLiteral("StatusBar"));
+    if (statusBar.isValid()) {
+        m_pStatusBar->setVisible(statusBar.toBool());
+    }
+    OnUpdateViewMenu();
+    const QByteArray geometry = settings.value(QStringLiteral("Geometry")).toByteArray();
+    return !geometry.isEmpty() && restoreGeometry(geometry);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* pEvent) {
+    // The document is never modified: closing is never refused.
+    emit closing();
+    QMainWindow::closeEvent(pEvent);
 }
 
 void CMainFrame::OnViewToolbar() {

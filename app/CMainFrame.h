@@ -2,7 +2,9 @@
 // The main window: menu 128, the keyboard commands of accelerator table 128
 // that have a handler, toolbar 128 (dockable on every side, at the top to begin
 // with), the status bar with "Ready" and the CAP, NUM and SCRL panes, and the
-// view in a scroll area as its client. The caption is always "Kestrel".
+// view in a scroll area as its client. The caption is always "Kestrel". It
+// keeps inside the screen's available area and can put back its geometry,
+// toolbar place and bars from the settings.
 //
 // Commands are routed by number: whoever handles one (the view, the document,
 // the application, the frame itself) registers its handler here. A keyboard
@@ -19,7 +21,9 @@
 #include "framework/ui/HandlerGuard.h"
 
 class QAction;
+class QCloseEvent;
 class QLabel;
+class QSettings;
 class QScrollArea;
 class QStatusBar;
 class QToolBar;
@@ -64,6 +68,25 @@ public:
     // Lays out bars and client now (also while hidden).
     void RecalcLayout();
 
+    // The first size when none is remembered: the view's whole form with the
+    // bars around it, as far as the screen's available area allows, centred
+    // there. Below the form's size the view scrolls.
+    void SizeToView();
+    // Shrinks and moves the window, frame included, into the available area
+    // of its screen (a maximized or full-screen window is left as it is).
+    void FitIntoScreen();
+
+    // Geometry (with the maximized state), the toolbar's place and whether the
+    // toolbar and status bar show, in the settings' current group.
+    void SaveWindowState(QSettings& settings) const;
+    // False, with nothing changed, when the settings hold no usable geometry;
+    // a remembered toolbar place and status bar are put back in any case.
+    bool RestoreWindowState(const QSettings& settings);
+
+signals:
+    // The window is about to close (and be destroyed).
+    void closing();
+
 protected:
     // The caption is the application's title alone, whatever the document.
     bool PreCreateWindow();
@@ -76,6 +99,7 @@ protected:
     void OnUpdateViewMenu();
     void UpdateIndicators();
 
+    void closeEvent(QCloseEvent* pEvent) override;
     void dragEnterEvent(QDragEnterEvent* pEvent) override;
     void dropEvent(QDropEvent* pEvent) override;
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;

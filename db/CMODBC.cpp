@@ -213,7 +213,8 @@ std::vector<CIndexInfo> ReadIndexRows(SQLHDBC hdbc, const CCatalogArgs& args) {
             ReadShort(hstmt, 8, nOrdinal);
             info.m_strOrdinal = std::to_string(nOrdinal);
             ReadText(hstmt, 9, info.m_strColumn);
-            info.m_strUnique = nNonUnique == 1 ? "N" : "Y";
+            // assign(), not = "N": GCC 12 at -O3 warns (-Wrestrict) about the inlined copy.
+            info.m_strUnique.assign(1, nNonUnique == 1 ? 'N' : 'Y');
             rows.push_back(std::move(info));
         }
         // A fetch that fails ends the rows as well, but not in silence.

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "resources/ResourceIds.h"
+#include "resources/Version.h"
 
 namespace kestrel {
 
@@ -29,7 +30,8 @@ std::map<int, CDialogTemplate> MakeTemplates() {
         false,
         {
             {IDC_STATIC, K::Icon, "", 11, 17, 20, 20, S::None},
-            {IDC_VERSION, K::Static, "Kestrel Version 1.0", 40, 10, 135, 18, S::NoPrefix},
+            {IDC_VERSION, K::Static, "Kestrel Version " KESTREL_VERSION_TEXT, 40, 10, 135, 18,
+             S::NoPrefix},
             {IDC_STATIC, K::Static, "Copyright \xC2\xA9 Larkspur", 39, 115, 119, 8, S::None},
             {IDOK, K::PushButton, "&OK", 193, 9, 50, 14, S::DefaultButton},
             {IDC_LINK, K::Static, "www.larkspur.example", 39, 127, 88, 12, S::Notify},

@@ -1,14 +1,16 @@
 #pragma once
-// Kestrel's pictures in XPM form (text rows, one character a pixel), which the
-// user interface turns into pixmaps: the application icon and the toolbar's
-// button faces.
+// Kestrel's pictures as SVG text (from resources/icons), which the user
+// interface draws at whatever size and scale it needs: the application icon
+// and the toolbar's button faces.
+
+#include <string_view>
 
 namespace kestrel {
 
-// The 32 × 32 icon of resource nID (IDR_MAINFRAME); nullptr for another number.
-const char* const* GetIconImage(int nID);
+// The icon of resource nID (IDR_MAINFRAME); empty for another number.
+std::string_view GetIconImage(int nID);
 
-// The 16 × 15 face of the toolbar button for command nCmd; nullptr when none.
-const char* const* GetToolbarButtonImage(int nCmd);
+// The face of the toolbar button for command nCmd (drawn on 16 × 15); empty when none.
+std::string_view GetToolbarButtonImage(int nCmd);
 
 }  // namespace kestrel

@@ -83,7 +83,8 @@ CDataSourceInfo ReadDataSourceInfo(SQLHDBC hdbc) {
     CDataSourceInfo info;
     info.strIdentifierQuote = GetInfoText(hdbc, SQL_IDENTIFIER_QUOTE_CHAR);
     if (info.strIdentifierQuote.empty() || info.strIdentifierQuote == " ") {
-        info.strIdentifierQuote = "\"";
+        // assign(), not = "\"": GCC 12 at -O3 warns (-Wrestrict) about the inlined copy.
+        info.strIdentifierQuote.assign(1, '"');
     }
     SQLUSMALLINT identifierCase = SQL_IC_SENSITIVE;
     if (SQL_SUCCEEDED(SQLGetInfo(hdbc, SQL_IDENTIFIER_CASE, &identifierCase, 0, nullptr))) {

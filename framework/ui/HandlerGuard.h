@@ -37,21 +37,27 @@ bool RunHandler(HandlerKind kind, Fn&& fn) noexcept {
     }
 }
 
+// Calls a handler with the signal's arguments when it takes them, else with none.
+// A function template of its own: Clang 14 compiles the call without arguments
+// too when this choice is written inside Connect's nested lambdas.
+template <class Fn, class... Args>
+void CallHandler(Fn& fn, Args&&... args) {
+    if constexpr (std::is_invocable_v<Fn&, Args...>) {
+        fn(std::forward<Args>(args)...);
+    } else {
+        fn();
+    }
+}
+
 // Connects a signal to a handler that runs through the guard. The handler takes
 // the signal's arguments or none. context ends the connection when destroyed.
 template <class Sender, class Signal, class Fn>
 QMetaObject::Connection Connect(Sender* pSender, Signal signal, const QObject* pContext, Fn fn,
                                 HandlerKind kind = HandlerKind::Notification) {
-    return QObject::connect(pSender, signal, pContext,
-                            [fn = std::move(fn), kind](auto&&... args) mutable {
-                                RunHandler(kind, [&] {
-                                    if constexpr (std::is_invocable_v<Fn&, decltype(args)...>) {
-                                        fn(std::forward<decltype(args)>(args)...);
-                                    } else {
-                                        fn();
-                                    }
-                                });
-                            });
+    return QObject::connect(
+        pSender, signal, pContext, [fn = std::move(fn), kind](auto&&... args) mutable {
+            RunHandler(kind, [&] { CallHandler(fn, std::forward<decltype(args)>(args)...); });
+        });
 }
 
 }  // namespace kestrel

@@ -297,7 +297,10 @@ TEST(KestrelApp, KeepsFourRecentFilesAndThePreviewSettingUnderLarkspurKestrel) {
     CTempFolder folder;
     std::vector<std::string> files;
     for (int i = 1; i <= 5; ++i) {
-        files.push_back(folder.File("f" + std::to_string(i)));
+        // Appended, not "f" + ...: GCC 12 at -O3 warns (-Wrestrict) about that inlined insert.
+        std::string name = "f";
+        name += std::to_string(i);
+        files.push_back(folder.File(name));
         WriteFile(files.back(), "");
     }
     {

@@ -1,6 +1,8 @@
 #include "tests/app/AppTestSupport.h"
 
+#include <QAction>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QStringList>
 
 #include "app/CKestrelView.h"
@@ -42,6 +44,14 @@ CKestrel::CKestrel(const std::vector<PrivateOdbcIni::Source>& sources,
 CKestrel::~CKestrel() {
     m_pApp.reset();
     QCoreApplication::processEvents();
+}
+
+void CKestrel::Exit() {
+    const bool bQuit = QGuiApplication::quitOnLastWindowClosed();
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    Frame().GetCommandAction(ID_APP_EXIT)->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QGuiApplication::setQuitOnLastWindowClosed(bQuit);
 }
 
 CMainFrame& CKestrel::Frame() {

@@ -45,6 +45,9 @@ public:
     ~CKestrel();
 
     bool Started() const { return m_bStarted; }
+    // Exit from the File menu: the window closes as the user's does, and
+    // with it the view (what the window remembers is written then).
+    void Exit();
     CKestrelApp& App() { return *m_pApp; }
     CMainFrame& Frame();
     CKestrelView& View();

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QBitmap>
 #include <QDesktopServices>
 #include <QFontInfo>
@@ -18,8 +19,10 @@
 #include "framework/ui/QtText.h"
 #include "resources/HandCursor.h"
 #include "resources/ResourceIds.h"
+#include "tests/common/UiTestSupport.h"
 
 using namespace kestrel;
+using namespace kestrel::test;
 
 namespace {
 
@@ -160,10 +163,10 @@ TEST(HyperLink, ChangesFontColourAndCursorAsAsked) {
 TEST(AboutBox, ShowsTheVersionInASerifFaceAndTheAddressAsALink) {
     CAppSettings::Open()->remove(QStringLiteral("About"));
     CUrlRecorder recorder;
-    RunAbout([&recorder](CAboutDlg& dlg) {
+    RunAbout([](CAboutDlg& dlg) {
         // The version: the dialog's font in Times New Roman's place, as tall as the label.
         EXPECT_EQ(dlg.GetDlgItem(IDC_VERSION), &dlg.m_version);
-        EXPECT_EQ(dlg.m_version.text(), QStringLiteral("Kestrel Version 1.0"));
+        EXPECT_EQ(dlg.m_version.text(), QStringLiteral("Kestrel Version " KESTREL_PROJECT_VERSION));
         const QFontInfo face(dlg.m_version.font());
         EXPECT_TRUE(face.family() == QStringLiteral("Liberation Serif") ||
                     face.family() == QStringLiteral("Times New Roman"))
@@ -176,13 +179,14 @@ TEST(AboutBox, ShowsTheVersionInASerifFaceAndTheAddressAsALink) {
         EXPECT_TRUE(dlg.m_version.IsCommandMode());
         EXPECT_EQ(dlg.m_version.GetCursorHandle(), nullptr);
 
-        // The link: blue, underlined, the hand; a click opens the full address.
+        // The link: the palette's link colour, underlined, the hand; a click
+        // opens the full address.
         EXPECT_EQ(dlg.GetDlgItem(IDC_LINK), &dlg.m_link);
         EXPECT_EQ(dlg.m_link.text(), QStringLiteral("www.larkspur.example"));
         EXPECT_EQ(dlg.m_link.GetURL(), "https://www.larkspur.example");
         EXPECT_FALSE(dlg.m_link.IsCommandMode());
         EXPECT_TRUE(dlg.m_link.UsesColor());
-        EXPECT_EQ(dlg.m_link.GetColor(), QColor(0, 0, 255));
+        EXPECT_EQ(dlg.m_link.GetColor(), dlg.m_link.palette().color(QPalette::Link));
         EXPECT_TRUE(dlg.m_link.font().underline());
         ASSERT_NE(dlg.m_link.GetCursorHandle(), nullptr);
         EXPECT_EQ(dlg.m_link.GetCursorHandle()->hotSpot(), QPoint(10, 5));
@@ -192,6 +196,37 @@ TEST(AboutBox, ShowsTheVersionInASerifFaceAndTheAddressAsALink) {
     });
     ASSERT_EQ(recorder.m_urls.size(), 1U);
     EXPECT_EQ(recorder.m_urls[0], QUrl(QStringLiteral("https://www.larkspur.example")));
+}
+
+TEST(AboutBox, ALightAndADarkThemeShowTheLinkAndTheVersionReadably) {
+    const QPalette saved = QApplication::palette();
+    for (const QPalette& theme : {saved, DarkPalette()}) {
+        QApplication::setPalette(theme);
+        RunAbout([&theme](CAboutDlg& dlg) {
+            const QColor window = dlg.palette().color(QPalette::Window);
+            EXPECT_EQ(window, theme.color(QPalette::Window));
+            EXPECT_EQ(dlg.m_link.GetColor(), theme.color(QPalette::Link));
+            EXPECT_GE(ContrastRatio(dlg.m_link.GetColor(), window), 4.5);
+            // What is drawn: the link's underline in the link colour, the
+            // version in the theme's text colour.
+            const struct {
+                CHyperLink* pLabel;
+                QColor color;
+            } drawn[] = {{&dlg.m_link, theme.color(QPalette::Link)},
+                         {&dlg.m_version, theme.color(QPalette::WindowText)}};
+            for (const auto& d : drawn) {
+                const QImage image = d.pLabel->grab().toImage();
+                int nPixels = 0;
+                for (int y = 0; y < image.height(); ++y) {
+                    for (int x = 0; x < image.width(); ++x) {
+                        nPixels += QColor(image.pixel(x, y)) == d.color ? 1 : 0;
+                    }
+                }
+                EXPECT_GT(nPixels, 10) << FromQ(d.pLabel->text());
+            }
+        });
+    }
+    QApplication::setPalette(saved);
 }
 
 TEST(AboutBox, TakesTheMakersTextsFromTheSettings) {

@@ -4,13 +4,25 @@
 // scripts/screenshots).
 //
 //   kestrel_screenshots FOLDER [DATA_SOURCE [TABLE]]
+//   kestrel_screenshots --main-window NAME FOLDER [DATA_SOURCE [TABLE]]
+//       the main window alone, as NAME.png (for a run at another scale factor)
+//   kestrel_screenshots --menu-entry DESKTOP_FILE ICON_FOLDER FOLDER
+//       the menu entry of an installed desktop file, its icon found by name in
+//       the icon themes under ICON_FOLDER (share/icons), as menu-entry.png
 
+#include <QAction>
 #include <QCheckBox>
 #include <QDir>
 #include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QMenu>
 #include <QPixmap>
 #include <QScreen>
+#include <QSettings>
 #include <QThread>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <cstdio>
 
@@ -44,11 +56,15 @@ void Settle() {
     }
 }
 
-// Captures the screen where the window is: what the X server shows there.
+// Captures the screen where the window is: what the X server shows there, in
+// the screen's own pixels.
 void Shoot(QWidget& window, const char* name) {
     Settle();
-    const QRect area = window.frameGeometry();
     const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
+    const qreal dpr = screen.devicePixelRatio();
+    const QRect frame = window.frameGeometry();
+    const QRect area(qRound(frame.x() * dpr), qRound(frame.y() * dpr), qRound(frame.width() * dpr),
+                     qRound(frame.height() * dpr));
     const QString path = g_folder + QLatin1Char('/') + QLatin1String(name) + QLatin1String(".png");
     if (screen.copy(area).save(path)) {
         std::printf("%s\n", qPrintable(path));
@@ -57,18 +73,91 @@ void Shoot(QWidget& window, const char* name) {
     }
 }
 
+// The desktop menu's view of Kestrel: a menu with the entry's name and the
+// icon its Icon key names, looked up in the icon themes as a desktop does,
+// and the icon at the sizes menus and launchers use.
+int ShootMenuEntry(const QString& desktopFile, const QString& iconFolder) {
+    const QSettings entry(desktopFile, QSettings::IniFormat);
+    const QString name = entry.value(QStringLiteral("Desktop Entry/Name")).toString();
+    const QString comment = entry.value(QStringLiteral("Desktop Entry/Comment")).toString();
+    const QString iconName = entry.value(QStringLiteral("Desktop Entry/Icon")).toString();
+    // The installed icons first; the system's folders give the hicolor theme's index.
+    QIcon::setThemeSearchPaths(QStringList{iconFolder} + QIcon::themeSearchPaths());
+    QIcon::setThemeName(QStringLiteral("hicolor"));
+    const QIcon icon = QIcon::fromTheme(iconName);
+    if (name.isEmpty() || icon.isNull()) {
+        std::fprintf(stderr, "kestrel_screenshots: no name or no icon \"%s\" in %s\n",
+                     qPrintable(iconName), qPrintable(desktopFile));
+        return 1;
+    }
+
+    QWidget sheet;
+    sheet.setWindowFlags(Qt::FramelessWindowHint);
+    auto* pLayout = new QVBoxLayout(&sheet);
+    auto* pMenuTitle = new QLabel(QStringLiteral("Development"));
+    QFont bold = pMenuTitle->font();
+    bold.setBold(true);
+    pMenuTitle->setFont(bold);
+    pLayout->addWidget(pMenuTitle);
+    auto* pMenu = new QMenu(&sheet);
+    pMenu->setWindowFlags(Qt::Widget);  // drawn in the sheet, as the desktop draws its menu
+    QAction* pEntry = pMenu->addAction(icon, name);
+    pMenu->setActiveAction(pEntry);
+    pLayout->addWidget(pMenu, 0, Qt::AlignLeft);
+    // The icon at the sizes of menus, panels and launchers, on a light and a dark panel.
+    for (const char* background : {"#f4f4f4", "#2d2d30"}) {
+        auto* pPanel = new QWidget;
+        pPanel->setAutoFillBackground(true);
+        QPalette panel = pPanel->palette();
+        panel.setColor(QPalette::Window, QColor(QLatin1String(background)));
+        pPanel->setPalette(panel);
+        auto* pSizes = new QHBoxLayout(pPanel);
+        for (const int side : {16, 24, 32, 48, 64, 128}) {
+            auto* pIcon = new QLabel;
+            pIcon->setPixmap(icon.pixmap(QSize(side, side)));
+            pSizes->addWidget(pIcon, 0, Qt::AlignBottom);
+        }
+        pLayout->addWidget(pPanel);
+    }
+    auto* pCaption = new QLabel(name + QStringLiteral(" \u2014 ") + comment);
+    pLayout->addWidget(pCaption);
+    sheet.move(0, 0);
+    sheet.show();
+    Shoot(sheet, "menu-entry");
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     CApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: kestrel_screenshots FOLDER [DATA_SOURCE [TABLE]]\n");
+    QStringList args = QCoreApplication::arguments();
+    args.removeFirst();
+    if (args.size() == 4 && args[0] == QLatin1String("--menu-entry")) {
+        g_folder = args[3];
+        QDir().mkpath(g_folder);
+        return ShootMenuEntry(args[1], args[2]);
+    }
+    QString mainWindowOnly;
+    if (args.size() >= 2 && args[0] == QLatin1String("--main-window")) {
+        mainWindowOnly = args[1];
+        args.remove(0, 2);
+    }
+    if (args.isEmpty()) {
+        std::fprintf(
+            stderr,
+            "usage: kestrel_screenshots [--main-window NAME] FOLDER [DATA_SOURCE [TABLE]]\n"
+            "       kestrel_screenshots --menu-entry DESKTOP_FILE ICON_FOLDER FOLDER\n");
         return 2;
     }
-    g_folder = QString::fromLocal8Bit(argv[1]);
+    g_folder = args[0];
     QDir().mkpath(g_folder);
-    const char* dataSource = argc > 2 ? argv[2] : "Kestrel Sample";
-    const char* table = argc > 3 ? argv[3] : "customers";
+    const QByteArray dataSourceText =
+        (args.size() > 1 ? args[1] : QStringLiteral("Kestrel Sample")).toLocal8Bit();
+    const QByteArray tableText =
+        (args.size() > 2 ? args[2] : QStringLiteral("customers")).toLocal8Bit();
+    const char* dataSource = dataSourceText.constData();
+    const char* table = tableText.constData();
 
     CKestrelApp theApp;
     if (!theApp.InitInstance({QCoreApplication::applicationFilePath()})) {
@@ -84,6 +173,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kestrel_screenshots: no data source \"%s\" with a table \"%s\"\n",
                      dataSource, table);
         return 1;
+    }
+    if (!mainWindowOnly.isEmpty()) {
+        Shoot(frame, qPrintable(mainWindowOnly));
+        return 0;
     }
     Shoot(frame, "main-window");
     Shoot(frame, "fields-page");

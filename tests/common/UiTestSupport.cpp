@@ -7,6 +7,8 @@
 #include <QThread>
 #include <QPixmap>
 #include <QWidget>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "framework/ui/CComboBox.h"
@@ -41,6 +43,35 @@ bool Choose(CComboBox& combo, const std::string& text) {
 void Pick(CListBox& list, int n) {
     list.SetCurSel(n);
     emit list.selChange();
+}
+
+QPalette DarkPalette() {
+    QPalette dark;
+    const QColor window(0x2d, 0x2d, 0x30), text(0xe8, 0xe8, 0xe8), base(0x1e, 0x1e, 0x1e);
+    for (const auto role : {QPalette::Window, QPalette::Button}) {
+        dark.setColor(role, window);
+    }
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        dark.setColor(role, text);
+    }
+    dark.setColor(QPalette::Base, base);
+    dark.setColor(QPalette::AlternateBase, window);
+    dark.setColor(QPalette::Link, QColor(0x7c, 0xb7, 0xff));
+    dark.setColor(QPalette::Highlight, QColor(0x26, 0x4f, 0x78));
+    dark.setColor(QPalette::HighlightedText, Qt::white);
+    return dark;
+}
+
+double ContrastRatio(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& c) {
+        const auto linear = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 bool Shown(const QWidget* pWidget) {

@@ -5,6 +5,8 @@
 // check of a database error's message box.
 
 #include <functional>
+#include <QColor>
+#include <QPalette>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,13 @@ std::vector<std::string> Entries(const CListBox& list);
 // Shows the widget, lets it draw and writes it to a PNG file; prints the file,
 // its size and whether it was written. True when it was.
 bool SavePng(QWidget& widget, const std::string& file);
+
+// A dark theme's palette (light text on dark windows, a light link colour),
+// as a desktop in dark mode hands it to Qt.
+QPalette DarkPalette();
+// The contrast of two colours as the web's accessibility guide measures it:
+// 1 (none) to 21 (black on white); 4.5 and more reads well.
+double ContrastRatio(const QColor& a, const QColor& b);
 
 // The last box was a caught database error: the driver's text under the
 // application's title, with the exclamation icon.

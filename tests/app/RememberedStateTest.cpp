@@ -1,0 +1,193 @@
+// What Kestrel remembers from one run to the next (in the test's private
+// settings folder): the window's geometry, the toolbar's place and the bars,
+// the data source, table and tab chosen when the window closed. Gone sources
+// and tables are not chosen, a login is asked for again, and no connect
+// string or password is ever written.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include "app/CKestrelView.h"
+#include "app/CMainFrame.h"
+#include "framework/odbc/ConnectString.h"
+#include "framework/ui/CAppSettings.h"
+#include "framework/ui/CComboBox.h"
+#include "framework/ui/CScriptedMessages.h"
+#include "framework/ui/CTabCtrl.h"
+#include "framework/ui/QtText.h"
+#include "resources/ResourceIds.h"
+#include "tests/app/AppTestSupport.h"
+
+using namespace kestrel;
+using namespace kestrel::test;
+
+namespace {
+
+void Close(CKestrel& kestrel) {
+    kestrel.Exit();
+    ASSERT_EQ(kestrel.App().GetMainFrame(), nullptr);
+}
+
+void ChooseTab(CKestrelView& view, int nTab) {
+    view.m_tabs->SetCurSel(nTab);
+    emit view.m_tabs->selChange();
+}
+
+std::string Chosen(const CComboBox& combo) {
+    return combo.GetCurSel() < 0 ? std::string() : combo.GetLBText(combo.GetCurSel());
+}
+
+// Every text the settings hold, "key=value" a line (the window's geometry and
+// toolbar state are Qt's binary records of sizes and places).
+std::string SettingsText() {
+    const auto settings = CAppSettings::Open();
+    std::string text;
+    for (const QString& key : settings->allKeys()) {
+        if (!key.startsWith(QLatin1String(CKestrelApp::kWindowSection) + QLatin1Char('/'))) {
+            text += FromQ(key) + "=" + FromQ(settings->value(key).toString()) + "\n";
+        }
+    }
+    return text;
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+    return !part.empty() && text.find(part) != std::string::npos;
+}
+
+}  // namespace
+
+TEST(RememberedState, WindowToolbarSourceTableAndTabComeBackAtTheNextStart) {
+    CSqliteSource source("Remembered",
+                         {"CREATE TABLE alpha (id INTEGER)",
+                          "CREATE TABLE beta (id INTEGER PRIMARY KEY, name VARCHAR(20))"});
+    QRect geometry;
+    {
+        CKestrel kestrel({source.Describe()});
+        ASSERT_TRUE(Choose(kestrel.Sources(), source.name));
+        ASSERT_TRUE(Choose(kestrel.Tables(), "beta"));
+        ChooseTab(kestrel.View(), 2);
+        CMainFrame& frame = kestrel.Frame();
+        frame.addToolBar(Qt::LeftToolBarArea, frame.GetToolBar());  // where the user dragged it
+        frame.GetCommandAction(ID_VIEW_STATUS_BAR)->trigger();
+        frame.setGeometry(QRect(QPoint(40, 30), frame.size() + QSize(60, 40)));
+        geometry = frame.geometry();
+        Close(kestrel);
+    }
+    // Names only: neither the connect string nor the database's file.
+    const std::string written = SettingsText();
+    EXPECT_TRUE(Contains(written, source.name)) << written;
+    for (const std::string& secret :
+         {std::string("DSN="), std::string("Database="), std::string("Driver"), source.db.Name()}) {
+        EXPECT_FALSE(Contains(written, secret)) << secret << " in\n" << written;
+    }
+
+    CScriptedMessages messages;
+    CKestrel kestrel({source.Describe()});
+    ASSERT_TRUE(kestrel.Started());
+    CKestrelView& view = kestrel.View();
+    EXPECT_EQ(Chosen(kestrel.Sources()), source.name);
+    EXPECT_TRUE(view.m_db.IsOpen());
+    EXPECT_EQ(Chosen(kestrel.Tables()), "beta");
+    EXPECT_TRUE(view.m_tabs->isEnabled());  // the table is shown
+    EXPECT_EQ(view.m_tabs->GetCurSel(), 2);
+    EXPECT_EQ(view.m_currentPage, &view.m_dataPage);
+    EXPECT_TRUE(view.m_dataPage.isVisibleTo(&view));
+    EXPECT_EQ(messages.Count(), 0U);
+
+    CMainFrame& frame = kestrel.Frame();
+    EXPECT_EQ(frame.geometry(), geometry);
+    EXPECT_EQ(frame.toolBarArea(frame.GetToolBar()), Qt::LeftToolBarArea);
+    EXPECT_FALSE(frame.GetToolBar()->isHidden());
+    EXPECT_TRUE(frame.GetStatusBarWindow()->isHidden());
+    EXPECT_FALSE(frame.GetCommandAction(ID_VIEW_STATUS_BAR)->isChecked());
+}
+
+TEST(RememberedState, ASourceOrTableThatIsGoneIsSimplyNotChosen) {
+    CSqliteSource source("Gone",
+                         {"CREATE TABLE keep (id INTEGER)", "CREATE TABLE lost (id INTEGER)"});
+    {
+        CKestrel kestrel({source.Describe()});
+        ASSERT_TRUE(Choose(kestrel.Sources(), source.name));
+        ASSERT_TRUE(Choose(kestrel.Tables(), "lost"));
+        Close(kestrel);
+    }
+    source.db.Raw().Exec("DROP TABLE lost");
+
+    struct Case {
+        const char* what;
+        bool bSourceListed;
+    };
+    for (const Case& c : {Case{"the table is gone", true}, Case{"the source is gone", false}}) {
+        SCOPED_TRACE(c.what);
+        CScriptedMessages messages;
+        const std::vector<PrivateOdbcIni::Source> sources =
+            c.bSourceListed ? std::vector<PrivateOdbcIni::Source>{source.Describe()}
+                            : std::vector<PrivateOdbcIni::Source>{};
+        CKestrel kestrel(sources);
+        ASSERT_TRUE(kestrel.Started());
+        CKestrelView& view = kestrel.View();
+        EXPECT_EQ(messages.Count(), 0U);  // nothing to say: it is simply not chosen
+        EXPECT_EQ(Chosen(kestrel.Sources()), c.bSourceListed ? source.name : "");
+        EXPECT_EQ(view.m_db.IsOpen(), c.bSourceListed);
+        EXPECT_EQ(kestrel.Tables().isEnabled(), c.bSourceListed);
+        EXPECT_EQ(kestrel.Tables().GetCurSel(), -1);
+        EXPECT_FALSE(view.m_tabs->isEnabled());
+    }
+}
+
+TEST(RememberedState, NamesOnTheCommandLineWinAndMayDifferInCase) {
+    CSqliteSource last("Last Time", {"CREATE TABLE old_one (id INTEGER)"});
+    CSqliteSource named("Named Now", {"CREATE TABLE Orders (id INTEGER)"});
+    {
+        CKestrel kestrel({last.Describe(), named.Describe()});
+        ASSERT_TRUE(Choose(kestrel.Sources(), last.name));
+        ASSERT_TRUE(Choose(kestrel.Tables(), "old_one"));
+        Close(kestrel);
+    }
+    QString typed = ToQ(named.name).toUpper();
+    CKestrel kestrel({last.Describe(), named.Describe()},
+                     {"--data-source", FromQ(typed), "--table", "orders"});
+    EXPECT_EQ(Chosen(kestrel.Sources()), named.name);
+    EXPECT_EQ(Chosen(kestrel.Tables()), "Orders");
+    EXPECT_TRUE(kestrel.View().m_tabs->isEnabled());
+}
+
+TEST(RememberedState, ASourceThatAsksForALoginAsksAgainAndNoSecretIsWritten) {
+    const std::string server = ServerConnectString(Engine::PostgreSQL);
+    const std::string user = ConnectValue(server, "Uid").value_or("");
+    const std::string password = ConnectValue(server, "Pwd").value_or("");
+    ASSERT_FALSE(password.empty());
+    // The data source names the server and the user but no password.
+    const PrivateOdbcIni::Source source{
+        UniqueSourceName("Remembered Login"),
+        "PostgreSQL Unicode",
+        {{"Servername", ConnectValue(server, "Server").value_or("")},
+         {"Port", ConnectValue(server, "Port").value_or("")},
+         {"Database", ConnectValue(server, "Database").value_or("")},
+         {"Username", user}}};
+    CScriptedPrompt prompt;
+    prompt.AnswerLogin(LoginAnswer{user, password});
+    {
+        CKestrel kestrel({source});
+        ASSERT_TRUE(Choose(kestrel.Sources(), source.name));
+        ASSERT_TRUE(kestrel.View().m_db.IsOpen());
+        EXPECT_EQ(prompt.m_nLoginCalls, 1);
+        Close(kestrel);
+    }
+    const std::string written = SettingsText();
+    EXPECT_TRUE(Contains(written, source.name)) << written;
+    for (const std::string& secret : {password, std::string("Pwd"), std::string("PWD"),
+                                      std::string("Uid"), std::string("UID")}) {
+        EXPECT_FALSE(Contains(written, secret)) << secret << " in\n" << written;
+    }
+
+    // The next start chooses the source again, and so asks for the login again.
+    prompt.AnswerLogin(LoginAnswer{user, password});
+    CKestrel kestrel({source});
+    EXPECT_EQ(prompt.m_nLoginCalls, 2);
+    EXPECT_EQ(Chosen(kestrel.Sources()), source.name);
+    EXPECT_TRUE(kestrel.View().m_db.IsOpen());
+}
