@@ -14,6 +14,7 @@
 #include "app/CKestrelDoc.h"
 #include "app/CKestrelView.h"
 #include "app/CMainFrame.h"
+#include "framework/odbc/StatementLog.h"
 #include "framework/ui/CAppSettings.h"
 #include "framework/ui/CComboBox.h"
 #include "framework/ui/CModalScript.h"
@@ -41,6 +42,8 @@ std::string RecentFileEntry(int nIndex) {
 
 CKestrelApp::CKestrelApp() {
     g_pApp = this;
+    // Statements and catalog calls are kept while Kestrel runs (View > Statement log).
+    SetStatementLog(&CStatementLog::Instance());
 }
 
 CKestrelApp::~CKestrelApp() {

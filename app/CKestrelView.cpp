@@ -1,5 +1,7 @@
 #include "app/CKestrelView.h"
 
+#include <QDateTime>
+#include <QLocale>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -16,13 +18,17 @@
 #include "framework/odbc/CDBException.h"
 #include "framework/odbc/ConnectString.h"
 #include "framework/odbc/TextUtil.h"
+#include "framework/odbc/SqlIdentifier.h"
 #include "framework/ui/CComboBox.h"
+#include "framework/ui/CListCtrl.h"
 #include "framework/ui/CListTarget.h"
 #include "framework/ui/CMessageService.h"
 #include "framework/ui/CModalScript.h"
 #include "framework/ui/CTabCtrl.h"
 #include "framework/ui/CWaitCursor.h"
 #include "framework/ui/HandlerGuard.h"
+#include "framework/ui/QtText.h"
+#include "framework/ui/RowText.h"
 #include "framework/ui/WindowText.h"
 #include "schema/CCreateTableDlg.h"
 
@@ -45,6 +51,9 @@ private:
     QPrinter* m_pPrinter;
     std::unique_ptr<QPrinter> m_pOwn;
 };
+
+// A list of more rows than this asks before it is printed (some hundreds of pages).
+constexpr int kAskBeforePrintingRows = 10000;
 
 void EnableControls(CFormWindow& form, std::initializer_list<int> ids, bool bEnable) {
     for (const int nID : ids) {
@@ -100,6 +109,8 @@ void CKestrelView::OnInitialUpdate() {
         m_tabs->InsertItem(1, "Indices");
         m_tabs->InsertItem(2, "Data");
         m_tabs->SetCurSel(0);
+        // The tabs are reached with Tab too (the arrow keys then change the page).
+        m_tabs->SetTabStop(true);
 
         const QRect r = m_tabs->GetItemRect(0);
         for (CFormWindow* pPage : Pages()) {
@@ -245,10 +256,34 @@ void CKestrelView::OnSelchangeTable() {
 
 void CKestrelView::OnCreateTable() {
     CCreateTableDlg dlg(&m_db);
-    if (dlg.DoModal() == IDOK) {
-        FillTableList();
-        EnableTableCommands(false);
+    if (dlg.DoModal() != IDOK) {
+        return;
     }
+    FillTableList();
+    // The new table is chosen: as typed, else as the data source folded its
+    // name's case, else without the quotes it was typed with.
+    const std::string typed = dlg.m_strTable;
+    const std::string bare = BareName(typed, m_db.GetIdentifierQuote());
+    int nEntry = -1;
+    for (const std::string& name : {typed, bare}) {
+        for (int i = 0; i < m_tableCombo->GetCount() && nEntry < 0; ++i) {
+            if (m_tableCombo->GetLBText(i) == name) {
+                nEntry = i;
+            }
+        }
+        if (nEntry < 0) {
+            nEntry = m_tableCombo->FindStringExact(-1, name);
+        }
+        if (nEntry >= 0) {
+            break;
+        }
+    }
+    if (nEntry < 0) {
+        EnableTableCommands(false);
+        return;
+    }
+    m_tableCombo->SetCurSel(nEntry);
+    OnSelchangeTable();
 }
 
 void CKestrelView::FillTableList() {
@@ -314,6 +349,9 @@ void CKestrelView::EnableTableCommands(bool bEnable) {
 }
 
 void CKestrelView::OnFilePrint() {
+    if (!ConfirmPrintSize()) {
+        return;
+    }
     const CPrinterChoice printer;
     QPrintDialog dialog(printer.Get(), window());
     if (RunModal(dialog) != QDialog::Accepted) {
@@ -329,6 +367,9 @@ void CKestrelView::OnFilePrint() {
 }
 
 void CKestrelView::OnFilePrintPreview() {
+    if (!ConfirmPrintSize()) {
+        return;
+    }
     const CPrinterChoice printer;
     QPrintPreviewDialog preview(printer.Get(), window());
     CKestrelApp* pApp = CKestrelApp::GetApp();
@@ -364,10 +405,110 @@ void CKestrelView::PrintSteps(QPainter& dc) {
     OnEndPrinting(dc);
 }
 
-void CKestrelView::OnBeginPrinting(QPainter&) {}
+const QTableView& CKestrelView::CurrentList() const {
+    if (m_currentPage == &m_indicesPage) {
+        return *m_indicesPage.Item<CListCtrl>(IDC_INDEX_LIST);
+    }
+    if (m_currentPage == &m_dataPage) {
+        return m_dataPage.GetRowList();
+    }
+    return *m_fieldsPage.Item<CListCtrl>(IDC_FIELD_LIST);
+}
 
-void CKestrelView::OnPrint(QPainter&) {}
+std::string CKestrelView::DataSourceName() const {
+    const auto* pSources = Item<CComboBox>(IDC_DATASOURCE);
+    if (pSources->GetCurSel() >= 0) {
+        return pSources->GetLBText(pSources->GetCurSel());
+    }
+    return m_db.IsOpen() ? DataSourceFromConnect(m_db.GetConnect()) : std::string();
+}
 
-void CKestrelView::OnEndPrinting(QPainter&) {}
+CListPrinter::CHeader CKestrelView::PrintHeader() const {
+    CListPrinter::CHeader header;
+    const std::optional<CTableName> table = SelectedTable();
+    std::string title = "Data source: " + DataSourceName();
+    if (table) {
+        title += "    Table: " + table->GetShown();
+    }
+    header.strTitle = ToQ(title);
+    const int nTab = m_tabs != nullptr ? m_tabs->GetCurSel() : 0;
+    if (m_currentPage == &m_dataPage) {
+        // What the rows are: the page's table, or the user's own statement.
+        QString statement = ToQ(m_dataPage.GetListedStatement()).simplified();
+        header.strSubtitle = QStringLiteral("Data: ") + statement;
+        if (m_dataPage.GetSortColumn() >= 0 && !m_dataPage.IsListedTable()) {
+            header.strSubtitle += QStringLiteral(" (sorted in Kestrel)");
+        }
+    } else {
+        header.strSubtitle = ToQ(m_tabs != nullptr ? m_tabs->GetItemText(nTab) : std::string());
+    }
+    header.strNote = QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
+    return header;
+}
+
+bool CKestrelView::ConfirmPrintSize() const {
+    const QAbstractItemModel* pModel = CurrentList().model();
+    const int nRows = pModel != nullptr ? pModel->rowCount() : 0;
+    if (nRows <= kAskBeforePrintingRows) {
+        return true;
+    }
+    return CMessageService::Confirm(
+        FormatText("The list has %s rows: printed, that is some hundreds of pages or more. Print "
+                   "them all?",
+                   {std::to_string(nRows)}),
+        const_cast<CKestrelView*>(this), true);
+}
+
+void CKestrelView::OnBeginPrinting(QPainter& dc) {
+    m_pPrinting = std::make_unique<CListPrinter>(CurrentList(), PrintHeader());
+    m_pPrinting->Layout(*dc.device());
+}
+
+void CKestrelView::OnPrint(QPainter& dc) {
+    if (m_pPrinting) {
+        m_pPrinting->Print(dc);
+    }
+}
+
+void CKestrelView::OnEndPrinting(QPainter&) {
+    m_pPrinting.reset();
+}
+
+void CKestrelView::OnFileExportRows() {
+    m_dataPage.OnExportRows();
+}
+
+void CKestrelView::OnViewRefresh() {
+    if (m_tabs == nullptr || m_currentPage == nullptr) {
+        return;
+    }
+    if (!m_tabs->isEnabled()) {
+        // No table chosen: the tables are listed again (none chosen).
+        if (m_db.IsOpen() && m_tableCombo->isEnabled()) {
+            CWaitCursor wait;
+            FillTableList();
+        }
+        return;
+    }
+    if (m_currentPage == &m_dataPage) {
+        m_dataPage.OnRefresh();
+    } else {
+        OnSelchangeTable();
+    }
+}
+
+void CKestrelView::OnNextTab(int nStep) {
+    if (m_tabs == nullptr || !m_tabs->isEnabled() || m_tabs->GetItemCount() == 0) {
+        return;
+    }
+    const int nCount = m_tabs->GetItemCount();
+    const int nNext = ((m_tabs->GetCurSel() + nStep) % nCount + nCount) % nCount;
+    m_tabs->SetCurSel(nNext);
+    OnSelchangeTab();
+    // The page's list takes the focus, unless the tabs have it (then they keep it).
+    if (!m_tabs->GetTabBar()->hasFocus()) {
+        const_cast<QTableView&>(CurrentList()).setFocus(Qt::TabFocusReason);
+    }
+}
 
 }  // namespace kestrel

@@ -5,18 +5,21 @@
 // (create, drop, empty). It is the host the pages find among their ancestors.
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "data/CDataPage.h"
 #include "db/CMODBC.h"
 #include "framework/ui/CFormWindow.h"
+#include "framework/ui/CListPrinter.h"
 #include "schema/CFieldsPage.h"
 #include "schema/CIndicesPage.h"
 #include "schema/ITableHost.h"
 
 class QPainter;
 class QPrinter;
+class QTableView;
 
 namespace kestrel {
 
@@ -49,9 +52,22 @@ public:
     // The tab control, "Delete" and "Empty" together.
     void EnableTableCommands(bool bEnable);
 
-    // Print and print preview: Qt's print dialogs; nothing is drawn on the pages.
+    // Print and print preview: Qt's print dialogs, then the current page's
+    // list as a paged table (CListPrinter).
     void OnFilePrint();
     void OnFilePrintPreview();
+    // File > Export rows...: the Data page's rows to a CSV file.
+    void OnFileExportRows();
+    // F5: lists the current page again. The Fields and Indices pages read the
+    // chosen table again (as choosing it does); the Data page lists again what
+    // it lists. Without a chosen table, the table list is read again.
+    void OnViewRefresh();
+    // Ctrl+Tab / Ctrl+PgDown (+1) and Ctrl+Shift+Tab / Ctrl+PgUp (-1): the
+    // next or previous page, round; the page's list takes the focus.
+    void OnNextTab(int nStep);
+    // The page list printed now: the header of its pages and the list shown.
+    CListPrinter::CHeader PrintHeader() const;
+    const QTableView& CurrentList() const;
 
     // The data-source name of a completed connect string: the value of its
     // DSN keyword (empty when that is empty); the whole string when it has none.
@@ -68,7 +84,8 @@ public:
 protected:
     void OnSize(int cx, int cy) override;
 
-    // The steps of printing; the view draws nothing.
+    // The steps of printing: lay the current list out for the device, print
+    // its pages, let the layout go.
     virtual void OnBeginPrinting(QPainter& dc);
     virtual void OnPrint(QPainter& dc);
     virtual void OnEndPrinting(QPainter& dc);
@@ -90,10 +107,15 @@ private:
     // name shown); nothing when no table is chosen or the answer was No.
     std::optional<CTableName> ConfirmSelectedTable(const char* lpszQuestion);
     void PrintSteps(QPainter& dc);
+    // Asks before printing a list of very many rows (hundreds of pages).
+    bool ConfirmPrintSize() const;
+    // The data source's name as the list shows it.
+    std::string DataSourceName() const;
 
     // The one-time part of the initial update has run. The view lives as long
     // as the process, so this is set once for the process.
     bool m_bSetUpDone = false;
+    std::unique_ptr<CListPrinter> m_pPrinting;  // between begin and end of printing
 };
 
 }  // namespace kestrel

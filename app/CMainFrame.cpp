@@ -20,6 +20,7 @@
 #include <algorithm>
 
 #include "app/CKestrelView.h"
+#include "app/CStatementLogWnd.h"
 #include "app/KeyboardLocks.h"
 #include "framework/ui/QtText.h"
 #include "framework/ui/SvgIcon.h"
@@ -166,6 +167,7 @@ bool CMainFrame::OnCreate() {
     SetCommandHandler(ID_APP_EXIT, [this] { close(); });
     SetCommandHandler(ID_VIEW_TOOLBAR, [this] { OnViewToolbar(); });
     SetCommandHandler(ID_VIEW_STATUS_BAR, [this] { OnViewStatusBar(); });
+    SetCommandHandler(ID_VIEW_STATEMENT_LOG, [this] { OnViewStatementLog(); });
 
     return OnCreateClient();
 }
@@ -194,7 +196,41 @@ bool CMainFrame::OnCreateClient() {
             m_pView->OnFilePrintPreview();
         }
     });
+    SetCommandHandler(ID_FILE_EXPORT_ROWS, [this] {
+        if (m_pView) {
+            m_pView->OnFileExportRows();
+        }
+    });
+    SetCommandHandler(ID_VIEW_REFRESH, [this] {
+        if (m_pView) {
+            m_pView->OnViewRefresh();
+        }
+    });
+    SetCommandHandler(ID_NEXT_TAB, [this] {
+        if (m_pView) {
+            m_pView->OnNextTab(1);
+        }
+    });
+    SetCommandHandler(ID_PREV_TAB, [this] {
+        if (m_pView) {
+            m_pView->OnNextTab(-1);
+        }
+    });
     return true;
+}
+
+CStatementLogWnd* CMainFrame::GetStatementLogWindow() const {
+    return m_pStatementLog.data();
+}
+
+void CMainFrame::OnViewStatementLog() {
+    if (!m_pStatementLog) {
+        // A window of its own, owned by the frame (it goes with it).
+        m_pStatementLog = new CStatementLogWnd(this);
+    }
+    m_pStatementLog->show();
+    m_pStatementLog->raise();
+    m_pStatementLog->activateWindow();
 }
 
 CKestrelView* CMainFrame::GetActiveView() const {

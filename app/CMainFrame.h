@@ -31,6 +31,7 @@ class QToolBar;
 namespace kestrel {
 
 class CKestrelView;
+class CStatementLogWnd;
 
 class CMainFrame : public QMainWindow {
     Q_OBJECT
@@ -67,6 +68,11 @@ public:
 
     // Lays out bars and client now (also while hidden).
     void RecalcLayout();
+
+    // View > Statement log: the log's window, made the first time.
+    void OnViewStatementLog();
+    // The statement log's window; nullptr until it was first shown.
+    CStatementLogWnd* GetStatementLogWindow() const;
 
     // The first size when none is remembered: the view's whole form with the
     // bars around it, as far as the screen's available area allows, centred
@@ -118,6 +124,7 @@ private:
     std::map<int, QLabel*> m_indicators;
     QScrollArea* m_pViewArea = nullptr;
     QPointer<CKestrelView> m_pView;
+    QPointer<CStatementLogWnd> m_pStatementLog;
 
     std::map<int, QAction*> m_commands;        // menu items and keyboard commands
     std::map<int, QAction*> m_toolbarButtons;  // the toolbar's buttons

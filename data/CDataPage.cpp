@@ -1,11 +1,20 @@
 #include "data/CDataPage.h"
 
+#include <langinfo.h>
+
+#include <QAction>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QPointer>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSaveFile>
 #include <QScopeGuard>
 #include <QTimer>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <vector>
@@ -18,32 +27,66 @@
 #include "framework/odbc/SqlIdentifier.h"
 #include "framework/odbc/TextUtil.h"
 #include "framework/ui/CMessageService.h"
+#include "framework/ui/CModalScript.h"
 #include "framework/ui/CWaitCursor.h"
 #include "framework/ui/HandlerGuard.h"
 #include "framework/ui/QtText.h"
+#include "framework/ui/RowText.h"
 #include "framework/ui/WindowText.h"
 
 namespace kestrel {
 
 namespace {
 
-constexpr const char* kErrorText = "*Error*";
+// The rows whose texts the column widths fit.
+constexpr int kFitRows = 100;
+// Rows written between two progress updates of an export.
+constexpr int kExportStep = 512;
 
-// The width a listed column asks for: its declared length for the character
-// types that have one, else nothing (-1).
-std::int32_t DeclaredSize(const CODBCFieldInfo& info) {
-    switch (info.m_nSQLType) {
-        case SQL_CHAR:
-        case SQL_VARCHAR:
-        case SQL_WCHAR:
-        case SQL_WVARCHAR:
-            return static_cast<std::int32_t>(info.m_nPrecision);
-        default:
-            return -1;
+CDataPage::CExportPolicy g_exportPolicy;
+
+// One field of a CSV line (RFC 4180): quoted when it holds a comma, a quote or
+// a line break, quotes doubled. NULL is an empty field; an empty text is ""
+// so that readers can tell the two apart.
+void AppendCsvField(QByteArray& line, std::string_view text, bool bNull, bool bUtf8) {
+    if (bNull) {
+        return;
     }
+    const QByteArray bytes = bUtf8 ? QByteArray::fromRawData(text.data(), static_cast<qsizetype>(text.size()))
+                                   : ToQ(text).toUtf8();
+    const bool bQuote = bytes.isEmpty() || bytes.contains(',') || bytes.contains('"') ||
+                        bytes.contains('\n') || bytes.contains('\r');
+    if (!bQuote) {
+        line += bytes;
+        return;
+    }
+    line += '"';
+    for (const char c : bytes) {
+        line += c;
+        if (c == '"') {
+            line += '"';
+        }
+    }
+    line += '"';
+}
+
+// A file name for the table's rows: its shown name without characters that
+// cannot stand in a file name.
+QString SuggestedFileName(const CTableName& table) {
+    QString name = ToQ(table.IsEmpty() ? std::string("rows") : table.GetShown());
+    for (QChar& c : name) {
+        if (c == u'/' || c == u'\\' || c == u':' || c.category() == QChar::Other_Control) {
+            c = u'_';
+        }
+    }
+    return name + QStringLiteral(".csv");
 }
 
 }  // namespace
+
+CDataPage::CExportPolicy CDataPage::SetExportPolicy(CExportPolicy policy) {
+    return std::exchange(g_exportPolicy, std::move(policy));
+}
 
 CDataPage::CDataPage() : CFormWindow(IDD_DATA_PAGE) {
     m_list.SetRowModel(&m_model);
@@ -70,6 +113,29 @@ CDataPage::CDataPage() : CFormWindow(IDD_DATA_PAGE) {
     Connect(Item<QPushButton>(IDC_DELETE), &QPushButton::clicked, this,
             [this] { OnDeleteRecord(); });
     Connect(&m_list, &CRowListView::itemStateChanged, this, [this] { OnItemChangedList(); });
+
+    // A click on a heading sorts by its column.
+    QHeaderView* pHeadings = m_list.horizontalHeader();
+    pHeadings->setSectionsClickable(true);
+    pHeadings->setSortIndicatorShown(false);
+    Connect(pHeadings, &QHeaderView::sectionClicked, this,
+            [this](int nColumn) { OnSortColumn(nColumn); });
+
+    // Copy, Export and Delete from the list's keys and its context menu.
+    AddCopyCommands(m_list);
+    auto* pSeparator = new QAction(&m_list);
+    pSeparator->setSeparator(true);
+    m_list.addAction(pSeparator);
+    auto* pExport = new QAction(QStringLiteral("&Export rows..."), &m_list);
+    Connect(pExport, &QAction::triggered, this, [this] { OnExportRows(); }, HandlerKind::Command);
+    m_list.addAction(pExport);
+    auto* pDelete = new QAction(QStringLiteral("&Delete record"), &m_list);
+    pDelete->setObjectName(QStringLiteral("kestrelDeleteRecord"));
+    pDelete->setShortcut(QKeySequence(QKeySequence::Delete));
+    pDelete->setShortcutContext(Qt::WidgetShortcut);
+    pDelete->setShortcutVisibleInContextMenu(true);
+    Connect(pDelete, &QAction::triggered, this, [this] { OnDeleteRecord(); }, HandlerKind::Command);
+    m_list.addAction(pDelete);
 }
 
 CDataPage::~CDataPage() {
@@ -119,14 +185,13 @@ void CDataPage::Refresh(CMODBC* pDB, const CTableName* pTable) {
         m_strListed = m_strSelect;
         m_bListedTable = m_pDB != nullptr && m_pDB->IsChosenTableOpen() &&
                          m_pDB->GetTable() == m_table;
+        ForgetSort();
     }
-    const int w = m_list.GetStringWidth("i");
-    // What a cell needs around its text here, so that "00000000" or a name shows whole.
-    const int nPadding = CellTextPadding(m_list);
 
     m_model.Reset();
     m_aListedColumns.clear();
     ListEmptied();
+    ShowSortIndicator();
     if (m_pDB == nullptr) {
         return;
     }
@@ -134,27 +199,24 @@ void CDataPage::Refresh(CMODBC* pDB, const CTableName* pTable) {
     const int nFields = m_pDB->GetFieldCount();
     CGenRecordset& rs = *m_pDB->m_pRecordset;
     std::vector<CRowModel::CColumn> columns;
-    std::vector<int> widths;
     for (int i = 0; i < nFields; ++i) {
         const CODBCFieldInfo& info = rs.GetFieldInfo(static_cast<short>(i));
-        const std::int32_t size = DeclaredSize(info);
-        std::int64_t width = 0;
-        if (size != -1) {
-            width = static_cast<std::int64_t>(size) * w;
-        } else {
-            width = std::max(m_list.GetStringWidth(info.m_strName),
-                             m_list.GetStringWidth("00000000"));
-        }
-        // The width travels as a 16-bit number.
-        widths.push_back(static_cast<std::uint16_t>(width) + nPadding);
         columns.push_back({info.m_strName, info.m_nSQLType});
         m_aListedColumns.push_back(info);
     }
     m_model.SetColumns(std::move(columns));
-    for (int i = 0; i < nFields; ++i) {
-        m_list.SetColumnWidthPx(i, widths[static_cast<std::size_t>(i)]);
-    }
+    // The headings show whole at once; the first rows widen the columns as they come.
+    m_bWidthsFitted = false;
+    FitColumnWidths();
+    ShowSortIndicator();
     StartListing();
+}
+
+void CDataPage::FitColumnWidths() {
+    const int nCap = ColumnWidthCap(m_list);
+    for (int c = 0; c < m_model.columnCount(); ++c) {
+        m_list.SetColumnWidthPx(c, FittingColumnWidth(m_list, c, kFitRows, nCap));
+    }
 }
 
 void CDataPage::StartListing() {
@@ -197,6 +259,11 @@ void CDataPage::OnListingBatch(std::uint64_t nListing, const CRowBatch& batch) {
         return;  // from a listing let go
     }
     m_model.AppendRows(batch);
+    if (!m_bWidthsFitted) {
+        // Once: from then on the widths are the user's.
+        m_bWidthsFitted = true;
+        FitColumnWidths();
+    }
     SetStatus("Listing... " + std::to_string(m_model.GetRowCount()) + " rows");
 }
 
@@ -211,6 +278,16 @@ void CDataPage::OnListingEnded(std::uint64_t nListing, const CListing::CEnd& end
     }
     const std::string rows = std::to_string(m_model.GetRowCount());
     m_bStopped = end.bStopped || end.error;
+    if (m_bSortWhenListed) {
+        // The statement's rows, sorted as they were before they were listed again.
+        m_bSortWhenListed = false;
+        if (m_nSortColumn >= 0 && m_nSortColumn < m_model.columnCount()) {
+            const CWaitCursor wait;
+            m_model.SortRows(m_nSortColumn, m_bSortDescending);
+            ShowSortIndicator();
+            OnItemChangedList();
+        }
+    }
     if (!m_bStopped) {
         SetStatus(rows + (m_model.GetRowCount() == 1 ? " row" : " rows"));
         return;
@@ -300,6 +377,11 @@ std::string CDataPage::StatementForText(const std::string& text, bool& bPageTabl
         bPageTable = true;
         return SelectAllText(m_table);
     }
+    // The page's table as listed now (sorted by the data source) stays the page's table.
+    if (m_bListedTable && text == m_strListed) {
+        bPageTable = true;
+        return text;
+    }
     // A name of the table list is that table, whatever its name reads as.
     if (const CTableName* pListed = m_pDB->FindListedTable(text)) {
         bPageTable = *pListed == m_table;
@@ -320,23 +402,103 @@ void CDataPage::OnApply() {
     m_strSelect = GetWindowText(GetDlgItem(IDC_SELECT));
     bool bPageTable = false;
     const std::string statement = StatementForText(m_strSelect, bPageTable);
+    // Another statement lists rows of its own; the same one keeps their sort.
+    if (statement != m_strListed || bPageTable != m_bListedTable) {
+        ForgetSort();
+    }
     OpenAndList(statement, bPageTable);
 }
 
-void CDataPage::OpenAndList(const std::string& statement, bool bPageTable) {
+void CDataPage::OnRefresh() {
+    if (m_pDB == nullptr) {
+        return;
+    }
+    if (m_strListed.empty()) {
+        OnApply();
+        return;
+    }
+    OpenAndList(m_strListed, m_bListedTable);
+}
+
+bool CDataPage::OpenAndList(const std::string& statement, bool bPageTable) {
     const std::string saved = m_strListed;
+    bool bOpened = false;
     try {
         m_pDB->CloseTable();
         m_pDB->OpenTable(statement);
         m_strListed = statement;
         m_bListedTable = bPageTable;
+        bOpened = true;
     } catch (const CDBException& e) {
         e.ReportError();
         Reopen(saved);
     } catch (...) {
         Reopen(saved);
     }
+    // The rows of a statement sorted here are sorted again once they are listed.
+    m_bSortWhenListed = m_nSortColumn >= 0 && !m_bListedTable;
     Refresh(m_pDB);
+    return bOpened;
+}
+
+void CDataPage::ForgetSort() {
+    m_nSortColumn = -1;
+    m_bSortDescending = false;
+    m_bSortWhenListed = false;
+}
+
+void CDataPage::ShowSortIndicator() {
+    QHeaderView* pHeadings = m_list.horizontalHeader();
+    const bool bShown = m_nSortColumn >= 0 && m_nSortColumn < m_model.columnCount();
+    pHeadings->setSortIndicatorShown(bShown);
+    if (bShown) {
+        pHeadings->setSortIndicator(m_nSortColumn,
+                                    m_bSortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    }
+}
+
+void CDataPage::OnSortColumn(int nColumn) {
+    if (m_pDB == nullptr || nColumn < 0 || nColumn >= static_cast<int>(m_aListedColumns.size())) {
+        return;
+    }
+    const bool bDescending = nColumn == m_nSortColumn && !m_bSortDescending;
+    if (m_bListedTable) {
+        // The data source sorts its table, however many rows it has. The name
+        // the driver described is exact: always quoted, so that a column
+        // named like a keyword ("order") or holding quotes sorts as well.
+        const std::string statement =
+            SelectAllText(m_table) + " ORDER BY " +
+            QuoteIdentifier(m_aListedColumns[static_cast<std::size_t>(nColumn)].m_strName,
+                            m_pDB->GetIdentifierQuote()) +
+            (bDescending ? " DESC" : "");
+        const int nPreviousColumn = m_nSortColumn;
+        const bool bPreviousDescending = m_bSortDescending;
+        m_nSortColumn = nColumn;
+        m_bSortDescending = bDescending;
+        if (OpenAndList(statement, true)) {
+            m_strSelect = statement;
+            SetWindowText(GetDlgItem(IDC_SELECT), m_strSelect);
+        } else {
+            m_nSortColumn = nPreviousColumn;
+            m_bSortDescending = bPreviousDescending;
+        }
+        ShowSortIndicator();
+        return;
+    }
+    // The rows of the user's own statement are sorted here; a listing that
+    // runs stops first and its rows are sorted when it has ended.
+    m_nSortColumn = nColumn;
+    m_bSortDescending = bDescending;
+    if (IsListing()) {
+        m_bSortWhenListed = true;
+        OnStopListing();
+        ShowSortIndicator();
+        return;
+    }
+    const CWaitCursor wait;
+    m_model.SortRows(nColumn, bDescending);
+    ShowSortIndicator();
+    OnItemChangedList();
 }
 
 void CDataPage::Reopen(const std::string& saved) {
@@ -440,6 +602,138 @@ void CDataPage::OnDeleteRecord() {
     }
     GetDlgItem(IDC_DELETE)->setEnabled(false);
     OnApply();
+}
+
+void CDataPage::OnExportRows() {
+    if (m_model.columnCount() == 0) {
+        CMessageService::ShowPlain("There are no rows listed to export. Choose a table first.", this);
+        return;
+    }
+    const int nRows = m_model.GetRowCount();
+    if (IsListing() &&
+        !CMessageService::Confirm(
+            FormatText("The rows are still being listed: %s so far. Export the rows listed so "
+                       "far? (When the listing has ended, all rows can be exported.)",
+                       {std::to_string(nRows)}),
+            this)) {
+        return;
+    }
+    // The highlighted rows, when the user wants only those.
+    std::vector<int> selected = m_list.GetSelectedRows();
+    bool bSelection = false;
+    if (!selected.empty() && static_cast<int>(selected.size()) < nRows) {
+        MessageRequest question;
+        question.text = FormatText(
+            "Export only the %s highlighted rows? (No exports all %s rows listed.)",
+            {std::to_string(selected.size()), std::to_string(nRows)});
+        question.title = "Export rows";
+        question.buttons = MsgButtons::YesNoCancel;
+        question.icon = MsgIcon::Question;
+        const MsgResult answer = CMessageService::ShowBox(this, question);
+        if (answer == MsgResult::Cancel) {
+            return;
+        }
+        bSelection = answer == MsgResult::Yes;
+    }
+
+    // The file comes from the save dialog only.
+    QFileDialog dialog(window());
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setWindowTitle(QStringLiteral("Export rows"));
+    dialog.setNameFilters({QStringLiteral("CSV files (*.csv)"), QStringLiteral("All files (*)")});
+    dialog.setDefaultSuffix(QStringLiteral("csv"));
+    dialog.selectFile(SuggestedFileName(m_table));
+    if (RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return;
+    }
+    const std::string path = FromQ(dialog.selectedFiles().constFirst());
+    if (!bSelection) {
+        selected.clear();
+    }
+    ExportRows(path, bSelection ? &selected : nullptr);
+}
+
+bool CDataPage::ExportRows(const std::string& strPath, const std::vector<int>* pRows) {
+    const int nTotal = pRows != nullptr ? static_cast<int>(pRows->size()) : m_model.GetRowCount();
+    const std::vector<int> columns = ShownColumns(m_list);
+    // The store holds the locale's encoding: UTF-8 here, else each text is converted.
+    const bool bUtf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+
+    QSaveFile file(ToQ(strPath));
+    const auto fail = [&](const QString& reason) {
+        file.cancelWriting();
+        CMessageService::ShowError(FormatText("The rows could not be written to %s:\n%s\nNo file was written.",
+                                              {strPath, FromQ(reason)}),
+                                   this);
+        return false;
+    };
+    if (!file.open(QIODevice::WriteOnly)) {
+        return fail(file.errorString());
+    }
+
+    QProgressDialog progress(QStringLiteral("Exporting rows..."), QStringLiteral("Cancel"), 0, nTotal,
+                             window());
+    progress.setWindowTitle(QStringLiteral("Export rows"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(static_cast<int>(g_exportPolicy.delay.count()));
+    progress.setAutoReset(false);
+    progress.setAutoClose(false);
+    const CWaitCursor wait;
+
+    QByteArray line;
+    const auto endLine = [&]() -> bool {
+        line += "\r\n";
+        const bool bWritten = file.write(line) == line.size();
+        line.clear();
+        return bWritten;
+    };
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        if (i > 0) {
+            line += ',';
+        }
+        AppendCsvField(line, FromQ(m_model.headerData(columns[i], Qt::Horizontal).toString()), false,
+                       bUtf8);
+    }
+    if (!endLine()) {
+        return fail(file.errorString());
+    }
+    for (int n = 0; n < nTotal; ++n) {
+        const int nRow = pRows != nullptr ? (*pRows)[static_cast<std::size_t>(n)] : n;
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            if (i > 0) {
+                line += ',';
+            }
+            bool bNull = false;
+            const std::string_view text = m_model.GetCellView(nRow, columns[i], &bNull);
+            AppendCsvField(line, text, bNull, bUtf8);
+        }
+        if (!endLine()) {
+            return fail(file.errorString());
+        }
+        if ((n + 1) % kExportStep == 0) {
+            progress.setValue(n + 1);
+            progress.setLabelText(
+                ToQ(FormatText("Exporting rows: %s of %s written.",
+                               {std::to_string(n + 1), std::to_string(nTotal)})));
+            if (g_exportPolicy.afterUpdate) {
+                g_exportPolicy.afterUpdate(progress);
+            }
+            if (progress.wasCanceled()) {
+                file.cancelWriting();
+                SetStatus("Export cancelled; no file was written.");
+                return false;
+            }
+        }
+    }
+    if (!file.commit()) {
+        return fail(file.errorString());
+    }
+    progress.setValue(nTotal);
+    SetStatus(FormatText("%s exported to %s.",
+                         {std::to_string(nTotal) + (nTotal == 1 ? " row" : " rows"),
+                          FromQ(QFileInfo(ToQ(strPath)).fileName())}));
+    return true;
 }
 
 }  // namespace kestrel

@@ -7,11 +7,19 @@
 // read in the background and shown as they arrive; the page says "Listing...
 // N rows" with Stop meanwhile, then the count. A stopped listing keeps the
 // rows read until then and says so; so does one that reached the memory budget.
+//
+// A click on a heading sorts by that column (again: the other way): the
+// page's table is listed again with ORDER BY, so the data source sorts; the
+// rows of the user's own statement are sorted where they are. The rows can be
+// copied (Ctrl+C, with headings Ctrl+Shift+C) and exported to a CSV file;
+// the Delete key deletes the highlighted row as Delete does.
 
 #include <QLabel>
 #include <QPushButton>
 #include <QSize>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +32,8 @@
 #include "framework/odbc/CODBCFieldInfo.h"
 #include "framework/ui/CFormWindow.h"
 
+class QProgressDialog;
+
 namespace kestrel {
 
 class CMODBC;
@@ -33,6 +43,15 @@ class CDataPage : public CFormWindow {
     Q_OBJECT
 
 public:
+    // How long an export runs before its progress shows, and what runs after
+    // each update of the progress (where a test presses Cancel).
+    struct CExportPolicy {
+        std::chrono::milliseconds delay{500};
+        std::function<void(QProgressDialog&)> afterUpdate;
+    };
+    // Returns the previous policy.
+    static CExportPolicy SetExportPolicy(CExportPolicy policy);
+
     CDataPage();
     ~CDataPage() override;
 
@@ -59,8 +78,28 @@ public:
     void OnDeleteRecord();
     // The list's selection changed.
     void OnItemChangedList();
+    // A click on heading nColumn: sorted by it, ascending; again, descending.
+    void OnSortColumn(int nColumn);
+    // Lists again what is listed (its sort kept).
+    void OnRefresh();
+    // Export rows...: the rows listed (or the highlighted ones) to a CSV file
+    // chosen in a save dialog.
+    void OnExportRows();
+    // Writes rows (all when none are given) to a CSV file: RFC 4180, UTF-8,
+    // the headings first, NULL as an empty field and an empty text as "".
+    // Progress with Cancel shows for a long export; after a failure or Cancel
+    // no file is left (an existing one stays as it was). True when written.
+    bool ExportRows(const std::string& strPath, const std::vector<int>* pRows);
+    // The column the rows are sorted by (-1: none) and whether descending.
+    int GetSortColumn() const { return m_nSortColumn; }
+    bool IsSortDescending() const { return m_bSortDescending; }
+    // The statement of the rows listed, and whether they are the page's table.
+    const std::string& GetListedStatement() const { return m_strListed; }
+    bool IsListedTable() const { return m_bListedTable; }
+    const CTableName& GetTable() const { return m_table; }
 
     CRowListView& GetRowList() { return m_list; }
+    const CRowListView& GetRowList() const { return m_list; }
     const CRowModel& GetRowModel() const { return m_model; }
     // True when the last listing was stopped before its end.
     bool WasListingStopped() const { return m_bStopped; }
@@ -89,8 +128,13 @@ private:
     // The statement the box's text runs, and whether it lists the page's table.
     std::string StatementForText(const std::string& text, bool& bPageTable) const;
     // Opens a statement as pDB's open table and lists it; when the data source
-    // refuses it, what was listed before is opened and listed again.
-    void OpenAndList(const std::string& statement, bool bPageTable);
+    // refuses it, what was listed before is opened and listed again (false).
+    bool OpenAndList(const std::string& statement, bool bPageTable);
+    // Column widths that fit the headings and the first rows, within a cap.
+    void FitColumnWidths();
+    // The sort shown by the heading's indicator; a statement's rows sorted.
+    void ShowSortIndicator();
+    void ForgetSort();
     void Reopen(const std::string& saved);
     // The row as listed: each cell's text, nothing for NULL.
     std::vector<std::optional<std::string>> RowValues(int nRow) const;
@@ -108,6 +152,10 @@ private:
     std::string m_strListed;                      // the statement of the rows listed
     bool m_bListedTable = false;                  // the rows listed are the page's table itself
     std::vector<CODBCFieldInfo> m_aListedColumns;  // the columns of the rows listed
+    int m_nSortColumn = -1;         // the column sorted by, -1 for none
+    bool m_bSortDescending = false;
+    bool m_bSortWhenListed = false;  // a statement's rows are sorted when the listing ends
+    bool m_bWidthsFitted = false;    // the columns were fitted to the first rows
     QSize m_applySize;        // client size of the Apply button
     QSize m_labelSize;        // client size of the "&Select:" label
 };

@@ -56,7 +56,8 @@ bool CRecordDlg::OnInitDialog() {
     m_pList->SetExtendedStyle(CListCtrl::GridLines | CListCtrl::FullRowSelect);
     const int nClientWidth = m_pList->GetClientWidth();
 
-    int nMaxWidth = 0;
+    // The heading shows whole too, whatever the names.
+    int nMaxWidth = m_pList->GetStringWidth("Field");
     const std::vector<std::string> names = FieldNames();
     for (std::size_t i = 0; i < names.size(); ++i) {
         const int nRow = m_pList->InsertItem(static_cast<int>(i), names[i]);

@@ -2,11 +2,14 @@
 // The Data page's rows as a table model: one column per result column, headed
 // by its name, one row per result row, every cell text. Rows are appended to a
 // compact store and shown to the view in batches (Commit), so listing a large
-// result costs one notification per batch, not one per cell.
+// result costs one notification per batch, not one per cell. A NULL shows as a
+// greyed "NULL" (never stored as that text). The rows listed can be sorted by
+// a column: a permutation of row numbers (4 bytes a row), the texts stay put.
 
 #include <sql.h>
 
 #include <QAbstractTableModel>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,11 +51,20 @@ public:
     }
 
     int GetRowCount() const { return m_nShownRows; }
-    // A cell's text as stored (NULL as empty); empty out of range.
+    // A cell's text as stored (NULL as empty); empty out of range. Rows are
+    // numbered as shown (sorted, when they are).
     std::string GetCellText(int nRow, int nColumn) const;
     std::string_view GetCellView(int nRow, int nColumn, bool* pNull = nullptr) const;
     bool IsCellNull(int nRow, int nColumn) const;
     const CRowStore& GetStore() const { return m_store; }
+
+    // Shows the rows sorted by a column: numbers by value, texts by the
+    // locale's letters (case ignored first), NULL before everything (after,
+    // descending); equal values keep their listing order. The selection goes.
+    void SortRows(int nColumn, bool bDescending);
+    // The listing's own order again.
+    void UnsortRows();
+    bool IsSorted() const { return !m_order.empty(); }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -62,9 +74,16 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
+    // The stored row shown at row nRow.
+    std::size_t StoreRow(int nRow) const {
+        return m_order.empty() ? static_cast<std::size_t>(nRow)
+                               : m_order[static_cast<std::size_t>(nRow)];
+    }
+
     std::vector<CColumn> m_columns;
     CRowStore m_store;
     int m_nShownRows = 0;  // rows the view knows of
+    std::vector<std::uint32_t> m_order;  // the stored row of each shown row; empty: listing order
 };
 
 }  // namespace kestrel

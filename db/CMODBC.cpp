@@ -18,6 +18,7 @@
 #include "framework/odbc/OdbcDiag.h"
 #include "framework/odbc/OdbcHandle.h"
 #include "framework/odbc/SqlIdentifier.h"
+#include "framework/odbc/StatementLog.h"
 #include "framework/odbc/TextUtil.h"
 
 namespace kestrel {
@@ -69,7 +70,40 @@ void CheckCall(SQLHDBC hdbc, SQLHSTMT hstmt, SQLRETURN nRetCode, const char* lps
                           {lpszCall, std::to_string(nRetCode)});
     }
     ShowMessage(text, lpszTitle != nullptr ? lpszTitle : "", MsgButtons::Ok, MsgIcon::None);
-    throw CDBException(nRetCode);
+    // No text of its own (the box has shown it); the diagnostics go along for the statement log.
+    CDBException error(nRetCode);
+    error.m_records = records;
+    if (!records.empty()) {
+        error.m_strSQLState = records.front().m_strSQLState;
+    }
+    throw error;
+}
+
+// A catalog call as the statement log shows it: the function and its text
+// arguments as SQL literals, NULL where none is given.
+std::string CatalogCallText(std::string_view function,
+                            std::initializer_list<const std::string*> args) {
+    std::string text(function);
+    text += '(';
+    const char* separator = "";
+    for (const std::string* pArg : args) {
+        text += separator;
+        separator = ", ";
+        if (pArg == nullptr) {
+            text += "NULL";
+            continue;
+        }
+        text += '\'';
+        for (const char c : *pArg) {
+            text += c;
+            if (c == '\'') {
+                text += '\'';
+            }
+        }
+        text += '\'';
+    }
+    text += ')';
+    return text;
 }
 
 void ReadText(SQLHSTMT hstmt, SQLUSMALLINT nColumn, std::string& strValue) {
@@ -132,6 +166,12 @@ CCatalogArgs CatalogArgsOf(const CTableName& table, const std::string& quote) {
     return args;
 }
 
+// A catalog call about one table as the statement log shows it.
+std::string CatalogCallText(std::string_view function, const CCatalogArgs& args) {
+    return CatalogCallText(function, {args.bCatalog ? &args.catalog : nullptr,
+                                      args.bSchema ? &args.schema : nullptr, &args.name});
+}
+
 // The catalog, schema and table arguments of a catalog call: null where there is none.
 #define KESTREL_CATALOG_ARGS(a)                                                          \
     (a).bCatalog ? SqlText((a).catalog) : nullptr, (a).bCatalog ? SqlLength((a).catalog) : 0, \
@@ -142,6 +182,7 @@ CCatalogArgs CatalogArgsOf(const CTableName& table, const std::string& quote) {
 // ends the reading with the tables read so far.
 std::vector<CTableName> ReadTables(SQLHDBC hdbc) {
     std::vector<CTableName> tables;
+    CLoggedCall log(CatalogCallText("SQLTables", {nullptr, nullptr, nullptr, nullptr}));
     CStmtHandle stmt;
     try {
         CheckCall(hdbc, SQL_NULL_HSTMT, stmt.Allocate(hdbc), "SQLAllocHandle");
@@ -175,8 +216,11 @@ std::vector<CTableName> ReadTables(SQLHDBC hdbc) {
         if (rc != SQL_NO_DATA) {
             CheckCall(hdbc, hstmt, rc, "SQLFetch");
         }
-    } catch (const CException&) {
+        log.Succeeded(std::to_string(tables.size()) + (tables.size() == 1 ? " table" : " tables"));
+    } catch (const CDBException& e) {
         // Shown by CheckCall already; the tables read so far are listed.
+        log.Failed(e);
+    } catch (const CException&) {
     }
     return tables;
 }
@@ -185,6 +229,7 @@ std::vector<CTableName> ReadTables(SQLHDBC hdbc) {
 // rows read so far.
 std::vector<CIndexInfo> ReadIndexRows(SQLHDBC hdbc, const CCatalogArgs& args) {
     std::vector<CIndexInfo> rows;
+    CLoggedCall log(CatalogCallText("SQLStatistics", args));
     CStmtHandle stmt;
     try {
         CheckCall(hdbc, SQL_NULL_HSTMT, stmt.Allocate(hdbc), "SQLAllocHandle");
@@ -221,16 +266,70 @@ std::vector<CIndexInfo> ReadIndexRows(SQLHDBC hdbc, const CCatalogArgs& args) {
         if (rc != SQL_NO_DATA) {
             CheckCall(hdbc, hstmt, rc, "SQLFetch");
         }
-    } catch (const CException&) {
+        log.RowsRead(rows.size());
+    } catch (const CDBException& e) {
         // Shown by CheckCall already; the rows read so far stay.
+        log.Failed(e);
+    } catch (const CException&) {
     } catch (const std::bad_alloc&) {
     }
     return rows;
 }
 
+// The data source's own type name of each column of a table (TYPE_NAME of
+// SQLColumns), in column order. The table argument is a search pattern there,
+// so only rows of exactly the table count. A failure is logged, not shown: the
+// names only stand in where the type table has none.
+std::vector<std::pair<std::string, std::string>> ReadColumnTypeNames(SQLHDBC hdbc,
+                                                                     const CCatalogArgs& args) {
+    std::vector<std::pair<std::string, std::string>> names;
+    CLoggedCall log(CatalogCallText(
+        "SQLColumns", {args.bCatalog ? &args.catalog : nullptr, args.bSchema ? &args.schema : nullptr,
+                       &args.name, nullptr}));
+    CStmtHandle stmt;
+    SQLRETURN rc = stmt.Allocate(hdbc);
+    if (!SQL_SUCCEEDED(rc)) {
+        log.Failed(CDBException(rc, SQL_HANDLE_DBC, hdbc));
+        return names;
+    }
+    rc = SQLColumns(stmt.Get(), KESTREL_CATALOG_ARGS(args), nullptr, 0);
+    if (!SQL_SUCCEEDED(rc)) {
+        log.Failed(CDBException(rc, SQL_HANDLE_STMT, stmt.Get()));
+        return names;
+    }
+    // A typed name names no database: that of the connection (some drivers
+    // answer with the tables of every database on the server).
+    const std::string current = args.bCatalog ? args.catalog : CurrentCatalogOf(hdbc);
+    std::vector<char> scratch;
+    std::string catalog, schema, table, column, type;
+    while (SQL_SUCCEEDED(rc = SQLFetch(stmt.Get()))) {
+        for (const auto& [nColumn, pText] :
+             {std::pair{1, &catalog}, std::pair{2, &schema}, std::pair{3, &table},
+              std::pair{4, &column}, std::pair{6, &type}}) {
+            rc = GetDataInFull(stmt.Get(), static_cast<SQLUSMALLINT>(nColumn), SQL_C_CHAR, *pText,
+                               scratch);
+            if (!SQL_SUCCEEDED(rc)) {
+                log.Failed(CDBException(rc, SQL_HANDLE_STMT, stmt.Get()));
+                return names;
+            }
+        }
+        if (table == args.name && (!args.bSchema || schema == args.schema) &&
+            (current.empty() || catalog.empty() || catalog == current)) {
+            names.emplace_back(column, type);
+        }
+    }
+    if (rc != SQL_NO_DATA) {
+        log.Failed(CDBException(rc, SQL_HANDLE_STMT, stmt.Get()));
+        return names;
+    }
+    log.RowsRead(names.size());
+    return names;
+}
+
 // The data source's types; a failure is shown and ends the reading.
 std::vector<CTypeInfo> ReadTypes(SQLHDBC hdbc) {
     std::vector<CTypeInfo> types;
+    CLoggedCall log("SQLGetTypeInfo(SQL_ALL_TYPES)");
     CStmtHandle stmt;
     try {
         CheckCall(hdbc, SQL_NULL_HSTMT, stmt.Allocate(hdbc), "SQLAllocHandle");
@@ -262,8 +361,11 @@ std::vector<CTypeInfo> ReadTypes(SQLHDBC hdbc) {
         if (rc != SQL_NO_DATA) {
             CheckCall(hdbc, hstmt, rc, "SQLFetch");
         }
-    } catch (const CException&) {
+        log.RowsRead(types.size());
+    } catch (const CDBException& e) {
         // Shown by CheckCall already; the types read so far stay.
+        log.Failed(e);
+    } catch (const CException&) {
     } catch (const std::bad_alloc&) {
     }
     return types;
@@ -271,27 +373,37 @@ std::vector<CTypeInfo> ReadTypes(SQLHDBC hdbc) {
 
 // The primary key's columns in key order; empty when the driver cannot tell.
 std::vector<std::string> ReadPrimaryKey(SQLHDBC hdbc, const CCatalogArgs& args) {
+    CLoggedCall log(CatalogCallText("SQLPrimaryKeys", args));
     CStmtHandle stmt;
-    if (!SQL_SUCCEEDED(stmt.Allocate(hdbc)) ||
-        !SQL_SUCCEEDED(SQLPrimaryKeys(stmt.Get(), KESTREL_CATALOG_ARGS(args)))) {
+    SQLRETURN rc = stmt.Allocate(hdbc);
+    if (!SQL_SUCCEEDED(rc)) {
+        log.Failed(CDBException(rc, SQL_HANDLE_DBC, hdbc));
         return {};  // the row is told apart otherwise
+    }
+    rc = SQLPrimaryKeys(stmt.Get(), KESTREL_CATALOG_ARGS(args));
+    if (!SQL_SUCCEEDED(rc)) {
+        log.Failed(CDBException(rc, SQL_HANDLE_STMT, stmt.Get()));
+        return {};
     }
     std::vector<std::pair<std::int16_t, std::string>> columns;
     std::vector<char> scratch;
     std::string column;
-    SQLRETURN rc;
     while (SQL_SUCCEEDED(rc = SQLFetch(stmt.Get()))) {
         std::int16_t nSeq = 0;
         SQLLEN indicator = 0;
-        if (!SQL_SUCCEEDED(GetDataInFull(stmt.Get(), 4, SQL_C_CHAR, column, scratch)) ||
-            !SQL_SUCCEEDED(SQLGetData(stmt.Get(), 5, SQL_C_SSHORT, &nSeq, sizeof nSeq, &indicator))) {
+        if (!SQL_SUCCEEDED(rc = GetDataInFull(stmt.Get(), 4, SQL_C_CHAR, column, scratch)) ||
+            !SQL_SUCCEEDED(
+                rc = SQLGetData(stmt.Get(), 5, SQL_C_SSHORT, &nSeq, sizeof nSeq, &indicator))) {
+            log.Failed(CDBException(rc, SQL_HANDLE_STMT, stmt.Get()));
             return {};
         }
         columns.emplace_back(nSeq, column);
     }
     if (rc != SQL_NO_DATA) {
+        log.Failed(CDBException(rc, SQL_HANDLE_STMT, stmt.Get()));
         return {};  // a key read in part is no key
     }
+    log.RowsRead(columns.size());
     std::stable_sort(columns.begin(), columns.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<std::string> names;
@@ -303,25 +415,32 @@ std::vector<std::string> ReadPrimaryKey(SQLHDBC hdbc, const CCatalogArgs& args) 
 
 // True when the catalog lists an object of exactly this name.
 bool HasTable(SQLHDBC hdbc, const std::string& strTable) {
+    CLoggedCall log(CatalogCallText("SQLTables", {nullptr, nullptr, &strTable, nullptr}));
     CStmtHandle stmt;
-    if (!SQL_SUCCEEDED(stmt.Allocate(hdbc))) {
+    SQLRETURN rc = stmt.Allocate(hdbc);
+    if (!SQL_SUCCEEDED(rc)) {
+        log.Failed(CDBException(rc, SQL_HANDLE_DBC, hdbc));
         return false;
     }
     // The name is a search pattern here ('_' matches any character): compare exactly.
-    if (!SQL_SUCCEEDED(SQLTables(stmt.Get(), nullptr, 0, nullptr, 0, SqlText(strTable),
-                                 SqlLength(strTable), nullptr, 0))) {
+    rc = SQLTables(stmt.Get(), nullptr, 0, nullptr, 0, SqlText(strTable), SqlLength(strTable),
+                   nullptr, 0);
+    if (!SQL_SUCCEEDED(rc)) {
+        log.Failed(CDBException(rc, SQL_HANDLE_STMT, stmt.Get()));
         return false;
     }
     // The name is read in full: a cut name could match another table's.
     std::vector<char> scratch;
     std::string name;
-    while (SQL_SUCCEEDED(SQLFetch(stmt.Get()))) {
+    std::size_t nRows = 0;
+    bool bFound = false;
+    while (!bFound && SQL_SUCCEEDED(SQLFetch(stmt.Get()))) {
+        ++nRows;
         GetDataInFull(stmt.Get(), 3, SQL_C_CHAR, name, scratch);
-        if (name == strTable) {
-            return true;
-        }
+        bFound = name == strTable;
     }
-    return false;
+    log.RowsRead(nRows);
+    return bFound;
 }
 
 #undef KESTREL_CATALOG_ARGS
@@ -375,6 +494,7 @@ void CMODBC::Close() {
     // The listed tables stay with the list that shows them, until it is filled again.
     m_table = CTableName();
     m_aColumns.clear();
+    m_aColumnTypeNames.clear();
     m_strListedTable.clear();
 }
 
@@ -462,11 +582,13 @@ void CMODBC::OpenTable(const CTableName& table) {
     m_bTableOpen = true;
     m_aColumns.clear();
     m_aIndices.clear();
+    m_aColumnTypeNames.clear();
     // The index rows are read before the recordset opens.
     auto pRecordset = std::make_shared<CGenRecordset>(this);
     pRecordset->m_bFillHolders = false;  // the listing reads the values themselves
     struct COpened {
         std::vector<CIndexInfo> indices;
+        std::vector<std::pair<std::string, std::string>> typeNames;
         std::exception_ptr error;
     };
     COpened opened = RunDriverWork(
@@ -474,6 +596,7 @@ void CMODBC::OpenTable(const CTableName& table) {
         [hdbc = m_hdbc, args = CatalogArgsOf(table, GetIdentifierQuote()), pRecordset, sql] {
             COpened result;
             result.indices = ReadIndexRows(hdbc, args);
+            result.typeNames = ReadColumnTypeNames(hdbc, args);
             try {
                 pRecordset->Open(CRecordset::forwardOnly, sql.c_str(), CRecordset::none);
             } catch (...) {
@@ -482,6 +605,7 @@ void CMODBC::OpenTable(const CTableName& table) {
             return result;
         });
     m_aIndices = std::move(opened.indices);
+    m_aColumnTypeNames = std::move(opened.typeNames);
     // A recordset that failed to open stays the open table, not open.
     m_pRecordset = pRecordset;
     if (opened.error) {
@@ -567,6 +691,15 @@ void CMODBC::GetTableField(int nPos, std::string& strName, std::string& strTypeN
     nSize = -1;
     strName = info.m_strName;
     strTypeName = GetSQLTypeName(info.m_nSQLType);
+    // Where the type table has no entry (dates, times, ...), the data source
+    // names the type itself.
+    if (strTypeName == "Unknown" && m_bTableOpen) {
+        const auto it = std::find_if(m_aColumnTypeNames.begin(), m_aColumnTypeNames.end(),
+                                     [&](const auto& entry) { return entry.first == info.m_strName; });
+        if (it != m_aColumnTypeNames.end() && !it->second.empty()) {
+            strTypeName = it->second;
+        }
+    }
     switch (info.m_nSQLType) {
         case SQL_CHAR:
         case SQL_VARCHAR:

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/CGenRecordset.h"
@@ -160,6 +161,8 @@ private:
     // columns as its recordset described them.
     CTableName m_table;
     std::vector<CODBCFieldInfo> m_aColumns;
+    // The data source's own type name of each column (TYPE_NAME of SQLColumns).
+    std::vector<std::pair<std::string, std::string>> m_aColumnTypeNames;
     bool m_bTableOpen = false;  // the last OpenTable was of a table
     // The last table name TableForSql found listed by the catalog ("" for none).
     std::string m_strListedTable;

@@ -21,6 +21,8 @@ const std::vector<CMenuPopupTemplate>& GetMenuTemplate(int nID) {
     static const std::vector<CMenuPopupTemplate> menu = {
         {"&File",
          {
+             {"Export &rows...", ID_FILE_EXPORT_ROWS},
+             {"", 0},
              {"&Print...\tCtrl+P", ID_FILE_PRINT},
              {"Print Pre&view", ID_FILE_PRINT_PREVIEW},
              {"P&rint Setup...", ID_FILE_PRINT_SETUP},
@@ -31,6 +33,9 @@ const std::vector<CMenuPopupTemplate>& GetMenuTemplate(int nID) {
          {
              {"&Toolbar", ID_VIEW_TOOLBAR},
              {"&Status Bar", ID_VIEW_STATUS_BAR},
+             {"", 0},
+             {"&Refresh\tF5", ID_VIEW_REFRESH},
+             {"Statement &log", ID_VIEW_STATEMENT_LOG},
          }},
         {"&Help",
          {
@@ -48,6 +53,11 @@ const std::vector<CAcceleratorTemplate>& GetAcceleratorTemplate(int nID) {
         {"Ctrl+X", ID_EDIT_CUT},    {"Shift+Del", ID_EDIT_CUT}, {"Ctrl+C", ID_EDIT_COPY},
         {"Ctrl+Ins", ID_EDIT_COPY}, {"Ctrl+V", ID_EDIT_PASTE},  {"Shift+Ins", ID_EDIT_PASTE},
         {"F6", ID_NEXT_PANE},       {"Shift+F6", ID_PREV_PANE},
+        // Kestrel's own: list again, and the pages in turn.
+        {"F5", ID_VIEW_REFRESH},
+        {"Ctrl+Tab", ID_NEXT_TAB},  {"Ctrl+PgDown", ID_NEXT_TAB},
+        {"Ctrl+Shift+Tab", ID_PREV_TAB}, {"Ctrl+Shift+Backtab", ID_PREV_TAB},
+        {"Ctrl+PgUp", ID_PREV_TAB},
     };
     return accelerators;
 }

@@ -78,6 +78,12 @@ inline constexpr int ID_APP_ABOUT = 57664;
 inline constexpr int ID_APP_EXIT = 57665;
 inline constexpr int ID_NEXT_PANE = 57680;
 inline constexpr int ID_PREV_PANE = 57681;
+// Kestrel's own commands.
+inline constexpr int ID_FILE_EXPORT_ROWS = 32771;    // the Data page's rows to a CSV file
+inline constexpr int ID_VIEW_REFRESH = 32772;        // list the current page again (F5)
+inline constexpr int ID_VIEW_STATEMENT_LOG = 32773;  // the statements sent, in a window
+inline constexpr int ID_NEXT_TAB = 32774;            // Ctrl+Tab, Ctrl+PgDown
+inline constexpr int ID_PREV_TAB = 32775;            // Ctrl+Shift+Tab, Ctrl+PgUp
 inline constexpr int ID_VIEW_TOOLBAR = 59392;     // also the toolbar's window number
 inline constexpr int ID_VIEW_STATUS_BAR = 59393;  // also the status bar's window number
 

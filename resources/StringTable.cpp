@@ -28,6 +28,14 @@ std::map<int, std::string> MakeStrings() {
         {ID_APP_EXIT, "Quit the application; prompts to save documents\nExit"},
         {ID_VIEW_TOOLBAR, "Show or hide the toolbar\nToggle ToolBar"},
         {ID_VIEW_STATUS_BAR, "Show or hide the status bar\nToggle StatusBar"},
+        // Kestrel's own commands.
+        {ID_FILE_EXPORT_ROWS,
+         "Write the rows listed on the Data page (or the highlighted ones) to a CSV file\nExport rows"},
+        {ID_VIEW_REFRESH, "List the current page again\nRefresh"},
+        {ID_VIEW_STATEMENT_LOG,
+         "Show the statements and catalog calls sent to the data source\nStatement log"},
+        {ID_NEXT_TAB, "Show the next page\nNext page"},
+        {ID_PREV_TAB, "Show the previous page\nPrevious page"},
         // Prompts of the document and editing commands, which no menu shows.
         {ID_FILE_NEW, "Create a new document\nNew"},
         {ID_FILE_OPEN, "Open an existing document\nOpen"},

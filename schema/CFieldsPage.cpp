@@ -31,9 +31,7 @@ bool CFieldsPage::OnInitDialog() {
 
 void CFieldsPage::OnSize(int cx, int cy) {
     LayOutListPage(*this, *m_pFieldList, GetDlgItem(IDC_ADD)->size(), cx, cy);
-    m_pFieldList->SetColumnWidth(colName, cx / 2);
-    m_pFieldList->SetColumnWidth(colType, cx / 4 - 12);
-    m_pFieldList->SetColumnWidth(colSize, cx / 4 - 14);
+    SetPageColumnWidths(*m_pFieldList, {cx / 2, cx / 4 - 12, cx / 4 - 14});
 }
 
 void CFieldsPage::Refresh(CMODBC* pDB, const CTableName& table) {
@@ -51,6 +49,8 @@ void CFieldsPage::Refresh(CMODBC* pDB, const CTableName& table) {
         m_pFieldList->SetItemText(nRow, colType, type);
         m_pFieldList->SetItemText(nRow, colSize, nSize > 0 ? std::to_string(nSize) : "N/A");
     }
+    // A long name or type widens its column.
+    OnSize(width(), height());
 }
 
 void CFieldsPage::Clear() {

@@ -30,9 +30,7 @@ void CIndicesPage::OnSize(int cx, int cy) {
         return;  // not initialised yet
     }
     LayOutListPage(*this, *m_pIndexList, m_buttonSize, cx, cy);
-    m_pIndexList->SetColumnWidth(colName, cx / 3);
-    m_pIndexList->SetColumnWidth(colColumns, cx / 2 - 18);
-    m_pIndexList->SetColumnWidth(colUnique, cx / 6 - 4);
+    SetPageColumnWidths(*m_pIndexList, {cx / 3, cx / 2 - 18, cx / 6 - 4});
 }
 
 void CIndicesPage::Refresh(CMODBC* pDB) {
@@ -49,6 +47,8 @@ void CIndicesPage::Refresh(CMODBC* pDB) {
         m_pIndexList->SetItemText(nRow, colUnique, bUnique ? "Y" : "N");
     }
     m_pDB = pDB;
+    // A long name or column list widens its column.
+    OnSize(width(), height());
 }
 
 void CIndicesPage::Clear() {

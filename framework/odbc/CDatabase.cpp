@@ -12,6 +12,7 @@
 #include "framework/odbc/DriverOptions.h"
 #include "framework/odbc/OdbcData.h"
 #include "framework/odbc/OdbcDiag.h"
+#include "framework/odbc/StatementLog.h"
 #include "framework/odbc/TextUtil.h"
 
 namespace kestrel {
@@ -427,19 +428,29 @@ SQLRETURN ExecuteWithParams(SQLHDBC hdbc, CStmtHandle& stmt, const std::string& 
 }  // namespace
 
 SQLLEN ExecuteDirect(SQLHDBC hdbc, const std::string& sql, const std::vector<CSqlParam>& params) {
+    CLoggedCall log(sql);
     CStmtHandle stmt;
     std::vector<SQLLEN> indicators;
-    const SQLRETURN rc = ExecuteWithParams(hdbc, stmt, sql, params, indicators);
+    SQLRETURN rc = SQL_ERROR;
+    try {
+        rc = ExecuteWithParams(hdbc, stmt, sql, params, indicators);
+    } catch (const CDBException& e) {
+        log.Failed(e);
+        throw;
+    }
+    std::string notice;
     if (rc == SQL_SUCCESS_WITH_INFO) {
+        const std::vector<CDiagRecord> records = ReadDiagRecords(SQL_HANDLE_STMT, stmt.Get());
+        if (!records.empty()) {
+            notice = "; notice: " + records.front().m_strMessage;
+        }
         ShowDriverNotices(SQL_HANDLE_STMT, stmt.Get());
     }
-    if (rc == SQL_NO_DATA) {
-        return 0;
-    }
-    SQLLEN rows = -1;
-    if (!SQL_SUCCEEDED(SQLRowCount(stmt.Get(), &rows))) {
+    SQLLEN rows = 0;
+    if (rc != SQL_NO_DATA && !SQL_SUCCEEDED(SQLRowCount(stmt.Get(), &rows))) {
         rows = -1;
     }
+    log.RowsAffected(rows, notice);
     return rows;
 }
 
@@ -451,60 +462,84 @@ SQLLEN CDatabase::ExecuteSQL(const std::string& sql, const std::vector<CSqlParam
 std::optional<std::string> CDatabase::QueryValue(const std::string& sql,
                                                  const std::vector<CSqlParam>& params) {
     return RunDriverWork("Running the query", [hdbc = m_hdbc, sql, params]() -> std::optional<std::string> {
-        CStmtHandle stmt;
-        std::vector<SQLLEN> indicators;
-        SQLRETURN rc = ExecuteWithParams(hdbc, stmt, sql, params, indicators);
-        if (rc == SQL_NO_DATA) {
-            return std::nullopt;
+        CLoggedCall log(sql);
+        try {
+            CStmtHandle stmt;
+            std::vector<SQLLEN> indicators;
+            SQLRETURN rc = ExecuteWithParams(hdbc, stmt, sql, params, indicators);
+            if (rc == SQL_NO_DATA) {
+                log.RowsRead(0);
+                return std::nullopt;
+            }
+            {
+                const CCancelScope cancellable(stmt.Get());
+                rc = SQLFetch(stmt.Get());
+            }
+            if (rc == SQL_NO_DATA) {
+                log.RowsRead(0);
+                return std::nullopt;
+            }
+            if (!SQL_SUCCEEDED(rc)) {
+                ThrowDBException(rc, SQL_HANDLE_STMT, stmt.Get());
+            }
+            std::string value;
+            std::vector<char> scratch;
+            bool bNull = false;
+            rc = GetDataInFull(stmt.Get(), 1, SQL_C_CHAR, value, scratch, &bNull);
+            if (!SQL_SUCCEEDED(rc)) {
+                ThrowDBException(rc, SQL_HANDLE_STMT, stmt.Get());
+            }
+            log.Succeeded("value read");
+            if (bNull) {
+                return std::nullopt;
+            }
+            return value;
+        } catch (const CDBException& e) {
+            log.Failed(e);
+            throw;
         }
-        {
-            const CCancelScope cancellable(stmt.Get());
-            rc = SQLFetch(stmt.Get());
-        }
-        if (rc == SQL_NO_DATA) {
-            return std::nullopt;
-        }
-        if (!SQL_SUCCEEDED(rc)) {
-            ThrowDBException(rc, SQL_HANDLE_STMT, stmt.Get());
-        }
-        std::string value;
-        std::vector<char> scratch;
-        bool bNull = false;
-        rc = GetDataInFull(stmt.Get(), 1, SQL_C_CHAR, value, scratch, &bNull);
-        if (!SQL_SUCCEEDED(rc)) {
-            ThrowDBException(rc, SQL_HANDLE_STMT, stmt.Get());
-        }
-        if (bNull) {
-            return std::nullopt;
-        }
-        return value;
     });
 }
 
 namespace {
 
 void SetAutocommit(SQLHDBC hdbc, bool bOn) {
+    CLoggedCall log(bOn ? "SQLSetConnectAttr(SQL_ATTR_AUTOCOMMIT, SQL_AUTOCOMMIT_ON)"
+                        : "SQLSetConnectAttr(SQL_ATTR_AUTOCOMMIT, SQL_AUTOCOMMIT_OFF)");
     const SQLRETURN rc = SQLSetConnectAttr(
         hdbc, SQL_ATTR_AUTOCOMMIT,
         reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(bOn ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF)),
         SQL_IS_UINTEGER);
     if (!SQL_SUCCEEDED(rc)) {
-        ThrowDBException(rc, SQL_HANDLE_DBC, hdbc);
+        const CDBException error(rc, SQL_HANDLE_DBC, hdbc);
+        log.Failed(error);
+        throw error;
     }
+    log.Succeeded("done");
 }
 
 void EndTransaction(SQLHDBC hdbc, SQLSMALLINT completion) {
-    const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, hdbc, completion);
+    std::optional<CDBException> error;
+    {
+        CLoggedCall log(completion == SQL_COMMIT ? "SQLEndTran(SQL_COMMIT)" : "SQLEndTran(SQL_ROLLBACK)");
+        const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, hdbc, completion);
+        if (SQL_SUCCEEDED(rc)) {
+            log.Succeeded("done");
+        } else {
+            // Read now: turning automatic commit on replaces the diagnostics.
+            error.emplace(rc, SQL_HANDLE_DBC, hdbc);
+            log.Failed(*error);
+        }
+    }
     // Automatic commit comes back whatever the end was.
-    const auto restore = [hdbc] { SetAutocommit(hdbc, true); };
-    if (!SQL_SUCCEEDED(rc)) {
+    if (error) {
         try {
-            restore();
+            SetAutocommit(hdbc, true);
         } catch (...) {
         }
-        ThrowDBException(rc, SQL_HANDLE_DBC, hdbc);
+        throw *error;
     }
-    restore();
+    SetAutocommit(hdbc, true);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "framework/odbc/OdbcData.h"
 #include "framework/odbc/OdbcDiag.h"
 #include "framework/odbc/SqlIdentifier.h"
+#include "framework/odbc/StatementLog.h"
 
 namespace kestrel {
 
@@ -78,9 +79,12 @@ bool CRecordset::Open(unsigned nOpenType, const char* lpszSQL, unsigned) {
         throw CDBException(SQL_ERROR, "The connection is not open.");
     }
     m_nGetDataExtensions = m_pDatabase->GetGetDataExtensions();
+    CLoggedCall log(m_strSQL);
     SQLRETURN rc = m_stmt.Allocate(m_pDatabase->m_hdbc);
     if (!SQL_SUCCEEDED(rc)) {
-        ThrowDBException(rc, SQL_HANDLE_DBC, m_pDatabase->m_hdbc);
+        const CDBException error(rc, SQL_HANDLE_DBC, m_pDatabase->m_hdbc);
+        log.Failed(error);
+        throw error;
     }
     try {
         {
@@ -99,6 +103,13 @@ bool CRecordset::Open(unsigned nOpenType, const char* lpszSQL, unsigned) {
         if (!m_bEOF) {
             Fetch();
         }
+        // The rows are read as they are listed; the log tells the result's shape.
+        log.Succeeded(std::to_string(m_columns.size()) +
+                      (m_columns.size() == 1 ? " column" : " columns"));
+    } catch (const CDBException& e) {
+        log.Failed(e);
+        Close();
+        throw;
     } catch (...) {
         Close();
         throw;
@@ -472,6 +483,19 @@ bool CRecordset::Update() {
     }
     sql += ") VALUES (" + markers + ")";
 
+    CLoggedCall log(sql);
+    try {
+        InsertRow(sql);
+    } catch (const CDBException& e) {
+        log.Failed(e);
+        throw;
+    }
+    log.RowsAffected(1);
+    m_bAddMode = false;
+    return true;
+}
+
+void CRecordset::InsertRow(const std::string& sql) {
     CStmtHandle stmt;
     SQLRETURN rc = stmt.Allocate(m_pDatabase->m_hdbc);
     if (!SQL_SUCCEEDED(rc)) {
@@ -520,8 +544,6 @@ bool CRecordset::Update() {
     if (rc == SQL_SUCCESS_WITH_INFO) {
         ShowDriverNotices(SQL_HANDLE_STMT, stmt.Get());  // e.g. a value the data source cut
     }
-    m_bAddMode = false;
-    return true;
 }
 
 }  // namespace kestrel

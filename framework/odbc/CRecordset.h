@@ -112,6 +112,8 @@ private:
         bool dirty = false;
     };
 
+    // Runs the INSERT of Update with the collected columns bound.
+    void InsertRow(const std::string& sql);
     void DescribeColumns();
     void BindColumns();
     void Fetch();

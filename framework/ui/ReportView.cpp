@@ -7,6 +7,8 @@
 #include <QTableView>
 #include <algorithm>
 
+#include "framework/ui/RowText.h"
+
 #include "framework/ui/QtText.h"
 
 namespace kestrel {
@@ -98,6 +100,25 @@ int CellTextPadding(const QTableView& view) {
     const int heading =
         2 * style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, view.horizontalHeader());
     return std::max(cell, heading) + (view.showGrid() ? 1 : 0);
+}
+
+int ColumnWidthCap(const QTableView& view) {
+    return 50 * std::max(view.fontMetrics().averageCharWidth(), 1);
+}
+
+int FittingColumnWidth(const QTableView& view, int nColumn, int nRows, int nCap) {
+    const QAbstractItemModel* pModel = view.model();
+    if (pModel == nullptr) {
+        return CellTextPadding(view);
+    }
+    const QFontMetrics metrics = view.fontMetrics();
+    int width = metrics.horizontalAdvance(pModel->headerData(nColumn, Qt::Horizontal).toString());
+    nRows = std::min(nRows, pModel->rowCount());
+    for (int r = 0; r < nRows && width < nCap; ++r) {
+        width = std::max(width, metrics.horizontalAdvance(
+                                    pModel->data(pModel->index(r, nColumn), Qt::DisplayRole).toString()));
+    }
+    return std::min(width, nCap) + CellTextPadding(view);
 }
 
 }  // namespace kestrel

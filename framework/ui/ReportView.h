@@ -25,4 +25,12 @@ int TextWidth(const QWidget& widget, std::string_view text);
 // as wide as a text plus this shows the text whole.
 int CellTextPadding(const QTableView& view);
 
+// The widest a column is made to fit its texts: 50 average characters of the
+// view's font (the user can widen it further).
+int ColumnWidthCap(const QTableView& view);
+// The width that shows a column's heading and the texts of its first nRows
+// rows whole, the texts counted up to nCap pixels, with the cell's room
+// around them (CellTextPadding).
+int FittingColumnWidth(const QTableView& view, int nColumn, int nRows, int nCap);
+
 }  // namespace kestrel

@@ -37,7 +37,8 @@ CREATE TABLE order_items (
     PRIMARY KEY (order_id, product_id)
 );
 
--- 120 customers from a mix of names, some outside ASCII.
+-- 120 customers from a mix of names, some outside ASCII; some gave no city or
+-- no e-mail address (NULL).
 WITH RECURSIVE
   last(i, v) AS (VALUES (0,'Müller'),(1,'Smith'),(2,'García'),(3,'Øster'),(4,'Kowalski'),
                         (5,'Dubois'),(6,'Nakamura'),(7,'Brown'),(8,'Jensen'),(9,'Rossi'),
@@ -49,8 +50,8 @@ WITH RECURSIVE
                            (5,'Paris','France'),(6,'東京','Japan'),(7,'Zürich','Switzerland')),
   n(x) AS (SELECT 0 UNION ALL SELECT x + 1 FROM n WHERE x < 119)
 INSERT INTO customers (id, last_name, first_name, city, country, email)
-SELECT x + 1, last.v, first.v, city.v, city.c,
-       lower(first.v) || '.' || (x + 1) || '@example.org'
+SELECT x + 1, last.v, first.v, CASE WHEN x % 10 = 9 THEN NULL ELSE city.v END, city.c,
+       CASE WHEN x % 7 = 3 THEN NULL ELSE lower(first.v) || '.' || (x + 1) || '@example.org' END
 FROM n
 JOIN last ON last.i = x % 12
 JOIN first ON first.i = x / 12

@@ -225,6 +225,41 @@ int main(int argc, char** argv) {
     });
     view.m_dataPage.OnAddRecord();
 
+    // The rows sorted by city as a click on its heading does (the data source
+    // sorts, NULL first), the NULL cells greyed.
+    Settle();
+    const int nCity = [&] {
+        const auto& columns = view.m_dataPage.GetRowModel().GetColumns();
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            if (columns[i].strName == "city") {
+                return static_cast<int>(i);
+            }
+        }
+        return 0;
+    }();
+    view.m_dataPage.OnSortColumn(nCity);
+    Settle();
+    Shoot(frame, "data-page-sorted");
+
+    // Print preview of the Data tab: its first page.
+    script.Then([](QDialog& d) {
+        d.resize(1000, 860);
+        d.move(0, 0);
+        Settle();
+        Shoot(d, "print-preview");
+        return IDCANCEL;
+    });
+    view.OnFilePrintPreview();
+
+    // The statement log, with what the pictures above sent.
+    frame.OnViewStatementLog();
+    if (QWidget* pLog = frame.GetStatementLogWindow()) {
+        pLog->resize(1100, 420);
+        pLog->move(0, 0);
+        Shoot(*pLog, "statement-log");
+        pLog->close();
+    }
+
     // Create table: three fields listed, a fourth being defined.
     script.Then([](QDialog& d) {
         auto& dlg = static_cast<CDialog&>(d);

@@ -203,6 +203,19 @@ SQLRETURN __wrap_SQLPrimaryKeys(SQLHSTMT stmt, SQLCHAR* c, SQLSMALLINT cl, SQLCH
     return __real_SQLPrimaryKeys(stmt, c, cl, s, sl, t, tl);
 }
 
+SQLRETURN __real_SQLColumns(SQLHSTMT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*,
+                            SQLSMALLINT, SQLCHAR*, SQLSMALLINT);
+SQLRETURN __wrap_SQLColumns(SQLHSTMT stmt, SQLCHAR* c, SQLSMALLINT cl, SQLCHAR* s, SQLSMALLINT sl,
+                            SQLCHAR* t, SQLSMALLINT tl, SQLCHAR* col, SQLSMALLINT coll) {
+    CheckThread("SQLColumns", stmt);
+    RecordCatalogCall("SQLColumns", c, cl, s, sl, t, tl);
+    SQLRETURN rc;
+    if (ShouldFail("SQLColumns", rc)) {
+        return rc;
+    }
+    return __real_SQLColumns(stmt, c, cl, s, sl, t, tl, col, coll);
+}
+
 SQLRETURN __real_SQLTables(SQLHSTMT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*,
                            SQLSMALLINT, SQLCHAR*, SQLSMALLINT);
 SQLRETURN __wrap_SQLTables(SQLHSTMT stmt, SQLCHAR* c, SQLSMALLINT cl, SQLCHAR* s, SQLSMALLINT sl,

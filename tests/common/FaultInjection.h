@@ -62,7 +62,7 @@ public:
     ~ScopedStatementLog();
 
     const std::vector<std::string>& Statements() const { return m_statements; }
-    // "SQLStatistics", "SQLPrimaryKeys": the call and its catalog, schema and
+    // "SQLStatistics", "SQLPrimaryKeys", "SQLColumns": the call and its catalog, schema and
     // table arguments (nothing for a null argument).
     struct CCatalogCall {
         std::string function;

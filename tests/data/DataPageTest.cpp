@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QBrush>
+#include <QGuiApplication>
+#include <QPalette>
+
 #include "db/CMODBCException.h"
 #include "framework/odbc/CDBException.h"
 #include "framework/ui/CModalScript.h"
@@ -46,24 +50,32 @@ TEST_P(DataPageListing, HeadingsWidthsAndCellTexts) {
                   headings[static_cast<std::size_t>(c)]);
     }
 
-    // Sized columns are that many widths of "i"; others as wide as their name
-    // or "00000000", whichever is wider.
-    // (Each with the room a cell takes around its text, so that nothing is cut.)
+    // Each column as wide as its heading and the texts of the first rows, with
+    // the room a cell takes around its text, so that nothing is cut; a long
+    // text is cut at the cap (and shows whole in its tooltip).
     const CRowListView& list = m_page.GetRowList();
-    const int i = list.GetStringWidth("i");
-    const int zeros = list.GetStringWidth("00000000");
     const int pad = CellTextPadding(list);
+    const int cap = 50 * list.fontMetrics().averageCharWidth();
     EXPECT_GE(pad, 6);
-    EXPECT_EQ(list.GetColumnWidth(0), std::max(list.GetStringWidth("id"), zeros) + pad);
-    EXPECT_EQ(list.GetColumnWidth(1), 20 * i + pad);
-    EXPECT_EQ(list.GetColumnWidth(2), 30 * i + pad);
-    EXPECT_EQ(list.GetColumnWidth(3),
-              std::max(list.GetStringWidth("a_rather_long_name"), zeros) + pad);
-    EXPECT_GT(list.GetStringWidth("a_rather_long_name"), zeros);
-
-    // Every row in the driver's order; NULL as an empty cell, long text in
-    // full, binary as hexadecimal digits.
     ASSERT_EQ(RowCount(), 3);
+    const QAbstractItemModel& shown = *list.model();
+    for (int c = 0; c < 6; ++c) {
+        int wanted = list.GetStringWidth(headings[static_cast<std::size_t>(c)]);
+        for (int r = 0; r < 3; ++r) {
+            wanted = std::max(wanted, list.fontMetrics().horizontalAdvance(
+                                          shown.data(shown.index(r, c)).toString()));
+        }
+        EXPECT_EQ(list.GetColumnWidth(c), std::min(wanted, cap) + pad) << headings[c];
+    }
+    EXPECT_EQ(list.GetColumnWidth(0), list.GetStringWidth("NULL") + pad);  // the widest cell
+    EXPECT_EQ(list.GetColumnWidth(3), list.GetStringWidth("a_rather_long_name") + pad);
+    EXPECT_EQ(list.GetColumnWidth(4), cap + pad);
+    EXPECT_GT(list.GetColumnWidth(2), list.GetStringWidth("third") + pad - 1);
+    EXPECT_EQ(shown.data(shown.index(0, 4), Qt::ToolTipRole).toString().size(), 2001);
+
+    // Every row in the driver's order; NULL apart from an empty text (shown
+    // as a greyed "NULL", kept as nothing), long text in full, binary as
+    // hexadecimal digits.
     const std::vector<std::string> first = Row(0);
     EXPECT_EQ(first[0], "1");
     EXPECT_EQ(first[1].substr(0, 3), "abc");  // CHAR may come back padded
@@ -71,6 +83,14 @@ TEST_P(DataPageListing, HeadingsWidthsAndCellTexts) {
     EXPECT_EQ(first[4], longText + "x");
     EXPECT_EQ(first[5], "00FF10");
     EXPECT_EQ(Row(1), std::vector<std::string>(6, ""));
+    for (int c = 0; c < 6; ++c) {
+        EXPECT_TRUE(m_page.GetRowModel().IsCellNull(1, c));
+        EXPECT_FALSE(m_page.GetRowModel().IsCellNull(0, c));
+        EXPECT_EQ(shown.data(shown.index(1, c)).toString(), QStringLiteral("NULL"));
+        EXPECT_EQ(shown.data(shown.index(1, c), Qt::ForegroundRole).value<QBrush>().color(),
+                  QGuiApplication::palette().color(QPalette::PlaceholderText));
+        EXPECT_FALSE(shown.data(shown.index(0, c), Qt::ForegroundRole).isValid());
+    }
     EXPECT_EQ(Row(2)[2], "third");
     EXPECT_EQ(Row(2)[4], "short");
 
@@ -115,6 +135,20 @@ TEST_P(DataPageListing, ApplyRunsTheBoxOrTheTable) {
     ASSERT_EQ(RowCount(), 1);
     EXPECT_EQ(Cell(0, 0), "two");
     EXPECT_EQ(Box(), "SELECT name FROM t WHERE id = 2");
+
+    // So does a WITH query typed in the box: it is no table name.
+    const std::string with = "WITH two AS (SELECT id, name FROM t WHERE id = 2) SELECT name FROM two";
+    SetBox(with);
+    {
+        ScopedStatementLog log;
+        m_page.OnApply();
+        ASSERT_FALSE(log.Statements().empty());
+        EXPECT_EQ(log.Statements().back(), with);
+    }
+    ASSERT_EQ(RowCount(), 1);
+    EXPECT_EQ(Cell(0, 0), "two");
+    EXPECT_FALSE(m_page.IsListedTable());
+    EXPECT_EQ(messages.Count(), 0u);
 
     // An empty box lists the page's table.
     SetBox("");

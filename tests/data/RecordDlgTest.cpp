@@ -68,9 +68,12 @@ TEST_P(RecordDialog, AddingToAnEmptyTable) {
         EXPECT_EQ(list.GetItemText(2, 0), "note");
         EXPECT_EQ(list.GetItemText(1, 1), "");
         EXPECT_TRUE(list.GetExtendedStyle() & CListCtrl::GridLines);
-        const int widest = list.GetStringWidth("name");
+        // As wide as the widest name or the heading, whichever is wider: the
+        // heading shows whole over short names.
+        const int widest = std::max(list.GetStringWidth("name"), list.GetStringWidth("Field"));
         const int more = std::max(CellTextPadding(list) - 6, 0);
         EXPECT_EQ(list.GetColumnWidth(0), widest + 6 + more);
+        EXPECT_GE(list.GetColumnWidth(0), list.GetStringWidth("Field") + CellTextPadding(list));
         EXPECT_EQ(list.GetColumnWidth(1), list.GetClientWidth() - widest - 10 - more);
         EXPECT_EQ(list.GetFirstSelectedItem(), -1);
         EXPECT_EQ(GetWindowText(&Edit(dlg)), "");

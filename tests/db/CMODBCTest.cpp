@@ -223,16 +223,16 @@ TEST_P(CMODBCTest, FieldDescriptions) {
     std::vector<Field> expected;
     switch (GetEngine()) {
         case Engine::SQLite:
-            expected = {{"v", "VARCHAR", 50},  {"n", "DOUBLE", -1},  {"d", "VARCHAR", 8},
-                        {"dt", "Unknown", -1}, {"i", "INTEGER", -1}, {"c", "VARCHAR", 10}};
+            expected = {{"v", "VARCHAR", 50}, {"n", "DOUBLE", -1},  {"d", "VARCHAR", 8},
+                        {"dt", "DATE", -1},   {"i", "INTEGER", -1}, {"c", "VARCHAR", 10}};
             break;
         case Engine::PostgreSQL:
-            expected = {{"v", "VARCHAR", 50},  {"n", "NUMERIC", -1}, {"d", "NUMERIC", -1},
-                        {"dt", "Unknown", -1}, {"i", "INTEGER", -1}, {"c", "CHAR", 10}};
+            expected = {{"v", "VARCHAR", 50}, {"n", "NUMERIC", -1}, {"d", "NUMERIC", -1},
+                        {"dt", "date", -1},   {"i", "INTEGER", -1}, {"c", "CHAR", 10}};
             break;
         case Engine::MariaDB:
-            expected = {{"v", "VARCHAR", 50},  {"n", "DECIMAL", -1}, {"d", "DECIMAL", -1},
-                        {"dt", "Unknown", -1}, {"i", "INTEGER", -1}, {"c", "CHAR", 10}};
+            expected = {{"v", "VARCHAR", 50}, {"n", "DECIMAL", -1}, {"d", "DECIMAL", -1},
+                        {"dt", "DATE", -1},   {"i", "INTEGER", -1}, {"c", "CHAR", 10}};
             break;
     }
     ASSERT_EQ(m_db.GetFieldCount(), static_cast<int>(expected.size()));
@@ -248,6 +248,22 @@ TEST_P(CMODBCTest, FieldDescriptions) {
     std::int32_t size = 0;
     EXPECT_EQ(ThrownText([&] { m_db.GetTableField(6, name, type, size); }), "Invalid index");
     EXPECT_EQ(ThrownText([&] { m_db.GetTableField(-1, name, type, size); }), "Invalid index");
+
+    // The date's name comes from the catalog (SQLColumns) as the table opens.
+    // Without it such a type is "Unknown", and nothing is shown for it.
+    {
+        CRecordingSink sink;
+        const ScopedFault fault("SQLColumns", SQL_ERROR);
+        m_db.OpenTable("ft");
+        m_db.GetTableField(3, name, type, size);
+        EXPECT_EQ(type, "Unknown");
+        EXPECT_TRUE(sink.m_messages.empty());
+        EXPECT_EQ(fault.Failed(), 1);
+    }
+    // A statement's columns are no table's: the type table's names only.
+    m_db.OpenTable("SELECT dt FROM ft");
+    m_db.GetTableField(0, name, type, size);
+    EXPECT_EQ(type, "Unknown");
 }
 
 TEST_P(CMODBCTest, IndicesAsRunsOfRows) {

@@ -1,0 +1,474 @@
+// What users of a database tool reach for, in the main window as the user
+// drives it, on every engine: the statement log (what was sent, in order,
+// with its results, never a password), the pages from the keyboard (tabs,
+// F5, the Delete key), the table list after Create and Delete table, the
+// data source's own type names on the Fields page, and printing the Data tab
+// (pages with headings, to a PDF file and in the preview).
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTabBar>
+#include <QTableView>
+#include <QTest>
+#include <algorithm>
+
+#include "app/CKestrelView.h"
+#include "app/CMainFrame.h"
+#include "app/CStatementLogWnd.h"
+#include "framework/odbc/ConnectString.h"
+#include "framework/odbc/StatementLog.h"
+#include "framework/odbc/TextUtil.h"
+#include "framework/ui/CComboBox.h"
+#include "framework/ui/CListCtrl.h"
+#include "framework/ui/CListPrinter.h"
+#include "framework/ui/CModalScript.h"
+#include "framework/ui/CScriptedMessages.h"
+#include "framework/ui/CTabCtrl.h"
+#include "framework/ui/QtText.h"
+#include "framework/ui/WindowText.h"
+#include "resources/ResourceIds.h"
+#include "schema/CCreateTableDlg.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/common/WaitListed.h"
+
+using namespace kestrel;
+using namespace kestrel::test;
+
+namespace {
+
+class UserCommands : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        m_dsn = UniqueSourceName(std::string("Commands ") + EngineName(GetEngine()));
+        const std::string driver = GetEngine() == Engine::SQLite
+                                       ? "SQLite3"
+                                       : *ConnectValue(Db().ConnectString(), "Driver");
+        // The server's data sources store the user but not the password: it is
+        // typed at the login prompt.
+        m_pKestrel = std::make_unique<CKestrel>(
+            std::vector<PrivateOdbcIni::Source>{{m_dsn, driver, SourceKeys(Db(), false)}});
+    }
+    void TearDown() override {
+        m_pKestrel.reset();
+        EngineTest::TearDown();
+    }
+
+    CKestrelView& View() { return m_pKestrel->View(); }
+    CMainFrame& Frame() { return m_pKestrel->Frame(); }
+    CComboBox& Tables() { return m_pKestrel->Tables(); }
+    // The password the login prompt is answered with (none for SQLite).
+    std::string Password() const {
+        return ConnectValue(m_db->ConnectString(), "Pwd").value_or("");
+    }
+    void Connect() {
+        CScriptedPrompt prompt;
+        if (GetEngine() != Engine::SQLite) {
+            prompt.AnswerLogin(
+                LoginAnswer{*ConnectValue(Db().ConnectString(), "Uid"), Password()});
+        }
+        ASSERT_TRUE(Choose(m_pKestrel->Sources(), m_dsn));
+        ASSERT_TRUE(View().m_db.IsOpen());
+    }
+    std::string ChosenTable() {
+        return Tables().GetCurSel() >= 0 ? Tables().GetLBText(Tables().GetCurSel()) : std::string();
+    }
+    bool ChooseTable(const std::string& shown) {
+        return Choose(Tables(), shown) && EqualsNoCase(ChosenTable(), shown);
+    }
+    static std::vector<std::string> Column(const CListCtrl& list, int nColumn) {
+        std::vector<std::string> cells;
+        for (int r = 0; r < list.GetItemCount(); ++r) {
+            cells.push_back(list.GetItemText(r, nColumn));
+        }
+        return cells;
+    }
+    CListCtrl& Fields() { return *View().m_fieldsPage.Item<CListCtrl>(IDC_FIELD_LIST); }
+    int DataRows() {
+        WaitListed(View().m_dataPage);
+        return View().m_dataPage.GetRowModel().GetRowCount();
+    }
+    // The window active and shown, so that its keys reach it as the user types them.
+    void Activate() {
+        Frame().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+    }
+    // The shown name of a type of the data source with the SQL type given.
+    std::string TypeOf(SQLSMALLINT nSQLType) {
+        const auto& types = View().m_db.m_aTypes;
+        const auto it = std::find_if(types.begin(), types.end(), [&](const CTypeInfo& type) {
+            return type.m_nDataType == nSQLType;
+        });
+        return it != types.end() ? it->m_strLocalTypeName : std::string();
+    }
+    // Runs Create table with the fields given (name, SQL type) and OK.
+    void CreateTable(const std::string& name,
+                     const std::vector<std::pair<std::string, SQLSMALLINT>>& fields) {
+        CModalScript script;
+        script.Then([&](QDialog& d) {
+            auto& dlg = dynamic_cast<CCreateTableDlg&>(d);
+            for (const auto& [field, nType] : fields) {
+                SetWindowText(dlg.GetDlgItem(IDC_FIELD_NAME), field);
+                EXPECT_TRUE(Choose(*dlg.Item<CComboBox>(IDC_FIELD_TYPE), TypeOf(nType)));
+                if (!GetWindowText(dlg.GetDlgItem(IDC_FIELD_SIZE)).empty() ||
+                    dlg.GetDlgItem(IDC_FIELD_SIZE)->isVisible()) {
+                    SetWindowText(dlg.GetDlgItem(IDC_FIELD_SIZE), "20");
+                }
+                dlg.Item<QPushButton>(IDC_ADD)->click();
+            }
+            SetWindowText(dlg.GetDlgItem(IDC_TABLE_NAME), name);
+            EXPECT_TRUE(CModalScript::Press(d, IDOK));
+            return IDOK;
+        });
+        View().Item<QPushButton>(IDC_CREATE_TABLE)->click();
+        EXPECT_EQ(script.Runs(), 1u);
+    }
+
+    std::string m_dsn;
+    std::unique_ptr<CKestrel> m_pKestrel;
+};
+
+class UserCommandsSQLite : public UserCommands {};
+
+// The entries recorded after nAfter.
+std::vector<std::shared_ptr<const CLogEntry>> LoggedAfter(std::uint64_t nAfter) {
+    return CStatementLog::Instance().EntriesAfter(nAfter);
+}
+
+// The position of the first entry from nFrom on whose text begins with
+// `start`; fails the test when there is none.
+std::size_t FindEntry(const std::vector<std::shared_ptr<const CLogEntry>>& entries,
+                      const std::string& start, std::size_t nFrom) {
+    for (std::size_t i = nFrom; i < entries.size(); ++i) {
+        if (entries[i]->strText.rfind(start, 0) == 0) {
+            return i;
+        }
+    }
+    ADD_FAILURE() << "nothing logged that begins with " << start;
+    return entries.size();
+}
+
+}  // namespace
+
+// Delete record and Create table, as the log tells them: every statement and
+// catalog call in the order sent, each with its result; a statement the data
+// source refuses with its message. The window shows the same and copies it;
+// nothing in the log holds the password typed at the login.
+TEST_P(UserCommands, TheStatementLogHoldsWhatWasSentInOrderWithNoPassword) {
+    Raw().Exec("CREATE TABLE items (id INTEGER PRIMARY KEY, name VARCHAR(20))");
+    Raw().Exec("INSERT INTO items VALUES (1, 'one')");
+    Raw().Exec("INSERT INTO items VALUES (2, 'two')");
+    const std::uint64_t nStart = CStatementLog::Instance().GetLastSeq();
+    Connect();
+    ASSERT_TRUE(ChooseTable("items"));
+    ASSERT_EQ(DataRows(), 2);
+    CScriptedMessages messages;
+
+    // Delete record of the second row.
+    std::uint64_t nBefore = CStatementLog::Instance().GetLastSeq();
+    View().m_dataPage.GetRowList().SetRowSelected(1, true);
+    messages.Answer(MsgResult::Yes);
+    View().m_dataPage.Item<QPushButton>(IDC_DELETE)->click();
+    ASSERT_EQ(DataRows(), 1);
+    {
+        const auto entries = LoggedAfter(nBefore);
+        const std::string items = ListedSql("items");
+        const std::size_t key = FindEntry(entries, "SQLPrimaryKeys(", 0);
+        const std::size_t count = FindEntry(entries, "select count(*) from " + items, key);
+        const std::size_t del = FindEntry(entries, "DELETE FROM " + items, count);
+        const std::size_t commit = FindEntry(entries, "SQLEndTran(SQL_COMMIT)", del);
+        const std::size_t list = FindEntry(entries, "SELECT * FROM " + items, commit);
+        ASSERT_LT(list, entries.size());
+        EXPECT_EQ(entries[key]->strResult, "1 row");
+        EXPECT_EQ(entries[count]->strText, "select count(*) from " + items + "  where id = ?");
+        EXPECT_EQ(entries[count]->strResult, "value read");
+        EXPECT_EQ(entries[del]->strResult, "1 row affected");
+        EXPECT_EQ(entries[commit]->strResult, "done");
+        EXPECT_EQ(entries[list]->strResult, "2 columns");
+        for (const auto& pEntry : entries) {
+            EXPECT_FALSE(pEntry->bFailed) << pEntry->strText << ": " << pEntry->strResult;
+            EXPECT_GE(pEntry->duration.count(), 0);
+        }
+    }
+
+    // Create table: the statement, the table list, and the new table chosen.
+    nBefore = CStatementLog::Instance().GetLastSeq();
+    CreateTable("NewItems", {{"code", SQL_INTEGER}});
+    {
+        const auto entries = LoggedAfter(nBefore);
+        const std::size_t create = FindEntry(entries, "CREATE TABLE NewItems( code ", 0);
+        const std::size_t tables = FindEntry(entries, "SQLTables(NULL, NULL, NULL, NULL)", create);
+        const std::size_t columns = FindEntry(entries, "SQLColumns(", tables);
+        ASSERT_LT(columns, entries.size());
+        EXPECT_FALSE(entries[create]->bFailed);
+        EXPECT_TRUE(entries[tables]->strResult.find(" tables") != std::string::npos)
+            << entries[tables]->strResult;
+        EXPECT_NE(entries[columns]->strText.find("ewItems'"), std::string::npos);
+    }
+
+    // A statement the data source refuses: logged with the driver's message.
+    nBefore = CStatementLog::Instance().GetLastSeq();
+    SetWindowText(View().m_dataPage.GetDlgItem(IDC_SELECT), "SELECT nothing_here FROM items");
+    View().m_dataPage.Item<QPushButton>(IDC_APPLY)->click();
+    WaitListed(View().m_dataPage);
+    {
+        const auto entries = LoggedAfter(nBefore);
+        const std::size_t refused = FindEntry(entries, "SELECT nothing_here FROM items", 0);
+        ASSERT_LT(refused, entries.size());
+        EXPECT_TRUE(entries[refused]->bFailed);
+        EXPECT_NE(entries[refused]->strResult.find("nothing_here"), std::string::npos)
+            << entries[refused]->strResult;
+    }
+
+    // View > Statement log: the same entries, newest last; Copy all.
+    Frame().GetCommandAction(ID_VIEW_STATEMENT_LOG)->trigger();
+    CStatementLogWnd* pLog = Frame().GetStatementLogWindow();
+    ASSERT_NE(pLog, nullptr);
+    EXPECT_TRUE(pLog->isVisible());
+    pLog->Refresh();
+    const CStatementLogModel& model = pLog->GetModel();
+    const auto all = CStatementLog::Instance().EntriesAfter(0);
+    ASSERT_EQ(model.rowCount(), static_cast<int>(all.size()));
+    EXPECT_EQ(model.GetEntry(model.rowCount() - 1).nSeq, all.back()->nSeq);
+    EXPECT_EQ(model.data(model.index(model.rowCount() - 1, CStatementLogModel::colStatement))
+                  .toString(),
+              ToQ(all.back()->strText));
+    pLog->OnCopyAll();
+    const std::string copied = FromQ(QApplication::clipboard()->text());
+    EXPECT_EQ(copied.rfind("Time\tDuration\tStatement\tResult\n", 0), 0u);
+    EXPECT_NE(copied.find("DELETE FROM "), std::string::npos);
+
+    // Never the password, in the log or what it copies.
+    const std::string password = Password();
+    for (const auto& pEntry : LoggedAfter(nStart)) {
+        for (const std::string* pText : {&pEntry->strText, &pEntry->strResult}) {
+            EXPECT_FALSE(!password.empty() && pText->find(password) != std::string::npos);
+            EXPECT_FALSE(StartsWithNoCase(*pText, "DRIVER=") || pText->find("PWD=") != std::string::npos ||
+                         pText->find("Pwd=") != std::string::npos)
+                << *pText;
+        }
+    }
+    EXPECT_TRUE(password.empty() || copied.find(password) == std::string::npos);
+}
+
+// The pages from the keyboard: Tab reaches the tabs; Ctrl+Tab, Ctrl+PgDown,
+// Ctrl+Shift+Tab and Ctrl+PgUp go round them; F5 lists the page again; the
+// Delete key in the rows deletes the highlighted row after the question.
+TEST_P(UserCommands, ThePagesFromTheKeyboard) {
+    Raw().Exec("CREATE TABLE items (id INTEGER PRIMARY KEY, name VARCHAR(20))");
+    Raw().Exec("INSERT INTO items VALUES (1, 'one')");
+    Connect();
+    ASSERT_TRUE(ChooseTable("items"));
+    Activate();
+    CTabCtrl& tabs = *View().m_tabs;
+
+    // Tab from Empty reaches the tab bar; the arrow keys change the page there.
+    QWidget* pEmpty = View().GetDlgItem(IDC_EMPTY_TABLE);
+    pEmpty->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), tabs.GetTabBar());
+    QTest::keyClick(tabs.GetTabBar(), Qt::Key_Right);
+    EXPECT_EQ(tabs.GetCurSel(), 1);
+    EXPECT_TRUE(View().m_indicesPage.isVisible());
+
+    // Ctrl+Tab and friends, wherever the focus is in the window.
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int nTab;
+    } keys[] = {
+        {Qt::Key_Tab, Qt::ControlModifier, 2},
+        {Qt::Key_PageDown, Qt::ControlModifier, 0},
+        {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 2},
+        {Qt::Key_PageUp, Qt::ControlModifier, 1},
+        {Qt::Key_PageUp, Qt::ControlModifier, 0},
+        {Qt::Key_PageDown, Qt::ControlModifier, 1},
+    };
+    View().m_fieldsPage.setFocus();
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.nTab);
+        QTest::keyClick(QApplication::focusWidget(), k.key, k.modifiers);
+        EXPECT_EQ(tabs.GetCurSel(), k.nTab);
+        CFormWindow* pages[] = {&View().m_fieldsPage, &View().m_indicesPage, &View().m_dataPage};
+        EXPECT_TRUE(pages[k.nTab]->isVisible());
+        EXPECT_EQ(View().m_currentPage, pages[k.nTab]);
+    }
+
+    // F5 on the Data page lists the rows again; on the Fields page, the fields.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown, Qt::ControlModifier);
+    ASSERT_EQ(tabs.GetCurSel(), 2);
+    EXPECT_EQ(QApplication::focusWidget(), &View().m_dataPage.GetRowList());
+    Raw().Exec("INSERT INTO items VALUES (2, 'two')");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+    EXPECT_EQ(DataRows(), 2);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown, Qt::ControlModifier);
+    ASSERT_EQ(tabs.GetCurSel(), 0);
+    Raw().Exec("ALTER TABLE items ADD note INTEGER");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+    EXPECT_EQ(Column(Fields(), 0), (std::vector<std::string>{"id", "name", "note"}));
+
+    // The Delete key in the rows: the question, then the row is gone.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp, Qt::ControlModifier);
+    ASSERT_EQ(tabs.GetCurSel(), 2);
+    ASSERT_EQ(DataRows(), 2);
+    CRowListView& rows = View().m_dataPage.GetRowList();
+    rows.setFocus();
+    rows.SetRowSelected(0, true);
+    CScriptedMessages messages;
+    messages.Answer(MsgResult::Yes);
+    QTest::keyClick(&rows, Qt::Key_Delete);
+    ASSERT_EQ(messages.Count(), 1u);
+    EXPECT_EQ(messages.Last().title, "Confirmation");
+    EXPECT_EQ(DataRows(), 1);
+    EXPECT_EQ(Raw().Query("SELECT id FROM items"), (Rows{{"2"}}));
+    // Without a highlighted row the key does nothing.
+    rows.clearSelection();
+    QTest::keyClick(&rows, Qt::Key_Delete);
+    EXPECT_EQ(messages.Count(), 1u);
+}
+
+// After Create table the list is read again and the new table chosen (as the
+// data source named it); after Delete table the list is read again. The
+// Fields page names date and time types as the data source does.
+TEST_P(UserCommands, TheTableListAfterCreateAndDeleteAndTheTypesNamed) {
+    Raw().Exec("CREATE TABLE old_one (id INTEGER)");
+    Connect();
+    ASSERT_EQ(Entries(Tables()), (std::vector<std::string>{"old_one"}));
+
+    CreateTable("NewItems", {{"code", SQL_INTEGER}, {"label", SQL_VARCHAR}});
+    ASSERT_EQ(Entries(Tables()).size(), 2u);
+    EXPECT_TRUE(EqualsNoCase(ChosenTable(), "NewItems")) << ChosenTable();
+    EXPECT_TRUE(View().m_tabs->isEnabled());
+    EXPECT_EQ(Column(Fields(), 0), (std::vector<std::string>{"code", "label"}));
+
+    CScriptedMessages messages;
+    messages.Answer(MsgResult::Yes);
+    View().Item<QPushButton>(IDC_DELETE)->click();
+    EXPECT_EQ(Entries(Tables()), (std::vector<std::string>{"old_one"}));
+    EXPECT_EQ(Tables().GetCurSel(), -1);
+
+    // Date and time columns: the data source's own type names, not "Unknown".
+    const std::string timestamp = GetEngine() == Engine::MariaDB ? "DATETIME" : "TIMESTAMP";
+    Raw().Exec("CREATE TABLE times (d DATE, t TIME, ts " + timestamp + ", n INTEGER)");
+    View().OnViewRefresh();  // no table chosen: F5 reads the table list again
+    ASSERT_TRUE(ChooseTable("times"));
+    const std::vector<std::string> types = Column(Fields(), 1);
+    ASSERT_EQ(types.size(), 4u);
+    EXPECT_TRUE(StartsWithNoCase(types[0], "date")) << types[0];
+    EXPECT_TRUE(StartsWithNoCase(types[1], "time")) << types[1];
+    EXPECT_TRUE(StartsWithNoCase(types[2], timestamp)) << types[2];
+    EXPECT_EQ(types[3], "INTEGER");
+    EXPECT_EQ(Column(Fields(), 2), (std::vector<std::string>(4, "N/A")));
+}
+
+// Print and Print preview of the Data tab: a table that takes three pages
+// prints three pages, each with the headings; the preview shows them.
+TEST_P(UserCommandsSQLite, PrintingTheDataTabGivesPagesWithHeadings) {
+    Raw().Exec("CREATE TABLE lines (id INTEGER PRIMARY KEY, text VARCHAR(40))");
+    std::string insert = "INSERT INTO lines VALUES ";
+    for (int i = 1; i <= 300; ++i) {
+        insert += (i > 1 ? ", (" : "(") + std::to_string(i) + ", 'line " + std::to_string(i) + "')";
+    }
+    Raw().Exec(insert);
+    Connect();
+    ASSERT_TRUE(ChooseTable("lines"));
+    View().m_tabs->SetCurSel(2);
+    emit View().m_tabs->selChange();
+    ASSERT_EQ(DataRows(), 300);
+
+    CTempFolder folder;
+    const QString pdf = ToQ(folder.File("lines.pdf"));
+    QPrinter& printer = *CKestrelApp::GetPrinter();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setResolution(96);
+
+    // As many rows as make two pages and a half.
+    CListPrinter probe(View().m_dataPage.GetRowList(), View().PrintHeader());
+    probe.Layout(printer);
+    const int nPerPage = probe.GetPageRows(0).second;
+    ASSERT_GT(nPerPage, 10);
+    ASSERT_LT(nPerPage * 2 + nPerPage / 2, 300);
+    Raw().Exec("DELETE FROM lines WHERE id > " + std::to_string(nPerPage * 2 + nPerPage / 2));
+    View().OnViewRefresh();
+    ASSERT_EQ(DataRows(), nPerPage * 2 + nPerPage / 2);
+
+    // File > Print to the PDF file: three pages.
+    {
+        CModalScript script;
+        script.Then([](QDialog& d) {
+            EXPECT_NE(qobject_cast<QPrintDialog*>(&d), nullptr);
+            return int(QDialog::Accepted);
+        });
+        Frame().GetCommandAction(ID_FILE_PRINT)->trigger();
+        EXPECT_EQ(script.Runs(), 1u);
+    }
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_EQ(QString::fromLatin1(bytes).count(QRegularExpression(QStringLiteral("/Type\\s*/Page(?!s)"))), 3)
+        << "pages in the PDF file";
+
+    // Each page drawn as the printer draws it: not blank, the headings on
+    // their band, the header with the data source and table.
+    CListPrinter pages(View().m_dataPage.GetRowList(), View().PrintHeader());
+    QImage image(printer.width(), printer.height(), QImage::Format_RGB32);
+    image.setDotsPerMeterX(qRound(96 / 0.0254));
+    image.setDotsPerMeterY(qRound(96 / 0.0254));
+    ASSERT_EQ(pages.Layout(image), 3);
+    EXPECT_TRUE(View().PrintHeader().strTitle.contains(ToQ(m_dsn)));
+    EXPECT_TRUE(View().PrintHeader().strTitle.contains(QStringLiteral("Table: lines")));
+    for (int p = 0; p < 3; ++p) {
+        SCOPED_TRACE(p);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        pages.PrintPage(painter, p);
+        painter.end();
+        int nDark = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                nDark += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(nDark, 1000) << "a blank page";
+        const int band = pages.GetHeadingTop() + pages.GetHeadingHeight() / 2;
+        EXPECT_EQ(qGray(image.pixel(2, pages.GetHeadingTop() + 2)), qGray(QColor(228, 228, 228).rgb()));
+        int nHeadingText = 0;
+        for (int x = 0; x < image.width() / 2; ++x) {
+            nHeadingText += qGray(image.pixel(x, band)) < 128 ? 1 : 0;
+        }
+        EXPECT_GT(nHeadingText, 2) << "the headings' text";
+    }
+
+    // Print preview: the same three pages.
+    {
+        CModalScript script;
+        int nPreviewPages = -1;
+        script.Then([&](QDialog& d) {
+            auto* pWidget = d.findChild<QPrintPreviewWidget*>();
+            EXPECT_NE(pWidget, nullptr);
+            if (pWidget != nullptr) {
+                pWidget->updatePreview();
+                nPreviewPages = pWidget->pageCount();
+            }
+            return int(QDialog::Rejected);
+        });
+        Frame().GetCommandAction(ID_FILE_PRINT_PREVIEW)->trigger();
+        EXPECT_EQ(nPreviewPages, 3);
+    }
+}
+
+KESTREL_INSTANTIATE_ENGINES(UserCommands);
+KESTREL_INSTANTIATE_SQLITE(UserCommandsSQLite);
