@@ -41,10 +41,13 @@ using namespace kestrel::test;
 
 namespace {
 
+// The window's actions bound to keys; a control's own keys (a list's Copy,
+// bound to the list alone) are the control's, not the window's.
 std::vector<QAction*> ActionsWithKeys(CMainFrame& frame, const QKeySequence& keys) {
     std::vector<QAction*> found;
     for (QAction* pAction : frame.findChildren<QAction*>()) {
-        if (pAction->shortcuts().contains(keys)) {
+        if (pAction->shortcuts().contains(keys) &&
+            pAction->shortcutContext() != Qt::WidgetShortcut) {
             found.push_back(pAction);
         }
     }
@@ -143,7 +146,8 @@ TEST(MainFrame, HasTheMenuToolbarAndStatusBarOfItsResources) {
 TEST(MainFrame, BindsOnlyTheKeysOfHandledCommands) {
     CKestrel kestrel({});
     CMainFrame& frame = kestrel.Frame();
-    for (const char* keys : {"Ctrl+N", "Ctrl+O", "Ctrl+S", "Ctrl+P"}) {
+    for (const char* keys : {"Ctrl+N", "Ctrl+O", "Ctrl+S", "Ctrl+P", "F5", "Ctrl+Tab",
+                             "Ctrl+PgDown", "Ctrl+Shift+Tab", "Ctrl+PgUp"}) {
         EXPECT_EQ(ActionsWithKeys(frame, QKeySequence(QLatin1String(keys))).size(), 1U) << keys;
     }
     // Left to the control with the focus.

@@ -29,6 +29,7 @@
 #include "app/CKestrelApp.h"
 #include "app/CKestrelView.h"
 #include "app/CMainFrame.h"
+#include "app/CStatementLogWnd.h"
 #include "framework/ui/CApplication.h"
 #include "framework/ui/CComboBox.h"
 #include "framework/ui/CDialog.h"

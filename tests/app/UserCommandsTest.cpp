@@ -214,7 +214,8 @@ TEST_P(UserCommands, TheStatementLogHoldsWhatWasSentInOrderWithNoPassword) {
         EXPECT_FALSE(entries[create]->bFailed);
         EXPECT_TRUE(entries[tables]->strResult.find(" tables") != std::string::npos)
             << entries[tables]->strResult;
-        EXPECT_NE(entries[columns]->strText.find("ewItems'"), std::string::npos);
+        QString text = ToQ(entries[columns]->strText);
+        EXPECT_TRUE(text.contains(QStringLiteral("'NewItems'"), Qt::CaseInsensitive)) << FromQ(text);
     }
 
     // A statement the data source refuses: logged with the driver's message.
@@ -295,7 +296,7 @@ TEST_P(UserCommands, ThePagesFromTheKeyboard) {
         {Qt::Key_PageUp, Qt::ControlModifier, 0},
         {Qt::Key_PageDown, Qt::ControlModifier, 1},
     };
-    View().m_fieldsPage.setFocus();
+    View().m_indicesPage.Item<CListCtrl>(IDC_INDEX_LIST)->setFocus();
     for (const auto& k : keys) {
         SCOPED_TRACE(k.nTab);
         QTest::keyClick(QApplication::focusWidget(), k.key, k.modifiers);
