@@ -64,13 +64,6 @@ void RunUntil(F condition) {
     loop.exec();
 }
 
-// The tables as the view lists them (only their identities are needed here).
-struct CNoList : IListTarget {
-    Kind GetKind() const override { return Kind::ListBox; }
-    void ResetContent() override {}
-    void AddString(const std::string&) override {}
-};
-
 // The Data page's road: the user chooses the table (the view opens it, the
 // page lists it). Reports the seconds to the first rows shown; returns the
 // bytes of text listed. With `then`, that table is listed next (through the
@@ -84,7 +77,7 @@ long long DataPageListing(const std::string& connect, const std::string& table,
     CApplication app(argc, argv);
     CMODBC db;
     db.OpenEx(connect.c_str(), CDatabase::noOdbcDialog);
-    CNoList list;
+    CNullListTarget list;  // the tables' identities are what is wanted
     db.FillTableList(list);
     const CTableName* pTable = db.FindListedTable(table);
     if (pTable == nullptr) {
