@@ -7,10 +7,14 @@
 #include <QPixmap>
 #include <QPrinter>
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "app/CAboutDlg.h"
 #include "app/CCommandLine.h"
+#include "data/CListing.h"
+#include "framework/odbc/CDatabase.h"
+#include "framework/odbc/DriverWork.h"
 #include "app/CKestrelDoc.h"
 #include "app/CKestrelView.h"
 #include "app/CMainFrame.h"
@@ -68,9 +72,23 @@ QPrinter* CKestrelApp::GetPrinter() {
     return g_pApp->m_pPrinter.get();
 }
 
+void CKestrelApp::ApplyLimits() {
+    // Connection/LoginTimeoutSeconds: how long a connection attempt may take.
+    CDatabase::SetLoginTimeout(static_cast<unsigned long>(
+        std::max(CAppSettings::GetProfileInt("Connection", "LoginTimeoutSeconds", 15), 1)));
+    // Connection/QueryTimeoutSeconds: how long a statement may run (0: no limit).
+    SetQueryTimeout(static_cast<unsigned long>(
+        std::max(CAppSettings::GetProfileInt("Connection", "QueryTimeoutSeconds", 0), 0)));
+    // Data/MemoryBudgetMB: what one listing's rows may take (0: a quarter of the memory).
+    CListing::SetMemoryBudget(
+        static_cast<std::uint64_t>(std::max(CAppSettings::GetProfileInt("Data", "MemoryBudgetMB", 0), 0))
+        << 20);
+}
+
 bool CKestrelApp::InitInstance(const QStringList& arguments) {
     // The settings live under Larkspur/Kestrel (CApplication names them).
     LoadStdProfileSettings(kRecentFileCount);
+    ApplyLimits();
     QApplication::setWindowIcon(SvgIcon(GetIconImage(IDR_MAINFRAME)));
     // The desktop finds the menu entry (and its icon) of the window by this name.
     QGuiApplication::setDesktopFileName(QString::fromLatin1(kAppId));

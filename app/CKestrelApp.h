@@ -53,6 +53,8 @@ public:
     // window is up, else those of last time. False when start-up failed (or
     // the command line asks for no window) and the application should end.
     virtual bool InitInstance(const QStringList& arguments);
+    // The time limits and the listing's memory budget from the settings.
+    static void ApplyLimits();
     // Writes the recent-file list and the settings back. Returns the exit code.
     virtual int ExitInstance();
 

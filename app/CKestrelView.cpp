@@ -323,6 +323,7 @@ void CKestrelView::OnEmptyTable() {
     m_db.CloseTable();
     m_db.EmptyTable(*name);
     m_db.OpenTable(*name);
+    m_db.EndTableReading();
     m_dataPage.Clear();
 }
 

@@ -74,6 +74,8 @@ struct Connection {
     }
 };
 
+double g_extra = -1;
+
 // Runs `phase` once in a child process.
 PhaseResult RunPhase(const std::function<long long()>& phase) {
     int pipeFd[2];
@@ -91,11 +93,13 @@ PhaseResult RunPhase(const std::function<long long()>& phase) {
             std::fprintf(stderr, "phase failed: %s\n", e.what());
         }
         (void)!::write(pipeFd[1], &bytes, sizeof bytes);
+        (void)!::write(pipeFd[1], &g_extra, sizeof g_extra);
         ::_exit(bytes < 0 ? 1 : 0);
     }
     ::close(pipeFd[1]);
     PhaseResult result;
     (void)!::read(pipeFd[0], &result.bytes, sizeof result.bytes);
+    (void)!::read(pipeFd[0], &result.extra, sizeof result.extra);
     ::close(pipeFd[0]);
     int status = 0;
     struct rusage usage {};
@@ -110,6 +114,22 @@ PhaseResult RunPhase(const std::function<long long()>& phase) {
 }
 
 }  // namespace
+
+void ReportExtra(double value) {
+    g_extra = value;
+}
+
+long ResidentKb() {
+    long pages = 0;
+    long resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) {
+            resident = 0;
+        }
+        std::fclose(f);
+    }
+    return resident * (::sysconf(_SC_PAGE_SIZE) / 1024);
+}
 
 Options ParseOptions(int argc, char** argv) {
     Options options;
@@ -156,32 +176,32 @@ std::vector<Source> Sources(const std::string& dir, const std::vector<std::strin
     return sources;
 }
 
-void GenerateTable(const Source& source, long rows) {
+void GenerateTable(const Source& source, long rows, const std::string& table) {
     Connection c(source.connect);
-    if (c.Count("bench_rows") == rows) {
+    if (c.Count(table) == rows) {
         return;
     }
     try {
-        c.Exec("DROP TABLE bench_rows");
+        c.Exec("DROP TABLE " + table);
     } catch (const std::exception&) {
     }
     c.Exec(
-        "CREATE TABLE bench_rows (id INTEGER, name VARCHAR(30), city VARCHAR(20), qty INTEGER, "
+        "CREATE TABLE " + table + " (id INTEGER, name VARCHAR(30), city VARCHAR(20), qty INTEGER, "
         "price DOUBLE PRECISION, note VARCHAR(60))");
     const std::string n = std::to_string(rows);
     if (source.name == "PostgreSQL") {
         c.Exec(
-            "INSERT INTO bench_rows SELECT g, 'name ' || g, 'city ' || (g % 1000), g % 97, "
+            "INSERT INTO " + table + " SELECT g, 'name ' || g, 'city ' || (g % 1000), g % 97, "
             "g * 0.25, 'a note of some length for row ' || g FROM generate_series(1, " +
             n + ") g");
     } else if (source.name == "SQLite") {
         c.Exec("WITH RECURSIVE g(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM g WHERE x < " + n +
-               ") INSERT INTO bench_rows SELECT x, 'name ' || x, 'city ' || (x % 1000), x % 97, "
+               ") INSERT INTO " + table + " SELECT x, 'name ' || x, 'city ' || (x % 1000), x % 97, "
                "x * 0.25, 'a note of some length for row ' || x FROM g");
     } else {
         c.Exec("SET SESSION max_recursive_iterations = " + std::to_string(rows + 1));
         c.Exec(
-            "INSERT INTO bench_rows WITH RECURSIVE g(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM g "
+            "INSERT INTO " + table + " WITH RECURSIVE g(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM g "
             "WHERE x < " +
             n +
             ") SELECT x, CONCAT('name ', x), CONCAT('city ', x % 1000), x % 97, "
@@ -248,6 +268,7 @@ std::vector<PhaseResult> RunRounds(const std::vector<Phase>& phases, int rounds)
             if (round == 0 || run.seconds < best[i].seconds) {
                 best[i].seconds = run.seconds;
                 best[i].bytes = run.bytes;
+                best[i].extra = run.extra;
             }
             best[i].peakKb = std::max(best[i].peakKb, run.peakKb);
         }

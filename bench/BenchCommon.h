@@ -28,9 +28,9 @@ struct Source {
 // MariaDB from KESTREL_TEST_PG / KESTREL_TEST_MARIADB when set.
 std::vector<Source> Sources(const std::string& dir, const std::vector<std::string>& wanted);
 
-// Makes the table `bench_rows` with `rows` rows of six columns (integer, two
-// varchars, integer, double, varchar(60)) unless it holds that many already.
-void GenerateTable(const Source& source, long rows);
+// Makes a table with `rows` rows of six columns (integer, two varchars,
+// integer, double, varchar(60)) unless it holds that many already.
+void GenerateTable(const Source& source, long rows, const std::string& table = "bench_rows");
 
 // Reads every cell of `sql` through bound character buffers, the plainest fast
 // ODBC loop. rowArraySize > 1 fetches blocks of rows. Returns the bytes read.
@@ -45,7 +45,15 @@ struct PhaseResult {
     double seconds = 0;
     long peakKb = 0;      // the child's peak resident memory
     long long bytes = 0;  // what the phase read
+    double extra = -1;    // a figure of the phase's own (ReportExtra), from its fastest run
 };
+
+// Inside a phase: a figure of its own to hand back (time to the first rows,
+// resident memory at the end, ...).
+void ReportExtra(double value);
+
+// The resident memory of this process now, in KB.
+long ResidentKb();
 
 // Runs the phases in turns, `rounds` times, each run in a child process of its
 // own: a burst of other work on the machine does not fall on one phase alone.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include <malloc.h>
 #include <sys/mman.h>
 
 namespace kestrel {
@@ -15,6 +16,8 @@ constexpr std::size_t kHugePage = std::size_t{2} << 20;
 constexpr std::size_t kFirstBlockBytes = std::size_t{64} << 10;
 constexpr std::size_t kBlockBytes = std::size_t{4} << 20;  // a larger row gets a block of its own
 constexpr std::size_t kIndexPageRows = std::size_t{1} << 16;
+// After this much is let go, the heap gives back what it keeps (the index pages).
+constexpr std::uint64_t kTrimBytes = std::uint64_t{64} << 20;
 
 // Writes n as a variable-length number (7 bits a byte, low bits first); returns the bytes written.
 std::size_t WriteLength(char* out, std::size_t n) {
@@ -42,30 +45,53 @@ std::size_t ReadLength(const char*& p) {
     }
 }
 
-// Large blocks are aligned to huge pages and marked for them: a million rows then
-// cost a few hundred page faults instead of tens of thousands. nSize may grow.
-char* AllocateBlock(std::size_t& nSize) {
-    const bool bHuge = nSize >= kHugePage;
-    if (bHuge) {
-        nSize = (nSize + kHugePage - 1) / kHugePage * kHugePage;
+// Large blocks are mapped on their own, aligned to huge pages and marked for
+// them: a million rows then cost a few hundred page faults instead of tens of
+// thousands, and a freed block's memory goes straight back to the system
+// (from the heap it would stay with the process). nSize may grow; nMapped
+// tells how the block goes.
+char* AllocateBlock(std::size_t& nSize, std::size_t& nMapped) {
+    if (nSize < kHugePage) {
+        nMapped = 0;
+        auto* p = static_cast<char*>(std::malloc(nSize));
+        if (p == nullptr) {
+            throw std::bad_alloc();
+        }
+        return p;
     }
-    auto* p = static_cast<char*>(bHuge ? std::aligned_alloc(kHugePage, nSize) : std::malloc(nSize));
-    if (p == nullptr) {
+    nSize = (nSize + kHugePage - 1) / kHugePage * kHugePage;
+    // Room to cut an aligned block out of, and the rest given back.
+    const std::size_t nWide = nSize + kHugePage;
+    void* pWide = ::mmap(nullptr, nWide, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pWide == MAP_FAILED) {
         throw std::bad_alloc();
     }
-    if (bHuge) {
-        ::madvise(p, nSize, MADV_HUGEPAGE);
+    auto* base = static_cast<char*>(pWide);
+    const auto address = reinterpret_cast<std::uintptr_t>(base);
+    char* p = base + ((kHugePage - address % kHugePage) % kHugePage);
+    if (p > base) {
+        ::munmap(base, static_cast<std::size_t>(p - base));
     }
+    if (char* end = p + nSize; end < base + nWide) {
+        ::munmap(end, static_cast<std::size_t>(base + nWide - end));
+    }
+    ::madvise(p, nSize, MADV_HUGEPAGE);
+    nMapped = nSize;
     return p;
 }
 
 }  // namespace
 
 void CRowStore::CFreeBlock::operator()(char* p) const noexcept {
-    std::free(p);
+    if (nMapped > 0) {
+        ::munmap(p, nMapped);
+    } else {
+        std::free(p);
+    }
 }
 
 void CRowStore::Clear() {
+    const bool bLarge = GetMemoryBytes() > kTrimBytes;
     std::vector<CBlock>().swap(m_blocks);
     std::vector<std::unique_ptr<std::uint64_t[]>>().swap(m_index);
     m_nRows = 0;
@@ -74,6 +100,9 @@ void CRowStore::Clear() {
     m_pNext = nullptr;
     m_pEnd = nullptr;
     m_nTextBytes = 0;
+    if (bLarge) {
+        ::malloc_trim(0);
+    }
 }
 
 void CRowStore::SetColumnCount(int nColumns) {
@@ -89,7 +118,9 @@ void CRowStore::Grow(std::size_t nBytes) {
     CBlock block;
     // The first block is small, so small tables stay small; later ones are large.
     block.nSize = std::max(begun + nBytes, m_blocks.empty() ? kFirstBlockBytes : kBlockBytes);
-    block.pData.reset(AllocateBlock(block.nSize));
+    std::size_t nMapped = 0;
+    char* p = AllocateBlock(block.nSize, nMapped);
+    block.pData = std::unique_ptr<char[], CFreeBlock>(p, CFreeBlock(nMapped));
     if (begun > 0) {
         std::memcpy(block.pData.get(), m_blocks.back().pData.get() + m_nRowStart, begun);
     }

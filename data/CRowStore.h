@@ -75,9 +75,14 @@ public:
 
 private:
     // Blocks are large and page-aligned: the system may back them with huge
-    // pages, so filling a million rows takes few page faults.
+    // pages, so filling a million rows takes few page faults. Large ones are
+    // mapped on their own, so that their memory goes back to the system the
+    // moment the rows go (nMapped: their size; 0 for a small block of the heap).
     struct CFreeBlock {
+        CFreeBlock() noexcept : nMapped(0) {}
+        explicit CFreeBlock(std::size_t n) noexcept : nMapped(n) {}
         void operator()(char* p) const noexcept;
+        std::size_t nMapped;
     };
     struct CBlock {
         std::unique_ptr<char[], CFreeBlock> pData;

@@ -672,6 +672,13 @@ void CMODBC::CloseTable() noexcept {
     m_pRecordset.reset();
 }
 
+void CMODBC::EndTableReading() {
+    if (m_pRecordset && m_pRecordset->IsOpen()) {
+        RunDriverWork("Closing " + m_strTable,
+                      [pRecordset = m_pRecordset] { pRecordset->CloseCursor(); });
+    }
+}
+
 int CMODBC::GetFieldCount() {
     if (!m_pRecordset) {
         throw CMODBCException(CMODBCException::kTableNotOpen);
@@ -877,6 +884,7 @@ void CMODBC::EmptyTable(const CTableName& table) {
     RunStatement("Emptying " + table.GetShown(), FormatText("DELETE FROM %s", {TableForSql(table)}));
     if (bReopen) {
         OpenTable(reopen);
+        EndTableReading();
     }
 }
 

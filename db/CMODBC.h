@@ -55,6 +55,10 @@ public:
     // rows stay. Any other text is a typed table name.
     void OpenTable(const std::string& strTable);
     void CloseTable() noexcept;
+    // The open table's rows will not be read (it was opened again for its
+    // columns and index rows): its cursor is closed, so the connection holds no
+    // transaction open for it (psqlODBC reads through a cursor in one).
+    void EndTableReading();
     // The chosen table: what the structure commands act on.
     const CTableName& GetTable() const { return m_table; }
     // True when the open recordset is the chosen table itself (not a statement).

@@ -158,6 +158,7 @@ void CCreateIndexDlg::OnOK() {
             m_pDB->CloseTable();
             m_pDB->ExecuteSQL(m_strSQL);
             m_pDB->OpenTable(table);
+            m_pDB->EndTableReading();
         })) {
         return;
     }

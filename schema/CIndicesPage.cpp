@@ -81,6 +81,7 @@ void CIndicesPage::OnDelete() {
     m_pDB->CloseTable();
     m_pDB->DropIndex(index);
     m_pDB->OpenTable(table);
+    m_pDB->EndTableReading();
     Refresh(m_pDB);
 }
 

@@ -175,10 +175,14 @@ void CDriverWorker::Loop(const std::shared_ptr<CShared>& shared) {
 
 namespace {
 
+struct CStatementEntry {
+    void* hdbc = nullptr;     // its connection
+    bool bExecuting = false;  // inside a call that may wait
+};
+
 struct CRegistry {
     std::mutex mutex;
-    std::unordered_map<void*, void*> statements;  // statement -> its connection
-    std::unordered_map<void*, void*> executing;   // statement -> its connection, inside a call
+    std::unordered_map<void*, CStatementEntry> statements;
 };
 
 CRegistry& Registry() {
@@ -197,7 +201,7 @@ void RegisterStatement(void* hdbc, void* hstmt) {
     }
     CRegistry& registry = Registry();
     const std::lock_guard lock(registry.mutex);
-    registry.statements[hstmt] = hdbc;
+    registry.statements[hstmt] = CStatementEntry{hdbc, false};
 }
 
 void FreeStatement(void* hstmt) {
@@ -205,7 +209,6 @@ void FreeStatement(void* hstmt) {
     {
         const std::lock_guard lock(registry.mutex);
         registry.statements.erase(hstmt);
-        registry.executing.erase(hstmt);
     }
     SQLFreeHandle(SQL_HANDLE_STMT, hstmt);
 }
@@ -213,8 +216,8 @@ void FreeStatement(void* hstmt) {
 void CancelStatements(void* hdbc) {
     CRegistry& registry = Registry();
     const std::lock_guard lock(registry.mutex);
-    for (const auto& [hstmt, hOwner] : registry.executing) {
-        if (hOwner == hdbc) {
+    for (const auto& [hstmt, entry] : registry.statements) {
+        if (entry.hdbc == hdbc && entry.bExecuting) {
             SQLCancel(hstmt);
         }
     }
@@ -225,14 +228,17 @@ CCancelScope::CCancelScope(void* hstmt) : m_hstmt(hstmt) {
     const std::lock_guard lock(registry.mutex);
     const auto it = registry.statements.find(hstmt);
     if (it != registry.statements.end()) {
-        registry.executing[hstmt] = it->second;
+        it->second.bExecuting = true;
     }
 }
 
 CCancelScope::~CCancelScope() {
     CRegistry& registry = Registry();
     const std::lock_guard lock(registry.mutex);
-    registry.executing.erase(m_hstmt);
+    const auto it = registry.statements.find(m_hstmt);
+    if (it != registry.statements.end()) {
+        it->second.bExecuting = false;
+    }
 }
 
 bool IsKnownStatement(void* hstmt) {

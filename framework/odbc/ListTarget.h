@@ -23,4 +23,13 @@ public:
     }
 };
 
+// A list box that keeps nothing: for callers that want only the listing's
+// side (the database object's identities of the tables it lists).
+class CNullListTarget final : public IListTarget {
+public:
+    Kind GetKind() const override { return Kind::ListBox; }
+    void ResetContent() override {}
+    void AddString(const std::string&) override {}
+};
+
 }  // namespace kestrel

@@ -19,6 +19,7 @@
 #include "framework/ui/CScriptedMessages.h"
 #include "framework/ui/WindowText.h"
 #include "resources/ResourceIds.h"
+#include "tests/common/ConnectedTest.h"
 #include "tests/common/FaultInjection.h"
 #include "tests/common/ListedTable.h"
 #include "tests/common/StallingProxy.h"
@@ -64,16 +65,8 @@ struct CTicks {
     int n = 0;
 };
 
-class DriverWait : public EngineTest {
+class DriverWait : public ConnectedTest<CMODBC> {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        ASSERT_TRUE(m_db.OpenEx(Db().ConnectString().c_str(), CDatabase::noOdbcDialog));
-    }
-    void TearDown() override {
-        m_db.Close();
-        EngineTest::TearDown();
-    }
     // A statement that waits: on a server a sleep, on SQLite a write lock that
     // another connection holds.
     std::string WaitingStatement() {
@@ -97,12 +90,26 @@ protected:
         }
     }
 
-    CMODBC m_db;
     bool m_bLocked = false;
 };
 
-// What needs a server between Kestrel and the data: the relay that stalls.
-class DriverWaitServers : public EngineTest {};
+// What needs a server between Kestrel and the data: the relay that stalls,
+// and a connection through it.
+class DriverWaitServers : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        const std::string& connect = Db().ConnectString();
+        m_pProxy = std::make_unique<CStallingProxy>(*ConnectValue(connect, "Server"),
+                                                    std::stoi(*ConnectValue(connect, "Port")));
+    }
+    void Connect(CDatabase& db) {
+        ASSERT_TRUE(db.OpenEx(m_pProxy->Through(Db().ConnectString()).c_str(),
+                              CDatabase::noOdbcDialog));
+    }
+
+    std::unique_ptr<CStallingProxy> m_pProxy;
+};
 
 }  // namespace
 
@@ -194,31 +201,27 @@ TEST_P(DriverWaitServers, QueryTimeoutEndsAStatementThatTakesTooLong) {
 // control back within about a second although the data source answers
 // nothing; once it answers again, the next command works.
 TEST_P(DriverWaitServers, ADataSourceThatStopsAnsweringGivesControlBack) {
-    const std::string connect = Db().ConnectString();
-    CStallingProxy proxy(*ConnectValue(connect, "Server"), std::stoi(*ConnectValue(connect, "Port")));
     CMODBC db;
-    ASSERT_TRUE(db.OpenEx(proxy.Through(connect).c_str(), CDatabase::noOdbcDialog));
+    Connect(db);
     db.ExecuteSQL("CREATE TABLE t (id INTEGER)");
     db.ExecuteSQL("INSERT INTO t VALUES (1), (2)");
 
-    proxy.Stall();
+    m_pProxy->Stall();
     const ScopedWaitPolicy policy(CancelSoon(1000ms));
     QElapsedTimer elapsed;
     elapsed.start();
     EXPECT_THROW(db.ExecuteSQL("DELETE FROM t WHERE id = 1"), CAbandonedException);
     EXPECT_LT(elapsed.elapsed(), 4000);
 
-    proxy.Resume();
+    m_pProxy->Resume();
     EXPECT_EQ(db.QueryValue("SELECT count(*) FROM t").value_or(""), "1");
 }
 
 // The same during a listing: Stop gives the page back at once, and after the
 // data source answers again another table lists.
 TEST_P(DriverWaitServers, AListingOfADataSourceThatStopsAnsweringStops) {
-    const std::string connect = Db().ConnectString();
-    CStallingProxy proxy(*ConnectValue(connect, "Server"), std::stoi(*ConnectValue(connect, "Port")));
     CMODBC db;
-    ASSERT_TRUE(db.OpenEx(proxy.Through(connect).c_str(), CDatabase::noOdbcDialog));
+    Connect(db);
     db.ExecuteSQL("CREATE TABLE n (i INTEGER)");
     std::string insert = "INSERT INTO n VALUES (1)";
     for (int i = 2; i <= 300; ++i) {
@@ -241,7 +244,7 @@ TEST_P(DriverWaitServers, AListingOfADataSourceThatStopsAnsweringStops) {
         page.OnApply();
         ASSERT_TRUE(WaitUntil([&] { return page.GetRowModel().GetRowCount() > 0; }));
     }
-    proxy.Stall();
+    m_pProxy->Stall();
     QElapsedTimer elapsed;
     elapsed.start();
     page.OnStopListing();
@@ -249,7 +252,7 @@ TEST_P(DriverWaitServers, AListingOfADataSourceThatStopsAnsweringStops) {
     const int nRows = page.GetRowModel().GetRowCount();
     EXPECT_GT(nRows, 0);
 
-    proxy.Resume();
+    m_pProxy->Resume();
     WaitListed(page);
     EXPECT_TRUE(page.WasListingStopped());
     db.OpenTable(small);
@@ -262,9 +265,7 @@ TEST_P(DriverWaitServers, AListingOfADataSourceThatStopsAnsweringStops) {
 // after the login timeout (MariaDB's driver ignores the standard one and gets
 // its own), not after a minute or more.
 TEST_P(DriverWaitServers, ConnectingToAServerThatDoesNotAnswerEndsInTime) {
-    const std::string connect = Db().ConnectString();
-    CStallingProxy proxy(*ConnectValue(connect, "Server"), std::stoi(*ConnectValue(connect, "Port")));
-    proxy.Stall();
+    m_pProxy->Stall();
     CDatabase::SetLoginTimeout(2);
     CQtDriverWait::CPolicy policy;
     policy.delay = 10s;  // no Cancel: the timeout alone ends it
@@ -272,7 +273,8 @@ TEST_P(DriverWaitServers, ConnectingToAServerThatDoesNotAnswerEndsInTime) {
     QElapsedTimer elapsed;
     elapsed.start();
     CDatabase db;
-    EXPECT_THROW(db.OpenEx(proxy.Through(connect).c_str(), CDatabase::noOdbcDialog), CDBException);
+    EXPECT_THROW(db.OpenEx(m_pProxy->Through(Db().ConnectString()).c_str(), CDatabase::noOdbcDialog),
+                 CDBException);
     CDatabase::SetLoginTimeout(15);
     EXPECT_LT(elapsed.elapsed(), 8000);
     EXPECT_FALSE(db.IsOpen());

@@ -40,11 +40,7 @@ int main(int argc, char** argv) {
     page.Create(nullptr);
     MoveWindow(&page, QRect(0, 0, 640, 330));
     // The tables as the view lists them (only their identities are needed here).
-    struct : IListTarget {
-        Kind GetKind() const override { return Kind::ListBox; }
-        void ResetContent() override {}
-        void AddString(const std::string&) override {}
-    } list;
+    CNullListTarget list;
     db.FillTableList(list);
     const CTableName listed = *db.FindListedTable(table);
     db.OpenTable(listed);

@@ -465,6 +465,28 @@ TEST_P(CMODBCServerTest, ALostConnectionIsSaidWhenTablesAreListed) {
     EXPECT_FALSE(sink.m_messages[0].text.empty());
 }
 
+// psqlODBC reads a result through a cursor inside a transaction: a table
+// opened again only for its columns and index rows holds none once its
+// reading is ended (a transaction left open would hold the table's locks).
+TEST(CMODBCCursors, ATableOpenedForItsStructureHoldsNoTransaction) {
+    TestDatabase pg(Engine::PostgreSQL);
+    pg.Raw().Exec("CREATE TABLE t (id INTEGER)");
+    pg.Raw().Exec("INSERT INTO t SELECT generate_series(1, 100000)");
+    CMODBC db;
+    ASSERT_TRUE(db.OpenEx(pg.ConnectString().c_str(), CDatabase::noOdbcDialog));
+    const std::string pid = db.QueryValue("SELECT pg_backend_pid()").value_or("");
+    const auto state = [&] {
+        return pg.Raw().Scalar("SELECT state FROM pg_stat_activity WHERE pid = " + pid).value_or("");
+    };
+    db.OpenTable(ListedTable(db, "t"));
+    EXPECT_EQ(state(), "idle in transaction");  // the open table's cursor
+    db.EndTableReading();
+    EXPECT_EQ(state(), "idle");
+    ASSERT_TRUE(db.m_pRecordset);
+    EXPECT_TRUE(db.m_pRecordset->IsOpen());
+    EXPECT_EQ(db.GetFieldCount(), 1);
+}
+
 KESTREL_INSTANTIATE_ENGINES(CMODBCTest);
 INSTANTIATE_TEST_SUITE_P(Servers, CMODBCServerTest,
                          ::testing::Values(Engine::PostgreSQL, Engine::MariaDB), EngineParamName());

@@ -57,11 +57,7 @@ int main(int argc, char** argv) {
     MoveWindow(&fields, QRect(r.left() + 2, r.bottom() + 2, 539, 242));
     MoveWindow(&indices, QRect(r.left() + 2, r.bottom() + 2, 539, 242));
     // The tables as the view lists them (only their identities are needed here).
-    struct : IListTarget {
-        Kind GetKind() const override { return Kind::ListBox; }
-        void ResetContent() override {}
-        void AddString(const std::string&) override {}
-    } list;
+    CNullListTarget list;
     db.FillTableList(list);
     fields.Refresh(&db, *db.FindListedTable("customers"));
     indices.Refresh(&db);
