@@ -7,6 +7,7 @@
 
 #include "app/CKestrelView.h"
 #include "app/CMainFrame.h"
+#include "framework/odbc/ConnectString.h"
 #include "framework/ui/CComboBox.h"
 #include "framework/ui/QtText.h"
 #include "resources/ResourceIds.h"
@@ -28,6 +29,13 @@ CSqliteSource::CSqliteSource(const std::string& base, const std::vector<std::str
 PrivateOdbcIni::Source CSqliteSource::Describe() const {
     // A short busy timeout: a test that locks the file wants the failure at once.
     return {name, "SQLite3", {{"Database", db.Name()}, {"Timeout", "200"}}};
+}
+
+PrivateOdbcIni::Source EngineSource(const std::string& dsn, TestDatabase& db, bool bLogin) {
+    const std::string driver = db.GetEngine() == Engine::SQLite
+                                   ? "SQLite3"
+                                   : *ConnectValue(db.ConnectString(), "Driver");
+    return {dsn, driver, SourceKeys(db, bLogin)};
 }
 
 CKestrel::CKestrel(const std::vector<PrivateOdbcIni::Source>& sources,

@@ -35,6 +35,9 @@ struct CSqliteSource {
     TestDatabase db{Engine::SQLite};
 };
 
+// A user data source named dsn over an engine's fresh database (SourceKeys).
+PrivateOdbcIni::Source EngineSource(const std::string& dsn, TestDatabase& db, bool bLogin);
+
 // Kestrel started with the given user data sources and command line.
 class CKestrel {
 public:

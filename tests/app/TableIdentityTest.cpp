@@ -11,7 +11,6 @@
 
 #include "app/CKestrelView.h"
 #include "data/CRecordDlg.h"
-#include "framework/odbc/ConnectString.h"
 #include "framework/ui/CComboBox.h"
 #include "framework/ui/CListBox.h"
 #include "framework/ui/CListCtrl.h"
@@ -35,10 +34,8 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         m_dsn = UniqueSourceName(std::string("Identity ") + EngineName(GetEngine()));
-        const std::string driver =
-            GetEngine() == Engine::SQLite ? "SQLite3" : *ConnectValue(Db().ConnectString(), "Driver");
         m_pKestrel = std::make_unique<CKestrel>(
-            std::vector<PrivateOdbcIni::Source>{{m_dsn, driver, SourceKeys(Db(), true)}});
+            std::vector<PrivateOdbcIni::Source>{EngineSource(m_dsn, Db(), true)});
     }
     void TearDown() override {
         m_pKestrel.reset();

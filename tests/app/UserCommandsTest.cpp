@@ -52,13 +52,10 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         m_dsn = UniqueSourceName(std::string("Commands ") + EngineName(GetEngine()));
-        const std::string driver = GetEngine() == Engine::SQLite
-                                       ? "SQLite3"
-                                       : *ConnectValue(Db().ConnectString(), "Driver");
         // The server's data sources store the user but not the password: it is
         // typed at the login prompt.
         m_pKestrel = std::make_unique<CKestrel>(
-            std::vector<PrivateOdbcIni::Source>{{m_dsn, driver, SourceKeys(Db(), false)}});
+            std::vector<PrivateOdbcIni::Source>{EngineSource(m_dsn, Db(), false)});
     }
     void TearDown() override {
         m_pKestrel.reset();
