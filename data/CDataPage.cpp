@@ -40,6 +40,8 @@ namespace {
 
 // The rows whose texts the column widths fit.
 constexpr int kFitRows = 100;
+// Past this many rows, the view's row header that kept them is let go with them.
+constexpr int kRowsForFreshSections = 65536;
 // Rows written between two progress updates of an export.
 constexpr int kExportStep = 512;
 
@@ -188,7 +190,7 @@ void CDataPage::Refresh(CMODBC* pDB, const CTableName* pTable) {
         ForgetSort();
     }
 
-    m_model.Reset();
+    ForgetRows(true);
     m_aListedColumns.clear();
     ListEmptied();
     ShowSortIndicator();
@@ -352,10 +354,22 @@ std::string CDataPage::GetListingNote() const {
 
 void CDataPage::Clear() {
     DropListing();
-    m_model.DeleteAllRows();
+    ForgetRows(false);
     m_strSelect.clear();
     SetWindowText(GetDlgItem(IDC_SELECT), m_strSelect);
     ListEmptied();
+}
+
+void CDataPage::ForgetRows(bool bColumnsToo) {
+    const bool bMany = m_model.GetRowCount() > kRowsForFreshSections;
+    if (bColumnsToo) {
+        m_model.Reset();
+    } else {
+        m_model.DeleteAllRows();
+    }
+    if (bMany) {
+        ReleaseRowSections(m_list);
+    }
 }
 
 void CDataPage::ListEmptied() {

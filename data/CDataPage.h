@@ -122,6 +122,9 @@ private:
     void DropListing();
     void SetStatus(const std::string& text);
     // After the list was emptied: no stopped-listing note, buttons for no selection.
+    // Lets the rows go (with bColumnsToo, the columns as well), and the
+    // memory the view kept for them.
+    void ForgetRows(bool bColumnsToo);
     void ListEmptied();
     // The statement "SELECT * FROM <table>" for a table.
     std::string SelectAllText(const CTableName& table) const;

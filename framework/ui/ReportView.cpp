@@ -51,6 +51,13 @@ private:
     QTableView& m_view;
 };
 
+// The row header is hidden; it only keeps the rows' heights.
+void SetUpRowHeader(QHeaderView& rows) {
+    rows.hide();
+    rows.setMinimumSectionSize(1);
+    rows.setSectionResizeMode(QHeaderView::Fixed);
+}
+
 }  // namespace
 
 void ApplyReportViewStyle(QTableView& view) {
@@ -63,10 +70,7 @@ void ApplyReportViewStyle(QTableView& view) {
     view.setTextElideMode(Qt::ElideRight);
     view.setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     view.setItemDelegate(new CWholeRowDelegate(&view));
-    QHeaderView* rows = view.verticalHeader();
-    rows->hide();
-    rows->setMinimumSectionSize(1);
-    rows->setSectionResizeMode(QHeaderView::Fixed);
+    SetUpRowHeader(*view.verticalHeader());
     new CRowHeightKeeper(view);
     QHeaderView* headings = view.horizontalHeader();
     headings->setSectionsClickable(false);
@@ -74,6 +78,14 @@ void ApplyReportViewStyle(QTableView& view) {
     headings->setStretchLastSection(false);
     headings->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     headings->setMinimumSectionSize(0);
+}
+
+void ReleaseRowSections(QTableView& view) {
+    const int nHeight = view.verticalHeader()->defaultSectionSize();
+    auto* pRows = new QHeaderView(Qt::Vertical, &view);
+    SetUpRowHeader(*pRows);
+    pRows->setDefaultSectionSize(nHeight);
+    view.setVerticalHeader(pRows);  // the view deletes the old one
 }
 
 void ShowSelectionWithoutFocus(QAbstractItemView& view, bool bAlways) {

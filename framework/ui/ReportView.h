@@ -14,6 +14,11 @@ namespace kestrel {
 // Sets the view up as a report list. The row height follows later font changes.
 void ApplyReportViewStyle(QTableView& view);
 
+// Gives the view a fresh row header. A header keeps room for as many rows as
+// its model ever had (8 bytes a row, not given back when the rows go): after a
+// list of millions of rows, this lets that memory go.
+void ReleaseRowSections(QTableView& view);
+
 // Whether the selection keeps its colours while the view has no focus.
 void ShowSelectionWithoutFocus(QAbstractItemView& view, bool bAlways);
 
