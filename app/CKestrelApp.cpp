@@ -12,12 +12,12 @@
 
 #include "app/CAboutDlg.h"
 #include "app/CCommandLine.h"
-#include "data/CListing.h"
-#include "framework/odbc/CDatabase.h"
-#include "framework/odbc/DriverWork.h"
 #include "app/CKestrelDoc.h"
 #include "app/CKestrelView.h"
 #include "app/CMainFrame.h"
+#include "data/CListing.h"
+#include "framework/odbc/CDatabase.h"
+#include "framework/odbc/DriverWork.h"
 #include "framework/odbc/StatementLog.h"
 #include "framework/ui/CAppSettings.h"
 #include "framework/ui/CComboBox.h"
@@ -80,9 +80,9 @@ void CKestrelApp::ApplyLimits() {
     SetQueryTimeout(static_cast<unsigned long>(
         std::max(CAppSettings::GetProfileInt("Connection", "QueryTimeoutSeconds", 0), 0)));
     // Data/MemoryBudgetMB: what one listing's rows may take (0: a quarter of the memory).
-    CListing::SetMemoryBudget(
-        static_cast<std::uint64_t>(std::max(CAppSettings::GetProfileInt("Data", "MemoryBudgetMB", 0), 0))
-        << 20);
+    CListing::SetMemoryBudget(static_cast<std::uint64_t>(std::max(
+                                  CAppSettings::GetProfileInt("Data", "MemoryBudgetMB", 0), 0))
+                              << 20);
 }
 
 bool CKestrelApp::InitInstance(const QStringList& arguments) {

@@ -25,9 +25,9 @@ namespace {
 constexpr qsizetype kShownChars = 500;
 
 QString TimeText(const CLogEntry& entry) {
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                        entry.start.time_since_epoch())
-                        .count();
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(entry.start.time_since_epoch())
+            .count();
     return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("HH:mm:ss.zzz"));
 }
 
@@ -112,8 +112,8 @@ QVariant CStatementLogModel::data(const QModelIndex& index, int role) const {
             }
         case Qt::ToolTipRole:
             if (index.column() == colStatement || index.column() == colResult) {
-                const std::string& text = index.column() == colStatement ? entry.strText
-                                                                         : entry.strResult;
+                const std::string& text =
+                    index.column() == colStatement ? entry.strText : entry.strResult;
                 return ToQ(text).left(4000);
             }
             return {};
@@ -177,7 +177,8 @@ CStatementLogWnd::CStatementLogWnd(QWidget* pParent, CStatementLog& log)
                             metrics.averageCharWidth() * 70 + nPadding);
 
     auto* pCopyAll = new QPushButton(QStringLiteral("Copy &all"), this);
-    pCopyAll->setToolTip(QStringLiteral("Copy every entry, with the headings, as tab-separated text"));
+    pCopyAll->setToolTip(
+        QStringLiteral("Copy every entry, with the headings, as tab-separated text"));
     auto* pClear = new QPushButton(QStringLiteral("C&lear"), this);
     pClear->setToolTip(QStringLiteral("Forget the entries shown so far"));
     auto* pClose = new QPushButton(QStringLiteral("Close"), this);
@@ -197,7 +198,8 @@ CStatementLogWnd::CStatementLogWnd(QWidget* pParent, CStatementLog& log)
     resize(metrics.averageCharWidth() * 150, metrics.height() * 30);
 
     m_poll.setInterval(250);
-    Connect(&m_poll, &QTimer::timeout, this, [this] { Refresh(); }, HandlerKind::Other);
+    Connect(
+        &m_poll, &QTimer::timeout, this, [this] { Refresh(); }, HandlerKind::Other);
     Refresh();
 }
 

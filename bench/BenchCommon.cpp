@@ -185,27 +185,28 @@ void GenerateTable(const Source& source, long rows, const std::string& table) {
         c.Exec("DROP TABLE " + table);
     } catch (const std::exception&) {
     }
-    c.Exec(
-        "CREATE TABLE " + table + " (id INTEGER, name VARCHAR(30), city VARCHAR(20), qty INTEGER, "
-        "price DOUBLE PRECISION, note VARCHAR(60))");
+    c.Exec("CREATE TABLE " + table +
+           " (id INTEGER, name VARCHAR(30), city VARCHAR(20), qty INTEGER, "
+           "price DOUBLE PRECISION, note VARCHAR(60))");
     const std::string n = std::to_string(rows);
     if (source.name == "PostgreSQL") {
-        c.Exec(
-            "INSERT INTO " + table + " SELECT g, 'name ' || g, 'city ' || (g % 1000), g % 97, "
-            "g * 0.25, 'a note of some length for row ' || g FROM generate_series(1, " +
-            n + ") g");
+        c.Exec("INSERT INTO " + table +
+               " SELECT g, 'name ' || g, 'city ' || (g % 1000), g % 97, "
+               "g * 0.25, 'a note of some length for row ' || g FROM generate_series(1, " +
+               n + ") g");
     } else if (source.name == "SQLite") {
         c.Exec("WITH RECURSIVE g(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM g WHERE x < " + n +
-               ") INSERT INTO " + table + " SELECT x, 'name ' || x, 'city ' || (x % 1000), x % 97, "
+               ") INSERT INTO " + table +
+               " SELECT x, 'name ' || x, 'city ' || (x % 1000), x % 97, "
                "x * 0.25, 'a note of some length for row ' || x FROM g");
     } else {
         c.Exec("SET SESSION max_recursive_iterations = " + std::to_string(rows + 1));
-        c.Exec(
-            "INSERT INTO " + table + " WITH RECURSIVE g(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM g "
-            "WHERE x < " +
-            n +
-            ") SELECT x, CONCAT('name ', x), CONCAT('city ', x % 1000), x % 97, "
-            "x * 0.25, CONCAT('a note of some length for row ', x) FROM g");
+        c.Exec("INSERT INTO " + table +
+               " WITH RECURSIVE g(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM g "
+               "WHERE x < " +
+               n +
+               ") SELECT x, CONCAT('name ', x), CONCAT('city ', x % 1000), x % 97, "
+               "x * 0.25, CONCAT('a note of some length for row ', x) FROM g");
     }
 }
 

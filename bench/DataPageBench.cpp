@@ -147,9 +147,10 @@ int main(int argc, char** argv) {
             const Clock::time_point start = Clock::now();
             long long storeBytes = 0;
             const long long bytes = DataPageListing(source.connect, table, {}, &storeBytes);
-            std::printf("%-11s Data page listing in this process: %.3f s, %lld bytes of text "
-                        "held in %lld bytes\n",
-                        source.name.c_str(), Since(start), bytes, storeBytes);
+            std::printf(
+                "%-11s Data page listing in this process: %.3f s, %lld bytes of text "
+                "held in %lld bytes\n",
+                source.name.c_str(), Since(start), bytes, storeBytes);
             continue;
         }
         const std::string streaming = WithDriverOptions(source.connect, 15);
@@ -188,8 +189,7 @@ int main(int argc, char** argv) {
             const std::string small = "bench_small";
             GenerateTable(source, moveRows, small);
             const std::vector<Phase> move = {
-                {"fresh start, small table",
-                 [&] { return FreshListing(source.connect, small); }},
+                {"fresh start, small table", [&] { return FreshListing(source.connect, small); }},
                 {"big table, then the small one",
                  [&] { return DataPageListing(source.connect, table, "SELECT * FROM " + small); }},
             };

@@ -54,8 +54,9 @@ void AppendCsvField(QByteArray& line, std::string_view text, bool bNull, bool bU
     if (bNull) {
         return;
     }
-    const QByteArray bytes = bUtf8 ? QByteArray::fromRawData(text.data(), static_cast<qsizetype>(text.size()))
-                                   : ToQ(text).toUtf8();
+    const QByteArray bytes =
+        bUtf8 ? QByteArray::fromRawData(text.data(), static_cast<qsizetype>(text.size()))
+              : ToQ(text).toUtf8();
     const bool bQuote = bytes.isEmpty() || bytes.contains(',') || bytes.contains('"') ||
                         bytes.contains('\n') || bytes.contains('\r');
     if (!bQuote) {
@@ -129,14 +130,16 @@ CDataPage::CDataPage() : CFormWindow(IDD_DATA_PAGE) {
     pSeparator->setSeparator(true);
     m_list.addAction(pSeparator);
     auto* pExport = new QAction(QStringLiteral("&Export rows..."), &m_list);
-    Connect(pExport, &QAction::triggered, this, [this] { OnExportRows(); }, HandlerKind::Command);
+    Connect(
+        pExport, &QAction::triggered, this, [this] { OnExportRows(); }, HandlerKind::Command);
     m_list.addAction(pExport);
     auto* pDelete = new QAction(QStringLiteral("&Delete record"), &m_list);
     pDelete->setObjectName(QStringLiteral("kestrelDeleteRecord"));
     pDelete->setShortcut(QKeySequence(QKeySequence::Delete));
     pDelete->setShortcutContext(Qt::WidgetShortcut);
     pDelete->setShortcutVisibleInContextMenu(true);
-    Connect(pDelete, &QAction::triggered, this, [this] { OnDeleteRecord(); }, HandlerKind::Command);
+    Connect(
+        pDelete, &QAction::triggered, this, [this] { OnDeleteRecord(); }, HandlerKind::Command);
     m_list.addAction(pDelete);
 }
 
@@ -185,8 +188,8 @@ void CDataPage::Refresh(CMODBC* pDB, const CTableName* pTable) {
         SetWindowText(GetDlgItem(IDC_SELECT), m_strSelect);
         // What is open now is the page's table itself, opened by its identity.
         m_strListed = m_strSelect;
-        m_bListedTable = m_pDB != nullptr && m_pDB->IsChosenTableOpen() &&
-                         m_pDB->GetTable() == m_table;
+        m_bListedTable =
+            m_pDB != nullptr && m_pDB->IsChosenTableOpen() && m_pDB->GetTable() == m_table;
         ForgetSort();
     }
 
@@ -620,7 +623,8 @@ void CDataPage::OnDeleteRecord() {
 
 void CDataPage::OnExportRows() {
     if (m_model.columnCount() == 0) {
-        CMessageService::ShowPlain("There are no rows listed to export. Choose a table first.", this);
+        CMessageService::ShowPlain("There are no rows listed to export. Choose a table first.",
+                                   this);
         return;
     }
     const int nRows = m_model.GetRowCount();
@@ -637,9 +641,9 @@ void CDataPage::OnExportRows() {
     bool bSelection = false;
     if (!selected.empty() && static_cast<int>(selected.size()) < nRows) {
         MessageRequest question;
-        question.text = FormatText(
-            "Export only the %s highlighted rows? (No exports all %s rows listed.)",
-            {std::to_string(selected.size()), std::to_string(nRows)});
+        question.text =
+            FormatText("Export only the %s highlighted rows? (No exports all %s rows listed.)",
+                       {std::to_string(selected.size()), std::to_string(nRows)});
         question.title = "Export rows";
         question.buttons = MsgButtons::YesNoCancel;
         question.icon = MsgIcon::Question;
@@ -677,17 +681,18 @@ bool CDataPage::ExportRows(const std::string& strPath, const std::vector<int>* p
     QSaveFile file(ToQ(strPath));
     const auto fail = [&](const QString& reason) {
         file.cancelWriting();
-        CMessageService::ShowError(FormatText("The rows could not be written to %s:\n%s\nNo file was written.",
-                                              {strPath, FromQ(reason)}),
-                                   this);
+        CMessageService::ShowError(
+            FormatText("The rows could not be written to %s:\n%s\nNo file was written.",
+                       {strPath, FromQ(reason)}),
+            this);
         return false;
     };
     if (!file.open(QIODevice::WriteOnly)) {
         return fail(file.errorString());
     }
 
-    QProgressDialog progress(QStringLiteral("Exporting rows..."), QStringLiteral("Cancel"), 0, nTotal,
-                             window());
+    QProgressDialog progress(QStringLiteral("Exporting rows..."), QStringLiteral("Cancel"), 0,
+                             nTotal, window());
     progress.setWindowTitle(QStringLiteral("Export rows"));
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(static_cast<int>(g_exportPolicy.delay.count()));
@@ -706,8 +711,8 @@ bool CDataPage::ExportRows(const std::string& strPath, const std::vector<int>* p
         if (i > 0) {
             line += ',';
         }
-        AppendCsvField(line, FromQ(m_model.headerData(columns[i], Qt::Horizontal).toString()), false,
-                       bUtf8);
+        AppendCsvField(line, FromQ(m_model.headerData(columns[i], Qt::Horizontal).toString()),
+                       false, bUtf8);
     }
     if (!endLine()) {
         return fail(file.errorString());
@@ -727,9 +732,8 @@ bool CDataPage::ExportRows(const std::string& strPath, const std::vector<int>* p
         }
         if ((n + 1) % kExportStep == 0) {
             progress.setValue(n + 1);
-            progress.setLabelText(
-                ToQ(FormatText("Exporting rows: %s of %s written.",
-                               {std::to_string(n + 1), std::to_string(nTotal)})));
+            progress.setLabelText(ToQ(FormatText("Exporting rows: %s of %s written.",
+                                                 {std::to_string(n + 1), std::to_string(nTotal)})));
             if (g_exportPolicy.afterUpdate) {
                 g_exportPolicy.afterUpdate(progress);
             }
@@ -744,9 +748,9 @@ bool CDataPage::ExportRows(const std::string& strPath, const std::vector<int>* p
         return fail(file.errorString());
     }
     progress.setValue(nTotal);
-    SetStatus(FormatText("%s exported to %s.",
-                         {std::to_string(nTotal) + (nTotal == 1 ? " row" : " rows"),
-                          FromQ(QFileInfo(ToQ(strPath)).fileName())}));
+    SetStatus(
+        FormatText("%s exported to %s.", {std::to_string(nTotal) + (nTotal == 1 ? " row" : " rows"),
+                                          FromQ(QFileInfo(ToQ(strPath)).fileName())}));
     return true;
 }
 

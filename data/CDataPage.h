@@ -151,16 +151,16 @@ private:
     std::uint64_t m_nListing = 0;          // the number of the last listing started
     bool m_bStopped = false;               // the last listing was stopped before its end
     std::string m_strSelect;
-    CTableName m_table;                           // the page's table
-    std::string m_strListed;                      // the statement of the rows listed
-    bool m_bListedTable = false;                  // the rows listed are the page's table itself
+    CTableName m_table;                            // the page's table
+    std::string m_strListed;                       // the statement of the rows listed
+    bool m_bListedTable = false;                   // the rows listed are the page's table itself
     std::vector<CODBCFieldInfo> m_aListedColumns;  // the columns of the rows listed
-    int m_nSortColumn = -1;         // the column sorted by, -1 for none
+    int m_nSortColumn = -1;                        // the column sorted by, -1 for none
     bool m_bSortDescending = false;
     bool m_bSortWhenListed = false;  // a statement's rows are sorted when the listing ends
     bool m_bWidthsFitted = false;    // the columns were fitted to the first rows
-    QSize m_applySize;        // client size of the Apply button
-    QSize m_labelSize;        // client size of the "&Select:" label
+    QSize m_applySize;               // client size of the Apply button
+    QSize m_labelSize;               // client size of the "&Select:" label
 };
 
 }  // namespace kestrel

@@ -27,8 +27,8 @@ public:
     // How a listing ended.
     struct CEnd {
         long nRows = 0;
-        bool bStopped = false;   // stopped before the last row
-        bool bBudget = false;    // ... because of the memory budget
+        bool bStopped = false;     // stopped before the last row
+        bool bBudget = false;      // ... because of the memory budget
         std::exception_ptr error;  // a row that could not be read
     };
     // Where the batches and the end go; called on the worker, so a sink hands

@@ -60,12 +60,11 @@ std::vector<int> UsableColumns(const CMODBC& db, const CTableName& table,
         // The table's own listing is the table; a statement's columns count only
         // when the driver says they are the table's own, under their own names.
         const bool bFromTable =
-            bListedTable
-                ? column.m_strBaseTable.empty() || column.m_strBaseTable == tableName ||
-                      (!table.m_bListed && EqualsNoCase(column.m_strBaseTable, tableName))
-                : (column.m_strBaseTable == tableName ||
-                   (!table.m_bListed && EqualsNoCase(column.m_strBaseTable, tableName))) &&
-                      column.m_strBaseColumn == column.m_strName;
+            bListedTable ? column.m_strBaseTable.empty() || column.m_strBaseTable == tableName ||
+                               (!table.m_bListed && EqualsNoCase(column.m_strBaseTable, tableName))
+                         : (column.m_strBaseTable == tableName ||
+                            (!table.m_bListed && EqualsNoCase(column.m_strBaseTable, tableName))) &&
+                               column.m_strBaseColumn == column.m_strName;
         if (bFromTable) {
             usable.push_back(static_cast<int>(i));
         }
@@ -104,10 +103,9 @@ std::optional<std::vector<int>> KeyColumns(const std::vector<CODBCFieldInfo>& co
 
 }  // namespace
 
-std::optional<CRowCondition> BuildRowCondition(CMODBC& db, const CTableName& table,
-                                               const std::vector<CODBCFieldInfo>& columns,
-                                               const std::vector<std::optional<std::string>>& values,
-                                               bool bListedTable) {
+std::optional<CRowCondition> BuildRowCondition(
+    CMODBC& db, const CTableName& table, const std::vector<CODBCFieldInfo>& columns,
+    const std::vector<std::optional<std::string>>& values, bool bListedTable) {
     if (values.size() != columns.size()) {
         return std::nullopt;
     }

@@ -27,10 +27,9 @@ struct CRowCondition {
 // row (nothing for NULL); bListedTable says that the listing is the table
 // itself (else only columns the driver traces back to the table count).
 // Nothing when no listed column can tell the row apart.
-std::optional<CRowCondition> BuildRowCondition(CMODBC& db, const CTableName& table,
-                                               const std::vector<CODBCFieldInfo>& columns,
-                                               const std::vector<std::optional<std::string>>& values,
-                                               bool bListedTable);
+std::optional<CRowCondition> BuildRowCondition(
+    CMODBC& db, const CTableName& table, const std::vector<CODBCFieldInfo>& columns,
+    const std::vector<std::optional<std::string>>& values, bool bListedTable);
 
 // True for the SQL types whose values compare exactly from their text.
 bool IsExactType(SQLSMALLINT nSQLType);

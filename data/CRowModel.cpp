@@ -203,7 +203,8 @@ void CRowModel::SortRows(int nColumn, bool bDescending) {
     for (std::size_t r = 0; r < values.size(); ++r) {
         bool bNull = false;
         const std::string_view text = m_store.GetCell(r, nColumn, &bNull);
-        values[r] = bNull ? std::string_view() : (text.data() != nullptr ? text : std::string_view("", 0));
+        values[r] =
+            bNull ? std::string_view() : (text.data() != nullptr ? text : std::string_view("", 0));
     }
     std::vector<std::uint32_t> order(values.size());
     for (std::size_t r = 0; r < order.size(); ++r) {
@@ -292,13 +293,15 @@ QVariant CRowModel::data(const QModelIndex& index, int role) const {
             return {};
         case Qt::ToolTipRole:
             // A text the column may cut, or one of several lines, shows whole here.
-            if (!bNull && (cell.size() > kTooltipFrom || cell.find('\n') != std::string_view::npos)) {
+            if (!bNull &&
+                (cell.size() > kTooltipFrom || cell.find('\n') != std::string_view::npos)) {
                 std::string_view shown = cell.substr(0, kTooltipBytes);
                 while (shown.size() < cell.size() && !shown.empty() &&
                        (static_cast<unsigned char>(cell[shown.size()]) & 0xC0) == 0x80) {
                     shown.remove_suffix(1);
                 }
-                return ToQ(shown) + (shown.size() < cell.size() ? QStringLiteral("\u2026") : QString());
+                return ToQ(shown) +
+                       (shown.size() < cell.size() ? QStringLiteral("\u2026") : QString());
             }
             return {};
         case CellTextRole:

@@ -82,7 +82,7 @@ private:
 
     std::vector<CColumn> m_columns;
     CRowStore m_store;
-    int m_nShownRows = 0;  // rows the view knows of
+    int m_nShownRows = 0;                // rows the view knows of
     std::vector<std::uint32_t> m_order;  // the stored row of each shown row; empty: listing order
 };
 

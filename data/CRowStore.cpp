@@ -62,7 +62,8 @@ char* AllocateBlock(std::size_t& nSize, std::size_t& nMapped) {
     nSize = (nSize + kHugePage - 1) / kHugePage * kHugePage;
     // Room to cut an aligned block out of, and the rest given back.
     const std::size_t nWide = nSize + kHugePage;
-    void* pWide = ::mmap(nullptr, nWide, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* pWide =
+        ::mmap(nullptr, nWide, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (pWide == MAP_FAILED) {
         throw std::bad_alloc();
     }

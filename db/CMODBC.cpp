@@ -173,7 +173,7 @@ std::string CatalogCallText(std::string_view function, const CCatalogArgs& args)
 }
 
 // The catalog, schema and table arguments of a catalog call: null where there is none.
-#define KESTREL_CATALOG_ARGS(a)                                                          \
+#define KESTREL_CATALOG_ARGS(a)                                                               \
     (a).bCatalog ? SqlText((a).catalog) : nullptr, (a).bCatalog ? SqlLength((a).catalog) : 0, \
         (a).bSchema ? SqlText((a).schema) : nullptr, (a).bSchema ? SqlLength((a).schema) : 0, \
         SqlText((a).name), SqlLength((a).name)
@@ -283,9 +283,9 @@ std::vector<CIndexInfo> ReadIndexRows(SQLHDBC hdbc, const CCatalogArgs& args) {
 std::vector<std::pair<std::string, std::string>> ReadColumnTypeNames(SQLHDBC hdbc,
                                                                      const CCatalogArgs& args) {
     std::vector<std::pair<std::string, std::string>> names;
-    CLoggedCall log(CatalogCallText(
-        "SQLColumns", {args.bCatalog ? &args.catalog : nullptr, args.bSchema ? &args.schema : nullptr,
-                       &args.name, nullptr}));
+    CLoggedCall log(CatalogCallText("SQLColumns",
+                                    {args.bCatalog ? &args.catalog : nullptr,
+                                     args.bSchema ? &args.schema : nullptr, &args.name, nullptr}));
     CStmtHandle stmt;
     SQLRETURN rc = stmt.Allocate(hdbc);
     if (!SQL_SUCCEEDED(rc)) {
@@ -651,14 +651,13 @@ bool CMODBC::IsStatementText(std::string_view text) {
         ++i;
     }
     const std::string_view rest = text.substr(i);
-    for (const std::string_view keyword : {"SELECT", "WITH", "VALUES", "SHOW", "EXPLAIN", "DESCRIBE",
-                                           "PRAGMA"}) {
+    for (const std::string_view keyword :
+         {"SELECT", "WITH", "VALUES", "SHOW", "EXPLAIN", "DESCRIBE", "PRAGMA"}) {
         if (rest.size() >= keyword.size() &&
-            EqualsNoCase(rest.substr(0, keyword.size()), keyword) &&
-            rest.size() > keyword.size() && (rest[keyword.size()] == ' ' ||
-             rest[keyword.size()] == '\t' || rest[keyword.size()] == '\n' ||
-             rest[keyword.size()] == '\r' || rest[keyword.size()] == '(' ||
-             rest[keyword.size()] == '*')) {
+            EqualsNoCase(rest.substr(0, keyword.size()), keyword) && rest.size() > keyword.size() &&
+            (rest[keyword.size()] == ' ' || rest[keyword.size()] == '\t' ||
+             rest[keyword.size()] == '\n' || rest[keyword.size()] == '\r' ||
+             rest[keyword.size()] == '(' || rest[keyword.size()] == '*')) {
             return true;
         }
     }
@@ -701,8 +700,9 @@ void CMODBC::GetTableField(int nPos, std::string& strName, std::string& strTypeN
     // Where the type table has no entry (dates, times, ...), the data source
     // names the type itself.
     if (strTypeName == "Unknown" && m_bTableOpen) {
-        const auto it = std::find_if(m_aColumnTypeNames.begin(), m_aColumnTypeNames.end(),
-                                     [&](const auto& entry) { return entry.first == info.m_strName; });
+        const auto it =
+            std::find_if(m_aColumnTypeNames.begin(), m_aColumnTypeNames.end(),
+                         [&](const auto& entry) { return entry.first == info.m_strName; });
         if (it != m_aColumnTypeNames.end() && !it->second.empty()) {
             strTypeName = it->second;
         }
@@ -793,11 +793,11 @@ void CMODBC::CollectIndex(std::size_t nRow, std::string& strQualifier, std::stri
 }
 
 void CMODBC::LoadIndices(const CTableName& table, std::vector<CIndexInfo>* pIndices) {
-    std::vector<CIndexInfo> rows = RunDriverWork(
-        "Reading the indices of " + table.GetShown(),
-        [hdbc = m_hdbc, args = CatalogArgsOf(table, GetIdentifierQuote())] {
-            return ReadIndexRows(hdbc, args);
-        });
+    std::vector<CIndexInfo> rows =
+        RunDriverWork("Reading the indices of " + table.GetShown(),
+                      [hdbc = m_hdbc, args = CatalogArgsOf(table, GetIdentifierQuote())] {
+                          return ReadIndexRows(hdbc, args);
+                      });
     (pIndices != nullptr ? *pIndices : m_aIndices) = std::move(rows);
 }
 
@@ -881,7 +881,8 @@ void CMODBC::EmptyTable(const CTableName& table) {
         RunDriverWork("Closing " + reopen.GetShown(),
                       [pRecordset = m_pRecordset] { pRecordset->Close(); });
     }
-    RunStatement("Emptying " + table.GetShown(), FormatText("DELETE FROM %s", {TableForSql(table)}));
+    RunStatement("Emptying " + table.GetShown(),
+                 FormatText("DELETE FROM %s", {TableForSql(table)}));
     if (bReopen) {
         OpenTable(reopen);
         EndTableReading();
@@ -925,9 +926,10 @@ void CMODBC::CheckNameLength(const CTableName& table) const {
     if (tooLong(name, GetMaxTableNameLength())) {
         throw CDBException(
             SQL_ERROR,
-            FormatText("The table name is longer than the %s characters this data source allows "
-                       "for a name, so it is not sent:\n%s",
-                       {std::to_string(GetMaxTableNameLength()), std::string(LeftChars(name, 80))}));
+            FormatText(
+                "The table name is longer than the %s characters this data source allows "
+                "for a name, so it is not sent:\n%s",
+                {std::to_string(GetMaxTableNameLength()), std::string(LeftChars(name, 80))}));
     }
     if (table.m_bListed && tooLong(table.m_strSchema, GetMaxSchemaNameLength())) {
         throw CDBException(

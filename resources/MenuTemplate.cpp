@@ -48,15 +48,26 @@ const std::vector<CMenuPopupTemplate>& GetMenuTemplate(int nID) {
 const std::vector<CAcceleratorTemplate>& GetAcceleratorTemplate(int nID) {
     Check(nID);
     static const std::vector<CAcceleratorTemplate> accelerators = {
-        {"Ctrl+N", ID_FILE_NEW},    {"Ctrl+O", ID_FILE_OPEN},   {"Ctrl+S", ID_FILE_SAVE},
-        {"Ctrl+P", ID_FILE_PRINT},  {"Ctrl+Z", ID_EDIT_UNDO},   {"Alt+Backspace", ID_EDIT_UNDO},
-        {"Ctrl+X", ID_EDIT_CUT},    {"Shift+Del", ID_EDIT_CUT}, {"Ctrl+C", ID_EDIT_COPY},
-        {"Ctrl+Ins", ID_EDIT_COPY}, {"Ctrl+V", ID_EDIT_PASTE},  {"Shift+Ins", ID_EDIT_PASTE},
-        {"F6", ID_NEXT_PANE},       {"Shift+F6", ID_PREV_PANE},
+        {"Ctrl+N", ID_FILE_NEW},
+        {"Ctrl+O", ID_FILE_OPEN},
+        {"Ctrl+S", ID_FILE_SAVE},
+        {"Ctrl+P", ID_FILE_PRINT},
+        {"Ctrl+Z", ID_EDIT_UNDO},
+        {"Alt+Backspace", ID_EDIT_UNDO},
+        {"Ctrl+X", ID_EDIT_CUT},
+        {"Shift+Del", ID_EDIT_CUT},
+        {"Ctrl+C", ID_EDIT_COPY},
+        {"Ctrl+Ins", ID_EDIT_COPY},
+        {"Ctrl+V", ID_EDIT_PASTE},
+        {"Shift+Ins", ID_EDIT_PASTE},
+        {"F6", ID_NEXT_PANE},
+        {"Shift+F6", ID_PREV_PANE},
         // Kestrel's own: list again, and the pages in turn.
         {"F5", ID_VIEW_REFRESH},
-        {"Ctrl+Tab", ID_NEXT_TAB},  {"Ctrl+PgDown", ID_NEXT_TAB},
-        {"Ctrl+Shift+Tab", ID_PREV_TAB}, {"Ctrl+Shift+Backtab", ID_PREV_TAB},
+        {"Ctrl+Tab", ID_NEXT_TAB},
+        {"Ctrl+PgDown", ID_NEXT_TAB},
+        {"Ctrl+Shift+Tab", ID_PREV_TAB},
+        {"Ctrl+Shift+Backtab", ID_PREV_TAB},
         {"Ctrl+PgUp", ID_PREV_TAB},
     };
     return accelerators;

@@ -84,8 +84,8 @@ inline constexpr int ID_VIEW_REFRESH = 32772;        // list the current page ag
 inline constexpr int ID_VIEW_STATEMENT_LOG = 32773;  // the statements sent, in a window
 inline constexpr int ID_NEXT_TAB = 32774;            // Ctrl+Tab, Ctrl+PgDown
 inline constexpr int ID_PREV_TAB = 32775;            // Ctrl+Shift+Tab, Ctrl+PgUp
-inline constexpr int ID_VIEW_TOOLBAR = 59392;     // also the toolbar's window number
-inline constexpr int ID_VIEW_STATUS_BAR = 59393;  // also the status bar's window number
+inline constexpr int ID_VIEW_TOOLBAR = 59392;        // also the toolbar's window number
+inline constexpr int ID_VIEW_STATUS_BAR = 59393;     // also the status bar's window number
 
 // Strings.
 inline constexpr int IDS_APP_TITLE = 57344;

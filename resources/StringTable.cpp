@@ -30,7 +30,8 @@ std::map<int, std::string> MakeStrings() {
         {ID_VIEW_STATUS_BAR, "Show or hide the status bar\nToggle StatusBar"},
         // Kestrel's own commands.
         {ID_FILE_EXPORT_ROWS,
-         "Write the rows listed on the Data page (or the highlighted ones) to a CSV file\nExport rows"},
+         "Write the rows listed on the Data page (or the highlighted ones) to a CSV file\nExport "
+         "rows"},
         {ID_VIEW_REFRESH, "List the current page again\nRefresh"},
         {ID_VIEW_STATEMENT_LOG,
          "Show the statements and catalog calls sent to the data source\nStatement log"},

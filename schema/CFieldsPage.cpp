@@ -94,8 +94,8 @@ void CFieldsPage::OnDelete() {
             this)) {
         return;
     }
-    const std::string sql = FormatText(
-        "ALTER TABLE %s DROP %s", {m_pDB->TableForSql(m_table), m_pDB->ExactSqlName(field)});
+    const std::string sql = FormatText("ALTER TABLE %s DROP %s",
+                                       {m_pDB->TableForSql(m_table), m_pDB->ExactSqlName(field)});
     m_pDB->CloseTable();
     m_pDB->ExecuteSQL(sql);  // a failure reaches the top-level report; the table stays closed
     ReselectTable();

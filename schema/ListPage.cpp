@@ -43,7 +43,8 @@ void SetPageColumnWidths(CListCtrl& list, std::initializer_list<int> ruleWidths)
     const int nCap = ColumnWidthCap(list);
     int nCol = 0;
     for (const int nRule : ruleWidths) {
-        list.SetColumnWidth(nCol, std::max(nRule, FittingColumnWidth(list, nCol, list.GetItemCount(), nCap)));
+        list.SetColumnWidth(
+            nCol, std::max(nRule, FittingColumnWidth(list, nCol, list.GetItemCount(), nCap)));
         ++nCol;
     }
 }

@@ -116,8 +116,8 @@ CDataSourceInfo ReadDataSourceInfo(SQLHDBC hdbc) {
 // a statement's time for the session instead.
 void ApplyQueryTimeout(SQLHDBC hdbc, const CDataSourceInfo& info) {
     const unsigned long nTimeout = GetQueryTimeout();
-    if (nTimeout == 0 || !(EqualsNoCase(info.strDbmsName, "MariaDB") ||
-                           EqualsNoCase(info.strDbmsName, "MySQL"))) {
+    if (nTimeout == 0 ||
+        !(EqualsNoCase(info.strDbmsName, "MariaDB") || EqualsNoCase(info.strDbmsName, "MySQL"))) {
         return;
     }
     try {
@@ -298,10 +298,9 @@ bool CDatabase::Connect(std::string connect, unsigned dwOptions) {
         // A thread of its own: a connection attempt cannot be cancelled, so one
         // the user gives up waiting for is left to end there.
         CDriverWorker attempt;
-        connection = RunOnWorker(&attempt, "Connecting to " + target, nullptr,
-                                 [connect, dwOptions, prompt] {
-                                     return Attempt(connect, dwOptions, prompt);
-                                 });
+        connection = RunOnWorker(
+            &attempt, "Connecting to " + target, nullptr,
+            [connect, dwOptions, prompt] { return Attempt(connect, dwOptions, prompt); });
     } catch (const CAbandonedException&) {
         return false;
     }
@@ -405,8 +404,7 @@ namespace {
 
 // Allocates a statement, binds the parameters and executes; throws on failure.
 SQLRETURN ExecuteWithParams(SQLHDBC hdbc, CStmtHandle& stmt, const std::string& sql,
-                            const std::vector<CSqlParam>& params,
-                            std::vector<SQLLEN>& indicators) {
+                            const std::vector<CSqlParam>& params, std::vector<SQLLEN>& indicators) {
     if (hdbc == SQL_NULL_HDBC) {
         throw CDBException(SQL_ERROR, "The connection is not open.");
     }
@@ -461,44 +459,45 @@ SQLLEN CDatabase::ExecuteSQL(const std::string& sql, const std::vector<CSqlParam
 
 std::optional<std::string> CDatabase::QueryValue(const std::string& sql,
                                                  const std::vector<CSqlParam>& params) {
-    return RunDriverWork("Running the query", [hdbc = m_hdbc, sql, params]() -> std::optional<std::string> {
-        CLoggedCall log(sql);
-        try {
-            CStmtHandle stmt;
-            std::vector<SQLLEN> indicators;
-            SQLRETURN rc = ExecuteWithParams(hdbc, stmt, sql, params, indicators);
-            if (rc == SQL_NO_DATA) {
-                log.RowsRead(0);
-                return std::nullopt;
+    return RunDriverWork(
+        "Running the query", [hdbc = m_hdbc, sql, params]() -> std::optional<std::string> {
+            CLoggedCall log(sql);
+            try {
+                CStmtHandle stmt;
+                std::vector<SQLLEN> indicators;
+                SQLRETURN rc = ExecuteWithParams(hdbc, stmt, sql, params, indicators);
+                if (rc == SQL_NO_DATA) {
+                    log.RowsRead(0);
+                    return std::nullopt;
+                }
+                {
+                    const CCancelScope cancellable(stmt.Get());
+                    rc = SQLFetch(stmt.Get());
+                }
+                if (rc == SQL_NO_DATA) {
+                    log.RowsRead(0);
+                    return std::nullopt;
+                }
+                if (!SQL_SUCCEEDED(rc)) {
+                    ThrowDBException(rc, SQL_HANDLE_STMT, stmt.Get());
+                }
+                std::string value;
+                std::vector<char> scratch;
+                bool bNull = false;
+                rc = GetDataInFull(stmt.Get(), 1, SQL_C_CHAR, value, scratch, &bNull);
+                if (!SQL_SUCCEEDED(rc)) {
+                    ThrowDBException(rc, SQL_HANDLE_STMT, stmt.Get());
+                }
+                log.Succeeded("value read");
+                if (bNull) {
+                    return std::nullopt;
+                }
+                return value;
+            } catch (const CDBException& e) {
+                log.Failed(e);
+                throw;
             }
-            {
-                const CCancelScope cancellable(stmt.Get());
-                rc = SQLFetch(stmt.Get());
-            }
-            if (rc == SQL_NO_DATA) {
-                log.RowsRead(0);
-                return std::nullopt;
-            }
-            if (!SQL_SUCCEEDED(rc)) {
-                ThrowDBException(rc, SQL_HANDLE_STMT, stmt.Get());
-            }
-            std::string value;
-            std::vector<char> scratch;
-            bool bNull = false;
-            rc = GetDataInFull(stmt.Get(), 1, SQL_C_CHAR, value, scratch, &bNull);
-            if (!SQL_SUCCEEDED(rc)) {
-                ThrowDBException(rc, SQL_HANDLE_STMT, stmt.Get());
-            }
-            log.Succeeded("value read");
-            if (bNull) {
-                return std::nullopt;
-            }
-            return value;
-        } catch (const CDBException& e) {
-            log.Failed(e);
-            throw;
-        }
-    });
+        });
 }
 
 namespace {
@@ -506,10 +505,10 @@ namespace {
 void SetAutocommit(SQLHDBC hdbc, bool bOn) {
     CLoggedCall log(bOn ? "SQLSetConnectAttr(SQL_ATTR_AUTOCOMMIT, SQL_AUTOCOMMIT_ON)"
                         : "SQLSetConnectAttr(SQL_ATTR_AUTOCOMMIT, SQL_AUTOCOMMIT_OFF)");
-    const SQLRETURN rc = SQLSetConnectAttr(
-        hdbc, SQL_ATTR_AUTOCOMMIT,
-        reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(bOn ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF)),
-        SQL_IS_UINTEGER);
+    const SQLRETURN rc = SQLSetConnectAttr(hdbc, SQL_ATTR_AUTOCOMMIT,
+                                           reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(
+                                               bOn ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF)),
+                                           SQL_IS_UINTEGER);
     if (!SQL_SUCCEEDED(rc)) {
         const CDBException error(rc, SQL_HANDLE_DBC, hdbc);
         log.Failed(error);
@@ -521,7 +520,8 @@ void SetAutocommit(SQLHDBC hdbc, bool bOn) {
 void EndTransaction(SQLHDBC hdbc, SQLSMALLINT completion) {
     std::optional<CDBException> error;
     {
-        CLoggedCall log(completion == SQL_COMMIT ? "SQLEndTran(SQL_COMMIT)" : "SQLEndTran(SQL_ROLLBACK)");
+        CLoggedCall log(completion == SQL_COMMIT ? "SQLEndTran(SQL_COMMIT)"
+                                                 : "SQLEndTran(SQL_ROLLBACK)");
         const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, hdbc, completion);
         if (SQL_SUCCEEDED(rc)) {
             log.Succeeded("done");

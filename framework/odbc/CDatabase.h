@@ -153,6 +153,7 @@ void BindParameters(SQLHSTMT hstmt, const std::vector<CSqlParam>& params,
                     std::vector<SQLLEN>& indicators);
 // Runs a statement on a connection and discards its result: what ExecuteSQL
 // does, for work that runs on the worker. Returns the rows affected (-1: unknown).
-SQLLEN ExecuteDirect(SQLHDBC hdbc, const std::string& sql, const std::vector<CSqlParam>& params = {});
+SQLLEN ExecuteDirect(SQLHDBC hdbc, const std::string& sql,
+                     const std::vector<CSqlParam>& params = {});
 
 }  // namespace kestrel

@@ -467,10 +467,9 @@ bool CRecordset::Update() {
     }
 
     const std::string& quote = m_pDatabase->GetIdentifierQuote();
-    std::string sql = "INSERT INTO " +
-                      (!m_strInsertTable.empty() ? m_strInsertTable
-                                                 : TableOfFromClause(m_strSQL, quote)) +
-                      " (";
+    std::string sql =
+        "INSERT INTO " +
+        (!m_strInsertTable.empty() ? m_strInsertTable : TableOfFromClause(m_strSQL, quote)) + " (";
     std::string markers;
     for (std::size_t k = 0; k < m_insertColumns.size(); ++k) {
         if (k > 0) {

@@ -75,7 +75,7 @@ public:
     virtual void DoFieldExchange(CFieldExchange* pFX);
     virtual void PreBindFields();
 
-    unsigned m_nFields = 0;             // fields exchanged by DoFieldExchange
+    unsigned m_nFields = 0;  // fields exchanged by DoFieldExchange
     // The holders get each fetched row's values (a listing that reads the
     // values with GetFieldText needs no copy of them).
     bool m_bFillHolders = true;

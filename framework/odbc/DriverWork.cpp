@@ -6,7 +6,6 @@
 #include <chrono>
 #include <unordered_map>
 
-
 namespace kestrel {
 
 // ------------------------------------------------------------------ the task

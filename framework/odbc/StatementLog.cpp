@@ -76,8 +76,9 @@ void CLoggedCall::Succeeded(std::string strResult) {
 }
 
 void CLoggedCall::RowsAffected(SQLLEN nRows, std::string_view note) {
-    std::string result = nRows < 0 ? std::string("done")
-                                   : std::to_string(nRows) + (nRows == 1 ? " row affected" : " rows affected");
+    std::string result =
+        nRows < 0 ? std::string("done")
+                  : std::to_string(nRows) + (nRows == 1 ? " row affected" : " rows affected");
     result += note;
     Succeeded(std::move(result));
 }
@@ -124,7 +125,8 @@ void CStatementLog::Record(CLogEntry entry) {
     }
 }
 
-std::vector<std::shared_ptr<const CLogEntry>> CStatementLog::EntriesAfter(std::uint64_t nAfter) const {
+std::vector<std::shared_ptr<const CLogEntry>> CStatementLog::EntriesAfter(
+    std::uint64_t nAfter) const {
     const std::lock_guard lock(m_mutex);
     std::vector<std::shared_ptr<const CLogEntry>> entries;
     // Numbers are consecutive: the first wanted one is found by arithmetic.

@@ -2,8 +2,8 @@
 // Text helpers shared by every layer. Texts are byte strings in the locale's
 // multibyte encoding; case-insensitive comparison decodes them by the locale.
 
-#include <string>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 
 namespace kestrel {
@@ -11,7 +11,9 @@ namespace kestrel {
 // Case-insensitive, multibyte-aware comparison: <0, 0 or >0. Bytes that do not
 // decode in the current locale are compared as bytes (ASCII letters folded).
 int CompareNoCase(std::string_view a, std::string_view b);
-inline bool EqualsNoCase(std::string_view a, std::string_view b) { return CompareNoCase(a, b) == 0; }
+inline bool EqualsNoCase(std::string_view a, std::string_view b) {
+    return CompareNoCase(a, b) == 0;
+}
 
 // True when `text` begins with `prefix`, compared as CompareNoCase does.
 bool StartsWithNoCase(std::string_view text, std::string_view prefix);

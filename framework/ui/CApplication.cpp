@@ -1,10 +1,10 @@
 #include "framework/ui/CApplication.h"
 
 #include <QAction>
-#include <clocale>
-#include <cstring>
 #include <QMenu>
 #include <QMenuBar>
+#include <clocale>
+#include <cstring>
 
 #include "framework/ui/CAppSettings.h"
 #include "framework/ui/CMessageService.h"

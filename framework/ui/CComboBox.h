@@ -53,7 +53,6 @@ signals:
     void selChange();
 
 private:
-
     bool m_bSorted = false;
 };
 

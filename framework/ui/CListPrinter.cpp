@@ -175,17 +175,17 @@ void CListPrinter::PrintPage(QPainter& painter, int nPage) const {
     painter.setPen(Qt::black);
     painter.setFont(m_boldFont);
     const QRect titleRect(0, 0, m_nPageWidth, m_nLineHeight);
-    painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     painter.fontMetrics().elidedText(m_header.strTitle, Qt::ElideRight,
-                                                      m_nPageWidth * 2 / 3));
+    painter.drawText(
+        titleRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+        painter.fontMetrics().elidedText(m_header.strTitle, Qt::ElideRight, m_nPageWidth * 2 / 3));
     painter.setFont(m_font);
     painter.drawText(titleRect, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
                      m_header.strNote);
     if (!m_header.strSubtitle.isEmpty()) {
-        painter.drawText(QRect(0, m_nLineHeight, m_nPageWidth, m_nLineHeight),
-                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                         painter.fontMetrics().elidedText(m_header.strSubtitle, Qt::ElideRight,
-                                                          m_nPageWidth));
+        painter.drawText(
+            QRect(0, m_nLineHeight, m_nPageWidth, m_nLineHeight),
+            Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+            painter.fontMetrics().elidedText(m_header.strSubtitle, Qt::ElideRight, m_nPageWidth));
     }
 
     // The headings.
@@ -201,8 +201,9 @@ void CListPrinter::PrintPage(QPainter& painter, int nPage) const {
         const int width = m_widths[static_cast<std::size_t>(i)];
         painter.drawText(QRect(x + m_nPad, top + 1, width - 2 * m_nPad, m_nHeadingHeight - 2),
                          Qt::AlignLeft | Qt::AlignVCenter | kWrapFlags,
-                         m_pModel->headerData(m_columns[static_cast<std::size_t>(i)],
-                                              Qt::Horizontal, Qt::DisplayRole)
+                         m_pModel
+                             ->headerData(m_columns[static_cast<std::size_t>(i)], Qt::Horizontal,
+                                          Qt::DisplayRole)
                              .toString());
         x += width;
     }
@@ -216,8 +217,7 @@ void CListPrinter::PrintPage(QPainter& painter, int nPage) const {
         for (const int i : group) {
             const int width = m_widths[static_cast<std::size_t>(i)];
             bool bNull = false;
-            const QString text =
-                PrintedText(r, m_columns[static_cast<std::size_t>(i)], &bNull);
+            const QString text = PrintedText(r, m_columns[static_cast<std::size_t>(i)], &bNull);
             painter.setPen(bNull ? kNullColour : QColor(Qt::black));
             const QRect cell(x + m_nPad, y + 1, width - 2 * m_nPad, height - 2);
             painter.save();

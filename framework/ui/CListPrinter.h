@@ -67,18 +67,18 @@ private:
     const QTableView& m_view;
     const QAbstractItemModel* m_pModel;
     CHeader m_header;
-    std::vector<int> m_columns;               // the model's columns in shown order
-    std::vector<int> m_widths;                // device pixels, for each of m_columns
-    std::vector<std::vector<int>> m_groups;   // positions in m_columns, page by page across
-    std::vector<CBand> m_bands;               // rows, page by page down
+    std::vector<int> m_columns;              // the model's columns in shown order
+    std::vector<int> m_widths;               // device pixels, for each of m_columns
+    std::vector<std::vector<int>> m_groups;  // positions in m_columns, page by page across
+    std::vector<CBand> m_bands;              // rows, page by page down
     std::vector<int> m_rowHeights;
     QFont m_font;
     QFont m_boldFont;
     int m_nPageWidth = 0;
     int m_nPageHeight = 0;
     int m_nLineHeight = 0;
-    int m_nPad = 0;          // room around a cell's text
-    int m_nHeadingTop = 0;   // below the page header
+    int m_nPad = 0;         // room around a cell's text
+    int m_nHeadingTop = 0;  // below the page header
     int m_nHeadingHeight = 0;
     int m_nFooterTop = 0;
 };

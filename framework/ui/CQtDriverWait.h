@@ -20,7 +20,7 @@ namespace kestrel {
 class CQtDriverWait final : public IDriverWait {
 public:
     struct CPolicy {
-        std::chrono::milliseconds delay{500};  // until the progress dialog shows
+        std::chrono::milliseconds delay{500};   // until the progress dialog shows
         std::chrono::milliseconds grace{1000};  // after Cancel, until the wait is given up
         // Runs when the progress dialog has shown (tests press Cancel here).
         std::function<void(QProgressDialog&)> onShown;

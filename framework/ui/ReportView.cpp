@@ -127,8 +127,9 @@ int FittingColumnWidth(const QTableView& view, int nColumn, int nRows, int nCap)
     int width = metrics.horizontalAdvance(pModel->headerData(nColumn, Qt::Horizontal).toString());
     nRows = std::min(nRows, pModel->rowCount());
     for (int r = 0; r < nRows && width < nCap; ++r) {
-        width = std::max(width, metrics.horizontalAdvance(
-                                    pModel->data(pModel->index(r, nColumn), Qt::DisplayRole).toString()));
+        width = std::max(width,
+                         metrics.horizontalAdvance(
+                             pModel->data(pModel->index(r, nColumn), Qt::DisplayRole).toString()));
     }
     return std::min(width, nCap) + CellTextPadding(view);
 }

@@ -102,7 +102,9 @@ QString RowsAsTabText(const QTableView& view, const std::vector<int>& rows, bool
         text += QLatin1Char('\n');
     };
     if (bHeadings) {
-        line([&](int c) { return pModel->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(); });
+        line([&](int c) {
+            return pModel->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        });
     }
     for (const int nRow : rows) {
         line([&](int c) { return CellText(*pModel, nRow, c); });
@@ -112,9 +114,8 @@ QString RowsAsTabText(const QTableView& view, const std::vector<int>& rows, bool
 
 void AddCopyCommands(QTableView& view) {
     for (const bool bHeadings : {false, true}) {
-        auto* pAction = new QAction(bHeadings ? QStringLiteral("Copy with &headings")
-                                              : QStringLiteral("&Copy"),
-                                    &view);
+        auto* pAction = new QAction(
+            bHeadings ? QStringLiteral("Copy with &headings") : QStringLiteral("&Copy"), &view);
         pAction->setObjectName(QLatin1String(bHeadings ? kCopyHeadingsName : kCopyName));
         pAction->setShortcut(bHeadings ? QKeySequence(QStringLiteral("Ctrl+Shift+C"))
                                        : QKeySequence(QKeySequence::Copy));
@@ -123,8 +124,8 @@ void AddCopyCommands(QTableView& view) {
         pAction->setShortcutVisibleInContextMenu(true);
         QTableView* pView = &view;
         Connect(
-            pAction, &QAction::triggered, &view, [pView, bHeadings] { CopyRows(*pView, bHeadings); },
-            HandlerKind::Command);
+            pAction, &QAction::triggered, &view,
+            [pView, bHeadings] { CopyRows(*pView, bHeadings); }, HandlerKind::Command);
         view.addAction(pAction);
     }
     view.setContextMenuPolicy(Qt::ActionsContextMenu);

@@ -32,9 +32,8 @@ PrivateOdbcIni::Source CSqliteSource::Describe() const {
 }
 
 PrivateOdbcIni::Source EngineSource(const std::string& dsn, TestDatabase& db, bool bLogin) {
-    const std::string driver = db.GetEngine() == Engine::SQLite
-                                   ? "SQLite3"
-                                   : *ConnectValue(db.ConnectString(), "Driver");
+    const std::string driver =
+        db.GetEngine() == Engine::SQLite ? "SQLite3" : *ConnectValue(db.ConnectString(), "Driver");
     return {dsn, driver, SourceKeys(db, bLogin)};
 }
 

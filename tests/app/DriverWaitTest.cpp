@@ -104,8 +104,8 @@ protected:
                                                     std::stoi(*ConnectValue(connect, "Port")));
     }
     void Connect(CDatabase& db) {
-        ASSERT_TRUE(db.OpenEx(m_pProxy->Through(Db().ConnectString()).c_str(),
-                              CDatabase::noOdbcDialog));
+        ASSERT_TRUE(
+            db.OpenEx(m_pProxy->Through(Db().ConnectString()).c_str(), CDatabase::noOdbcDialog));
     }
 
     std::unique_ptr<CStallingProxy> m_pProxy;
@@ -172,11 +172,11 @@ TEST_P(DriverWait, InputMadeWhileWaitingIsNotReplayed) {
     };
     const ScopedWaitPolicy scoped(policy);
     // About a second of work, not cancelled by the Escape typed meanwhile.
-    const char* statement =
-        GetEngine() == Engine::PostgreSQL ? "SELECT pg_sleep(1)"
-        : GetEngine() == Engine::MariaDB  ? "SELECT SLEEP(1)"
-                                          : "WITH RECURSIVE g(x) AS (SELECT 1 UNION ALL SELECT x + 1 "
-                                            "FROM g WHERE x < 2000000) SELECT count(*) FROM g";
+    const char* statement = GetEngine() == Engine::PostgreSQL ? "SELECT pg_sleep(1)"
+                            : GetEngine() == Engine::MariaDB
+                                ? "SELECT SLEEP(1)"
+                                : "WITH RECURSIVE g(x) AS (SELECT 1 UNION ALL SELECT x + 1 "
+                                  "FROM g WHERE x < 2000000) SELECT count(*) FROM g";
     EXPECT_NO_THROW(m_db.QueryValue(statement));
     QCoreApplication::processEvents();
     EXPECT_TRUE(bShown);
@@ -273,8 +273,9 @@ TEST_P(DriverWaitServers, ConnectingToAServerThatDoesNotAnswerEndsInTime) {
     QElapsedTimer elapsed;
     elapsed.start();
     CDatabase db;
-    EXPECT_THROW(db.OpenEx(m_pProxy->Through(Db().ConnectString()).c_str(), CDatabase::noOdbcDialog),
-                 CDBException);
+    EXPECT_THROW(
+        db.OpenEx(m_pProxy->Through(Db().ConnectString()).c_str(), CDatabase::noOdbcDialog),
+        CDBException);
     CDatabase::SetLoginTimeout(15);
     EXPECT_LT(elapsed.elapsed(), 8000);
     EXPECT_FALSE(db.IsOpen());

@@ -73,15 +73,19 @@ protected:
     bool IndexExists(const std::string& name) {
         switch (GetEngine()) {
             case Engine::SQLite:
-                return Raw().Scalar("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND "
-                                    "name = '" + name + "'") == "1";
+                return Raw().Scalar(
+                           "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND "
+                           "name = '" +
+                           name + "'") == "1";
             case Engine::PostgreSQL:
                 return Raw().Scalar("SELECT count(*) FROM pg_indexes WHERE indexname = '" + name +
                                     "'") == "1";
             case Engine::MariaDB:
-                return Raw().Scalar("SELECT count(DISTINCT index_name) FROM "
-                                    "information_schema.statistics WHERE table_schema = "
-                                    "database() AND index_name = '" + name + "'") == "1";
+                return Raw().Scalar(
+                           "SELECT count(DISTINCT index_name) FROM "
+                           "information_schema.statistics WHERE table_schema = "
+                           "database() AND index_name = '" +
+                           name + "'") == "1";
         }
         return false;
     }
@@ -158,8 +162,8 @@ TEST_P(TableIdentity, HostileNamesActOnlyOnTheChosenTable) {
         EXPECT_EQ(DataColumn(1), (std::vector<std::string>{"h1", "h2"}));
 
         // Drop index: the chosen table's index.
-        const int nRow = static_cast<int>(
-            std::find(indices.begin(), indices.end(), ix) - indices.begin());
+        const int nRow =
+            static_cast<int>(std::find(indices.begin(), indices.end(), ix) - indices.begin());
         Indices().SetItemSelected(nRow, true);
         messages.Answer(MsgResult::Yes);
         View().m_indicesPage.Item<QPushButton>(IDC_DELETE)->click();
@@ -236,10 +240,10 @@ TEST_P(TableIdentity, TheStructureCommandsKeepTheChosenTableAfterApply) {
         ASSERT_NE(std::find(indices.begin(), indices.end(), "ix_price"), indices.end());
 
         // Drop index.
-        Indices().SetItemSelected(static_cast<int>(std::find(indices.begin(), indices.end(),
-                                                             "ix_price") -
-                                                   indices.begin()),
-                                  true);
+        Indices().SetItemSelected(
+            static_cast<int>(std::find(indices.begin(), indices.end(), "ix_price") -
+                             indices.begin()),
+            true);
         messages.Answer(MsgResult::Yes);
         View().m_indicesPage.Item<QPushButton>(IDC_DELETE)->click();
         EXPECT_FALSE(IndexExists("ix_price"));
@@ -248,16 +252,16 @@ TEST_P(TableIdentity, TheStructureCommandsKeepTheChosenTableAfterApply) {
 
         // Add field and Drop field on the Fields page.
         {
-            const auto integer = std::find_if(
-                View().m_db.m_aTypes.begin(), View().m_db.m_aTypes.end(),
-                [](const CTypeInfo& type) { return type.m_nDataType == SQL_INTEGER; });
+            const auto integer =
+                std::find_if(View().m_db.m_aTypes.begin(), View().m_db.m_aTypes.end(),
+                             [](const CTypeInfo& type) { return type.m_nDataType == SQL_INTEGER; });
             ASSERT_NE(integer, View().m_db.m_aTypes.end());
             CModalScript script;
             script.Then([&](QDialog& d) {
                 auto& dlg = dynamic_cast<CAddFieldDlg&>(d);
                 SetWindowText(dlg.GetDlgItem(IDC_FIELD_NAME), "note");
-                EXPECT_TRUE(Choose(*dlg.Item<CComboBox>(IDC_FIELD_TYPE),
-                                   integer->m_strLocalTypeName));
+                EXPECT_TRUE(
+                    Choose(*dlg.Item<CComboBox>(IDC_FIELD_TYPE), integer->m_strLocalTypeName));
                 EXPECT_TRUE(CModalScript::Press(d, IDOK));
                 return IDOK;
             });

@@ -66,14 +66,11 @@ protected:
     CMainFrame& Frame() { return m_pKestrel->Frame(); }
     CComboBox& Tables() { return m_pKestrel->Tables(); }
     // The password the login prompt is answered with (none for SQLite).
-    std::string Password() const {
-        return ConnectValue(m_db->ConnectString(), "Pwd").value_or("");
-    }
+    std::string Password() const { return ConnectValue(m_db->ConnectString(), "Pwd").value_or(""); }
     void Connect() {
         CScriptedPrompt prompt;
         if (GetEngine() != Engine::SQLite) {
-            prompt.AnswerLogin(
-                LoginAnswer{*ConnectValue(Db().ConnectString(), "Uid"), Password()});
+            prompt.AnswerLogin(LoginAnswer{*ConnectValue(Db().ConnectString(), "Uid"), Password()});
         }
         ASSERT_TRUE(Choose(m_pKestrel->Sources(), m_dsn));
         ASSERT_TRUE(View().m_db.IsOpen());
@@ -212,7 +209,8 @@ TEST_P(UserCommands, TheStatementLogHoldsWhatWasSentInOrderWithNoPassword) {
         EXPECT_TRUE(entries[tables]->strResult.find(" tables") != std::string::npos)
             << entries[tables]->strResult;
         QString text = ToQ(entries[columns]->strText);
-        EXPECT_TRUE(text.contains(QStringLiteral("'NewItems'"), Qt::CaseInsensitive)) << FromQ(text);
+        EXPECT_TRUE(text.contains(QStringLiteral("'NewItems'"), Qt::CaseInsensitive))
+            << FromQ(text);
     }
 
     // A statement the data source refuses: logged with the driver's message.
@@ -239,9 +237,9 @@ TEST_P(UserCommands, TheStatementLogHoldsWhatWasSentInOrderWithNoPassword) {
     const auto all = CStatementLog::Instance().EntriesAfter(0);
     ASSERT_EQ(model.rowCount(), static_cast<int>(all.size()));
     EXPECT_EQ(model.GetEntry(model.rowCount() - 1).nSeq, all.back()->nSeq);
-    EXPECT_EQ(model.data(model.index(model.rowCount() - 1, CStatementLogModel::colStatement))
-                  .toString(),
-              ToQ(all.back()->strText));
+    EXPECT_EQ(
+        model.data(model.index(model.rowCount() - 1, CStatementLogModel::colStatement)).toString(),
+        ToQ(all.back()->strText));
     pLog->OnCopyAll();
     const std::string copied = FromQ(QApplication::clipboard()->text());
     EXPECT_EQ(copied.rfind("Time\tDuration\tStatement\tResult\n", 0), 0u);
@@ -252,7 +250,8 @@ TEST_P(UserCommands, TheStatementLogHoldsWhatWasSentInOrderWithNoPassword) {
     for (const auto& pEntry : LoggedAfter(nStart)) {
         for (const std::string* pText : {&pEntry->strText, &pEntry->strResult}) {
             EXPECT_FALSE(!password.empty() && pText->find(password) != std::string::npos);
-            EXPECT_FALSE(StartsWithNoCase(*pText, "DRIVER=") || pText->find("PWD=") != std::string::npos ||
+            EXPECT_FALSE(StartsWithNoCase(*pText, "DRIVER=") ||
+                         pText->find("PWD=") != std::string::npos ||
                          pText->find("Pwd=") != std::string::npos)
                 << *pText;
         }
@@ -416,7 +415,9 @@ TEST_P(UserCommandsSQLite, PrintingTheDataTabGivesPagesWithHeadings) {
     QFile file(pdf);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
-    EXPECT_EQ(QString::fromLatin1(bytes).count(QRegularExpression(QStringLiteral("/Type\\s*/Page(?!s)"))), 3)
+    EXPECT_EQ(
+        QString::fromLatin1(bytes).count(QRegularExpression(QStringLiteral("/Type\\s*/Page(?!s)"))),
+        3)
         << "pages in the PDF file";
 
     // Each page drawn as the printer draws it: not blank, the headings on
@@ -442,7 +443,8 @@ TEST_P(UserCommandsSQLite, PrintingTheDataTabGivesPagesWithHeadings) {
         }
         EXPECT_GT(nDark, 1000) << "a blank page";
         const int band = pages.GetHeadingTop() + pages.GetHeadingHeight() / 2;
-        EXPECT_EQ(qGray(image.pixel(2, pages.GetHeadingTop() + 2)), qGray(QColor(228, 228, 228).rgb()));
+        EXPECT_EQ(qGray(image.pixel(2, pages.GetHeadingTop() + 2)),
+                  qGray(QColor(228, 228, 228).rgb()));
         int nHeadingText = 0;
         for (int x = 0; x < image.width() / 2; ++x) {
             nHeadingText += qGray(image.pixel(x, band)) < 128 ? 1 : 0;

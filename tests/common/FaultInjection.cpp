@@ -115,8 +115,7 @@ void RecordCatalogCall(ScopedStatementLog::CCatalogCall call) {
 
 void RecordCatalogCall(const char* function, const SQLCHAR* c, SQLSMALLINT cl, const SQLCHAR* s,
                        SQLSMALLINT sl, const SQLCHAR* t, SQLSMALLINT tl) {
-    RecordCatalogCall(
-        {function, ArgumentText(c, cl), ArgumentText(s, sl), ArgumentText(t, tl)});
+    RecordCatalogCall({function, ArgumentText(c, cl), ArgumentText(s, sl), ArgumentText(t, tl)});
 }
 
 void ForbidDriverCallsOnThisThread() {

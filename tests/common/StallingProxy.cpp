@@ -106,8 +106,8 @@ void CStallingProxy::Relay(int client) {
             }
             const int to = fds[1 - i].fd;
             for (ssize_t sent = 0; sent < n;) {
-                const ssize_t k = ::send(to, buffer + sent, static_cast<std::size_t>(n - sent),
-                                         MSG_NOSIGNAL);
+                const ssize_t k =
+                    ::send(to, buffer + sent, static_cast<std::size_t>(n - sent), MSG_NOSIGNAL);
                 if (k <= 0) {
                     bClosed = true;
                     break;

@@ -4,8 +4,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QThread>
 #include <QPixmap>
+#include <QThread>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>

@@ -4,9 +4,9 @@
 // reading what the controls show, saving a widget as a picture, and the
 // check of a database error's message box.
 
-#include <functional>
 #include <QColor>
 #include <QPalette>
+#include <functional>
 #include <string>
 #include <vector>
 

@@ -137,7 +137,8 @@ TEST_P(DataPageListing, ApplyRunsTheBoxOrTheTable) {
     EXPECT_EQ(Box(), "SELECT name FROM t WHERE id = 2");
 
     // So does a WITH query typed in the box: it is no table name.
-    const std::string with = "WITH two AS (SELECT id, name FROM t WHERE id = 2) SELECT name FROM two";
+    const std::string with =
+        "WITH two AS (SELECT id, name FROM t WHERE id = 2) SELECT name FROM two";
     SetBox(with);
     {
         ScopedStatementLog log;

@@ -31,7 +31,11 @@ using namespace kestrel::test;
 namespace {
 
 // "Ødegård ✓" in UTF-8.
-const std::string kNonAscii = "\xC3\x98" "deg" "\xC3\xA5" "rd \xE2\x9C\x93";
+const std::string kNonAscii =
+    "\xC3\x98"
+    "deg"
+    "\xC3\xA5"
+    "rd \xE2\x9C\x93";
 
 // A CSV file's records as RFC 4180 reads them; an unquoted empty field is
 // nothing (NULL), a quoted one the empty text.
@@ -120,8 +124,10 @@ protected:
     }
     void ClickHeading(int nColumn) {
         QHeaderView* pHeadings = m_page.GetRowList().horizontalHeader();
-        const int x = pHeadings->sectionViewportPosition(nColumn) + pHeadings->sectionSize(nColumn) / 2;
-        QTest::mouseClick(pHeadings->viewport(), Qt::LeftButton, {}, QPoint(x, pHeadings->height() / 2));
+        const int x =
+            pHeadings->sectionViewportPosition(nColumn) + pHeadings->sectionSize(nColumn) / 2;
+        QTest::mouseClick(pHeadings->viewport(), Qt::LeftButton, {},
+                          QPoint(x, pHeadings->height() / 2));
         WaitListed(m_page);
     }
     // The indicator the headings show: its column, -1 when none shows.
@@ -172,7 +178,9 @@ TEST_P(RowsOut, CopyTheHighlightedRowsWithAndWithoutHeadings) {
     QTest::keyClick(&list, Qt::Key_C, Qt::ControlModifier);
     const std::string rows =
         "1\t\"tab\there\"\t\"line1\nline2\"\n"
-        "2\t\t" + kNonAscii + "\n"
+        "2\t\t" +
+        kNonAscii +
+        "\n"
         "3\t\t\"say \"\"hi\"\", twice\"\n";
     EXPECT_EQ(FromQ(QApplication::clipboard()->text()), rows);
 
@@ -191,8 +199,9 @@ TEST_P(RowsOut, CopyTheHighlightedRowsWithAndWithoutHeadings) {
     EXPECT_EQ(FromQ(QApplication::clipboard()->text()),
               "note\tid\tname\n"
               "\"line1\nline2\"\t1\t\"tab\there\"\n" +
-                  kNonAscii + "\t2\t\n"
-              "\"say \"\"hi\"\", twice\"\t3\t\n");
+                  kNonAscii +
+                  "\t2\t\n"
+                  "\"say \"\"hi\"\", twice\"\t3\t\n");
 
     // Ctrl+C in the statement box stays the box's own.
     QWidget* pBox = m_page.GetDlgItem(IDC_SELECT);
@@ -254,7 +263,8 @@ TEST_P(RowsOutSQLite, ExportCancelledOrFailedLeavesNoFile) {
         std::string insert = "INSERT INTO big VALUES ";
         for (int i = 0; i < 500; ++i) {
             const int n = chunk * 500 + i;
-            insert += (i > 0 ? ", (" : "(") + std::to_string(n) + ", 'word " + std::to_string(n) + "')";
+            insert +=
+                (i > 0 ? ", (" : "(") + std::to_string(n) + ", 'word " + std::to_string(n) + "')";
         }
         Raw().Exec(insert);
     }

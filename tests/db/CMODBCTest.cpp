@@ -476,7 +476,9 @@ TEST(CMODBCCursors, ATableOpenedForItsStructureHoldsNoTransaction) {
     ASSERT_TRUE(db.OpenEx(pg.ConnectString().c_str(), CDatabase::noOdbcDialog));
     const std::string pid = db.QueryValue("SELECT pg_backend_pid()").value_or("");
     const auto state = [&] {
-        return pg.Raw().Scalar("SELECT state FROM pg_stat_activity WHERE pid = " + pid).value_or("");
+        return pg.Raw()
+            .Scalar("SELECT state FROM pg_stat_activity WHERE pid = " + pid)
+            .value_or("");
     };
     db.OpenTable(ListedTable(db, "t"));
     EXPECT_EQ(state(), "idle in transaction");  // the open table's cursor

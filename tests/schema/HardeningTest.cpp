@@ -99,9 +99,8 @@ TEST_P(HardeningTest, OddNamesChangeOnlyWhatTheyName) {
 
     const std::vector<std::string> changes = Changes(log);
     ASSERT_EQ(changes.size(), 5U);
-    EXPECT_EQ(changes[1],
-              "ALTER TABLE " + ListedSql(table) + " ADD " + Q(added) + " " + CreateName(varchar) +
-                  "(5)");
+    EXPECT_EQ(changes[1], "ALTER TABLE " + ListedSql(table) + " ADD " + Q(added) + " " +
+                              CreateName(varchar) + "(5)");
     EXPECT_EQ(changes[2],
               "CREATE INDEX " + Q(index) + " on " + ListedSql(table) + "(" + Q(field) + " )");
     EXPECT_EQ(changes[4], "ALTER TABLE " + ListedSql(table) + " DROP " + Q(added));

@@ -216,11 +216,11 @@ TEST_P(TableStatementsTest, FieldsPageAddsAndDrops) {
     EXPECT_FALSE(Enabled(drop));  // refilled: no row selected
 
     const std::string alter = "ALTER TABLE " + ListedSql("customers");
-    EXPECT_EQ(Changes(log), (std::vector<std::string>{alter + " ADD Notes " + varcharSql + "(40)",
-                                                      alter + " ADD Age " + integerSql,
-                                                      alter + " ADD Memo " + varcharSql + "(20)",
-                                                      alter + " ADD id " + integerSql,
-                                                      alter + " DROP " + age}));
+    EXPECT_EQ(Changes(log),
+              (std::vector<std::string>{alter + " ADD Notes " + varcharSql + "(40)",
+                                        alter + " ADD Age " + integerSql,
+                                        alter + " ADD Memo " + varcharSql + "(20)",
+                                        alter + " ADD id " + integerSql, alter + " DROP " + age}));
 
     list->SetItemSelected(0, true);
     EXPECT_TRUE(Enabled(drop));
@@ -314,8 +314,9 @@ TEST_P(TableStatementsTest, BothDialogsShareTheSizeLimit) {
     });
     host.m_fields.Item<QPushButton>(IDC_ADD)->click();
     EXPECT_EQ(m_messages.Count(), 2U);
-    EXPECT_EQ(Changes(log), (std::vector<std::string>{"ALTER TABLE " + ListedSql("sized") + " ADD b " +
-                                                      CreateName(varchar) + "(" + largest + ")"}));
+    EXPECT_EQ(Changes(log),
+              (std::vector<std::string>{"ALTER TABLE " + ListedSql("sized") + " ADD b " +
+                                        CreateName(varchar) + "(" + largest + ")"}));
     ExpectFields(host.m_fields, {{"a", "VARCHAR", largest}, {"b", "VARCHAR", largest}});
 }
 

@@ -29,7 +29,8 @@ QImage A4Page() {
 int DarkPixels(const QImage& image, const QRect& area) {
     int n = 0;
     for (int y = std::max(area.top(), 0); y <= std::min(area.bottom(), image.height() - 1); ++y) {
-        for (int x = std::max(area.left(), 0); x <= std::min(area.right(), image.width() - 1); ++x) {
+        for (int x = std::max(area.left(), 0); x <= std::min(area.right(), image.width() - 1);
+             ++x) {
             if (qGray(image.pixel(x, y)) < 120) {
                 ++n;
             }
@@ -62,9 +63,9 @@ TEST(ListPrinter, EveryPageHasTheHeadingsTheHeaderAndItsNumber) {
     QTableView view;
     view.setModel(&model);
 
-    CListPrinter printer(view, {QStringLiteral("Data source: Sales    Table: orders"),
-                                QStringLiteral("Data: SELECT * FROM orders"),
-                                QStringLiteral("today")});
+    CListPrinter printer(view,
+                         {QStringLiteral("Data source: Sales    Table: orders"),
+                          QStringLiteral("Data: SELECT * FROM orders"), QStringLiteral("today")});
     const QImage device = A4Page();
     const int nPages = printer.Layout(device);
     ASSERT_GE(nPages, 3);
@@ -128,7 +129,7 @@ TEST(ListPrinter, ColumnsTooWideForAPageGoOnTheFollowingPages) {
     EXPECT_EQ(columns, all);
     // The last page across has its headings too.
     const QImage last = Printed(printer, printer.GetPagesAcross() - 1);
-    EXPECT_GT(DarkPixels(last, QRect(1, printer.GetHeadingTop() + 1, 200,
-                                     printer.GetHeadingHeight() - 2)),
+    EXPECT_GT(DarkPixels(
+                  last, QRect(1, printer.GetHeadingTop() + 1, 200, printer.GetHeadingHeight() - 2)),
               20);
 }
