@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "db/CMODBC.h"
-#include "framework/odbc/SqlIdentifier.h"
 #include "framework/odbc/TextUtil.h"
 
 namespace kestrel {
@@ -46,8 +45,7 @@ bool IsCharType(SQLSMALLINT nSQLType) {
 // exactly comparable type, that come from the table itself.
 std::vector<int> UsableColumns(const CMODBC& db, const CTableName& table,
                                const std::vector<CODBCFieldInfo>& columns, bool bListedTable) {
-    const std::string tableName =
-        table.m_bListed ? table.m_strName : BareName(table.m_strName, db.GetIdentifierQuote());
+    const std::string tableName = table.BareName(db.GetIdentifierQuote());
     std::vector<int> usable;
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const CODBCFieldInfo& column = columns[i];
@@ -59,12 +57,12 @@ std::vector<int> UsableColumns(const CMODBC& db, const CTableName& table,
         }
         // The table's own listing is the table; a statement's columns count only
         // when the driver says they are the table's own, under their own names.
-        const bool bFromTable =
-            bListedTable ? column.m_strBaseTable.empty() || column.m_strBaseTable == tableName ||
-                               (!table.m_bListed && EqualsNoCase(column.m_strBaseTable, tableName))
-                         : (column.m_strBaseTable == tableName ||
-                            (!table.m_bListed && EqualsNoCase(column.m_strBaseTable, tableName))) &&
-                               column.m_strBaseColumn == column.m_strName;
+        const bool bTablesOwn =
+            column.m_strBaseTable == tableName ||
+            (!table.m_bListed && EqualsNoCase(column.m_strBaseTable, tableName));
+        const bool bFromTable = bListedTable
+                                    ? column.m_strBaseTable.empty() || bTablesOwn
+                                    : bTablesOwn && column.m_strBaseColumn == column.m_strName;
         if (bFromTable) {
             usable.push_back(static_cast<int>(i));
         }

@@ -137,15 +137,7 @@ int CompareValues(SortKind kind, std::string_view a, std::string_view b) {
 constexpr std::size_t kShownBytes = 16 * 1024;
 
 std::string_view ShownPart(std::string_view text) {
-    if (text.size() <= kShownBytes) {
-        return text;
-    }
-    std::size_t end = kShownBytes;
-    // Do not cut a multibyte character in two.
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
-        --end;
-    }
-    return text.substr(0, end);
+    return LeftBytes(text, kShownBytes);
 }
 
 }  // namespace
@@ -295,11 +287,7 @@ QVariant CRowModel::data(const QModelIndex& index, int role) const {
             // A text the column may cut, or one of several lines, shows whole here.
             if (!bNull &&
                 (cell.size() > kTooltipFrom || cell.find('\n') != std::string_view::npos)) {
-                std::string_view shown = cell.substr(0, kTooltipBytes);
-                while (shown.size() < cell.size() && !shown.empty() &&
-                       (static_cast<unsigned char>(cell[shown.size()]) & 0xC0) == 0x80) {
-                    shown.remove_suffix(1);
-                }
+                const std::string_view shown = LeftBytes(cell, kTooltipBytes);
                 return ToQ(shown) +
                        (shown.size() < cell.size() ? QStringLiteral("\u2026") : QString());
             }

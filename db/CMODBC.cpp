@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <new>
+#include <unordered_map>
 #include <utility>
 
 #include "db/CMODBCException.h"
@@ -37,10 +38,6 @@ void CheckListKind(const IListTarget& control) {
     if (control.GetKind() == IListTarget::Kind::Other) {
         throw CNotSupportedException();
     }
-}
-
-bool IsMySqlFamily(const std::string& strDbms) {
-    return EqualsNoCase(strDbms, "MySQL") || EqualsNoCase(strDbms, "MariaDB");
 }
 
 // The readers of catalog results. They run as driver work, on the worker:
@@ -154,15 +151,13 @@ struct CCatalogArgs {
 
 CCatalogArgs CatalogArgsOf(const CTableName& table, const std::string& quote) {
     CCatalogArgs args;
-    if (!table.m_bListed) {
-        args.name = BareName(table.m_strName, quote);
-        return args;
+    args.name = table.BareName(quote);
+    if (table.m_bListed) {
+        args.catalog = table.m_strCatalog;
+        args.schema = table.m_strSchema;
+        args.bCatalog = !args.catalog.empty();
+        args.bSchema = !args.schema.empty();
     }
-    args.catalog = table.m_strCatalog;
-    args.schema = table.m_strSchema;
-    args.name = table.m_strName;
-    args.bCatalog = !args.catalog.empty();
-    args.bSchema = !args.schema.empty();
     return args;
 }
 
@@ -540,11 +535,12 @@ void CMODBC::FillTableList(IListTarget& control) {
         RunDriverWork("Listing the tables", [hdbc = m_hdbc] { return ReadTables(hdbc); });
 
     // A name listed under several schemas shows its schema.
+    std::unordered_map<std::string, int> nameCount;
+    for (const CTableName& table : tables) {
+        ++nameCount[table.m_strName];
+    }
     for (CTableName& table : tables) {
-        const auto nSame = std::count_if(tables.begin(), tables.end(), [&](const CTableName& t) {
-            return t.m_strName == table.m_strName;
-        });
-        if (nSame > 1 && !table.m_strSchema.empty()) {
+        if (nameCount[table.m_strName] > 1 && !table.m_strSchema.empty()) {
             table.m_strShown = table.m_strName + " (" + table.m_strSchema + ")";
         }
     }
@@ -645,20 +641,20 @@ void CMODBC::OpenTable(const std::string& strTable) {
 }
 
 bool CMODBC::IsStatementText(std::string_view text) {
+    const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
     std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' ||
-                               text[i] == '\r' || text[i] == '(')) {
+    while (i < text.size() && (isBlank(text[i]) || text[i] == '(')) {
         ++i;
     }
     const std::string_view rest = text.substr(i);
     for (const std::string_view keyword :
          {"SELECT", "WITH", "VALUES", "SHOW", "EXPLAIN", "DESCRIBE", "PRAGMA"}) {
-        if (rest.size() >= keyword.size() &&
-            EqualsNoCase(rest.substr(0, keyword.size()), keyword) && rest.size() > keyword.size() &&
-            (rest[keyword.size()] == ' ' || rest[keyword.size()] == '\t' ||
-             rest[keyword.size()] == '\n' || rest[keyword.size()] == '\r' ||
-             rest[keyword.size()] == '(' || rest[keyword.size()] == '*')) {
-            return true;
+        // The keyword, then a blank, "(" or "*" ("SELECT*").
+        if (rest.size() > keyword.size() && EqualsNoCase(rest.substr(0, keyword.size()), keyword)) {
+            const char next = rest[keyword.size()];
+            if (isBlank(next) || next == '(' || next == '*') {
+                return true;
+            }
         }
     }
     return false;
@@ -842,10 +838,9 @@ void CMODBC::DropIndex(const std::string& strIndex) {
     const std::string index =
         pRow != nullptr && pRow->m_strName == strIndex ? ExactSqlName(strIndex) : SqlName(strIndex);
     // The index rows are those of the chosen table.
-    const std::string tableName =
-        m_table.m_bListed ? m_table.m_strName : BareName(m_table.m_strName, GetIdentifierQuote());
+    const std::string tableName = m_table.BareName(GetIdentifierQuote());
     std::string sql;
-    if (IsMySqlFamily(GetDbmsName()) && !m_table.IsEmpty()) {
+    if (IsMySqlFamily() && !m_table.IsEmpty()) {
         // MySQL and MariaDB give no qualifier but want the index's table.
         sql = FormatText("DROP INDEX %s on %s", {index, TableForSql(m_table)});
     } else if (qualifier.empty()) {
@@ -918,26 +913,18 @@ std::string CMODBC::TableForSql(const CTableName& table) {
 }
 
 void CMODBC::CheckNameLength(const CTableName& table) const {
-    const auto tooLong = [](const std::string& name, SQLUSMALLINT nMax) {
-        return nMax > 0 && CharCount(name) > nMax;
+    const auto check = [](const char* what, const std::string& name, SQLUSMALLINT nMax) {
+        if (nMax > 0 && CharCount(name) > nMax) {
+            throw CDBException(
+                SQL_ERROR,
+                FormatText("The %s name is longer than the %s characters this data "
+                           "source allows for a name, so it is not sent:\n%s",
+                           {what, std::to_string(nMax), std::string(LeftChars(name, 80))}));
+        }
     };
-    const std::string name =
-        table.m_bListed ? table.m_strName : BareName(table.m_strName, GetIdentifierQuote());
-    if (tooLong(name, GetMaxTableNameLength())) {
-        throw CDBException(
-            SQL_ERROR,
-            FormatText(
-                "The table name is longer than the %s characters this data source allows "
-                "for a name, so it is not sent:\n%s",
-                {std::to_string(GetMaxTableNameLength()), std::string(LeftChars(name, 80))}));
-    }
-    if (table.m_bListed && tooLong(table.m_strSchema, GetMaxSchemaNameLength())) {
-        throw CDBException(
-            SQL_ERROR,
-            FormatText("The schema name is longer than the %s characters this data source allows "
-                       "for a name, so it is not sent:\n%s",
-                       {std::to_string(GetMaxSchemaNameLength()),
-                        std::string(LeftChars(table.m_strSchema, 80))}));
+    check("table", table.BareName(GetIdentifierQuote()), GetMaxTableNameLength());
+    if (table.m_bListed) {
+        check("schema", table.m_strSchema, GetMaxSchemaNameLength());
     }
 }
 

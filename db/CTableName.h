@@ -7,6 +7,7 @@
 // names the user types.
 
 #include <string>
+#include <utility>
 
 namespace kestrel {
 
@@ -25,6 +26,9 @@ struct CTableName {
     }
 
     bool IsEmpty() const { return m_strName.empty(); }
+    // The name as the catalog knows it: a listed one as listed, a typed one
+    // without the quotes it was typed with (quote: the data source's).
+    std::string BareName(const std::string& quote) const;
     const std::string& GetShown() const { return m_strShown.empty() ? m_strName : m_strShown; }
 
     // The same table (what the list shows does not matter).

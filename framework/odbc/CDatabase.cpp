@@ -47,6 +47,15 @@ bool IsLoginRefused(const CDBException& e) {
     return false;
 }
 
+// What a connect string connects to, for the user: its data source, else its driver.
+std::string ConnectTarget(const std::string& connect, const char* lpszNone) {
+    std::string target = ConnectValue(connect, "DSN").value_or("");
+    if (target.empty()) {
+        target = ConnectValue(connect, "DRIVER").value_or(lpszNone);
+    }
+    return target;
+}
+
 // The user a connect string names, else the one its data source stores (the
 // drivers name the key differently); empty when there is none.
 std::string NamedUser(const std::string& connect) {
@@ -79,6 +88,14 @@ std::string GetInfoText(SQLHDBC hdbc, SQLUSMALLINT type) {
     }
     return SQL_SUCCEEDED(rc) ? std::string(buffer.data()) : std::string();
 }
+
+}  // namespace
+
+bool CDataSourceInfo::IsMySqlFamily() const {
+    return EqualsNoCase(strDbmsName, "MySQL") || EqualsNoCase(strDbmsName, "MariaDB");
+}
+
+namespace {
 
 CDataSourceInfo ReadDataSourceInfo(SQLHDBC hdbc) {
     CDataSourceInfo info;
@@ -116,8 +133,7 @@ CDataSourceInfo ReadDataSourceInfo(SQLHDBC hdbc) {
 // a statement's time for the session instead.
 void ApplyQueryTimeout(SQLHDBC hdbc, const CDataSourceInfo& info) {
     const unsigned long nTimeout = GetQueryTimeout();
-    if (nTimeout == 0 ||
-        !(EqualsNoCase(info.strDbmsName, "MariaDB") || EqualsNoCase(info.strDbmsName, "MySQL"))) {
+    if (nTimeout == 0 || !info.IsMySqlFamily()) {
         return;
     }
     try {
@@ -187,12 +203,8 @@ std::shared_ptr<CConnection> Attempt(std::string connect, unsigned dwOptions,
             if (prompt == nullptr || !IsLoginRefused(error)) {
                 throw error;
             }
-            std::string target = ConnectValue(connect, "DSN").value_or("");
-            if (target.empty()) {
-                target = ConnectValue(connect, "DRIVER").value_or("");
-            }
             std::optional<LoginAnswer> login =
-                prompt->AskLogin(target, NamedUser(connect), error.m_strError);
+                prompt->AskLogin(ConnectTarget(connect, ""), NamedUser(connect), error.m_strError);
             if (!login) {
                 return connection;
             }
@@ -289,10 +301,7 @@ bool CDatabase::Connect(std::string connect, unsigned dwOptions) {
         connect = std::move(*chosen);
     }
 
-    std::string target = ConnectValue(connect, "DSN").value_or("");
-    if (target.empty()) {
-        target = ConnectValue(connect, "DRIVER").value_or("the data source");
-    }
+    const std::string target = ConnectTarget(connect, "the data source");
     std::shared_ptr<CConnection> connection;
     try {
         // A thread of its own: a connection attempt cannot be cancelled, so one

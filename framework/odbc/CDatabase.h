@@ -33,6 +33,8 @@ struct CDataSourceInfo {
     SQLUINTEGER nGetDataExtensions = 0;
     SQLUSMALLINT nMaxTableName = 0;
     SQLUSMALLINT nMaxSchemaName = 0;
+
+    bool IsMySqlFamily() const;
 };
 
 class CDatabase {
@@ -102,6 +104,8 @@ public:
     IdentifierCase GetIdentifierCase() const { return m_info.eIdentifierCase; }
     const std::string& GetDbmsName() const { return m_info.strDbmsName; }
     SQLUINTEGER GetGetDataExtensions() const { return m_info.nGetDataExtensions; }
+    // MySQL or MariaDB, which share their SQL's quirks.
+    bool IsMySqlFamily() const { return m_info.IsMySqlFamily(); }
     // The longest table and schema names the data source takes (0: no limit known).
     SQLUSMALLINT GetMaxTableNameLength() const { return m_info.nMaxTableName; }
     SQLUSMALLINT GetMaxSchemaNameLength() const { return m_info.nMaxSchemaName; }

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "framework/odbc/CDBException.h"
+#include "framework/odbc/TextUtil.h"
 
 namespace kestrel {
 
@@ -23,10 +24,7 @@ std::string Capped(std::string text, std::size_t nMax) {
     if (text.size() <= nMax) {
         return text;
     }
-    std::size_t end = nMax;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
-        --end;
-    }
+    const std::size_t end = LeftBytes(text, nMax).size();
     const std::size_t nLeft = text.size() - end;
     text.resize(end);
     text += " ... [" + std::to_string(nLeft) + " more bytes not kept in the log]";

@@ -64,6 +64,18 @@ std::size_t CharCount(std::string_view text) {
     return count;
 }
 
+std::string_view LeftBytes(std::string_view text, std::size_t nMax) {
+    if (text.size() <= nMax) {
+        return text;
+    }
+    std::size_t end = nMax;
+    // A byte 10xxxxxx continues a character.
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
+        --end;
+    }
+    return text.substr(0, end);
+}
+
 std::string_view LeftChars(std::string_view text, std::size_t n) {
     std::size_t pos = 0;
     std::mbstate_t state{};

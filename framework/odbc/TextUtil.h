@@ -23,6 +23,8 @@ std::size_t CharCount(std::string_view text);
 
 // The first n characters (not bytes) of a text; all of it when shorter.
 std::string_view LeftChars(std::string_view text, std::size_t n);
+// At most nMax bytes of a UTF-8 text, never ending inside a character.
+std::string_view LeftBytes(std::string_view text, std::size_t nMax);
 
 // Removes trailing white space (blank, tab, CR, LF, VT, FF).
 void TrimRight(std::string& text);

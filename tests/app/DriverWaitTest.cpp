@@ -22,6 +22,7 @@
 #include "tests/common/ConnectedTest.h"
 #include "tests/common/FaultInjection.h"
 #include "tests/common/ListedTable.h"
+#include "tests/common/ScopedPolicy.h"
 #include "tests/common/StallingProxy.h"
 #include "tests/common/TestDatabase.h"
 #include "tests/common/UiTestSupport.h"
@@ -34,15 +35,7 @@ using namespace std::chrono_literals;
 namespace {
 
 // The wait's policy for the length of a test.
-class ScopedWaitPolicy {
-public:
-    explicit ScopedWaitPolicy(CQtDriverWait::CPolicy policy)
-        : m_previous(CQtDriverWait::SetPolicy(std::move(policy))) {}
-    ~ScopedWaitPolicy() { CQtDriverWait::SetPolicy(std::move(m_previous)); }
-
-private:
-    CQtDriverWait::CPolicy m_previous;
-};
+using ScopedWaitPolicy = ScopedPolicy<CQtDriverWait::CPolicy, &CQtDriverWait::SetPolicy>;
 
 // A policy whose dialog comes soon and whose Cancel is pressed a little later.
 CQtDriverWait::CPolicy CancelSoon(std::chrono::milliseconds grace = 3000ms) {

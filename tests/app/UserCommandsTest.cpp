@@ -13,13 +13,10 @@
 #include <QImage>
 #include <QPainter>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTabBar>
-#include <QTableView>
 #include <QTest>
 #include <algorithm>
 

@@ -16,6 +16,7 @@
 #include "framework/ui/CListCtrl.h"
 #include "framework/ui/CModalScript.h"
 #include "framework/ui/WindowText.h"
+#include "tests/common/ListedTable.h"
 #include "tests/common/UiTestSupport.h"
 
 using namespace kestrel;
@@ -39,10 +40,7 @@ int main(int argc, char** argv) {
     CDataPage page;
     page.Create(nullptr);
     MoveWindow(&page, QRect(0, 0, 640, 330));
-    // The tables as the view lists them (only their identities are needed here).
-    CNullListTarget list;
-    db.FillTableList(list);
-    const CTableName listed = *db.FindListedTable(table);
+    const CTableName listed = ListedTable(db, table);
     db.OpenTable(listed);
     page.Refresh(&db, &listed);
     WaitUntil([&] { return !page.IsListing(); });

@@ -23,6 +23,7 @@
 #include "framework/ui/QtText.h"
 #include "framework/ui/RowText.h"
 #include "tests/common/FaultInjection.h"
+#include "tests/common/ScopedPolicy.h"
 #include "tests/data/DataTestSupport.h"
 
 using namespace kestrel;
@@ -272,7 +273,7 @@ TEST_P(RowsOutSQLite, ExportCancelledOrFailedLeavesNoFile) {
     ASSERT_EQ(RowCount(), 3000);
 
     int nUpdates = 0;
-    const auto previous = CDataPage::SetExportPolicy(
+    ScopedPolicy<CDataPage::CExportPolicy, &CDataPage::SetExportPolicy> policy(
         {std::chrono::milliseconds(0), [&](QProgressDialog& progress) {
              ++nUpdates;
              EXPECT_TRUE(progress.isVisible());
@@ -302,7 +303,7 @@ TEST_P(RowsOutSQLite, ExportCancelledOrFailedLeavesNoFile) {
     EXPECT_EQ(messages.Count(), 0u);
 
     // A folder that is not there: the failure is said, no file is made.
-    CDataPage::SetExportPolicy(previous);
+    policy.Restore();
     Export(m_folder.File("no such folder/rows.csv"));
     ASSERT_EQ(messages.Count(), 1u);
     EXPECT_EQ(messages.Last().icon, MsgIcon::Exclamation);

@@ -21,6 +21,7 @@
 #include "schema/CCreateTableDlg.h"
 #include "schema/CFieldsPage.h"
 #include "schema/CIndicesPage.h"
+#include "tests/common/ListedTable.h"
 #include "tests/common/UiTestSupport.h"
 
 using namespace kestrel;
@@ -56,10 +57,7 @@ int main(int argc, char** argv) {
     const QRect r = tabs.GetItemRect(0);
     MoveWindow(&fields, QRect(r.left() + 2, r.bottom() + 2, 539, 242));
     MoveWindow(&indices, QRect(r.left() + 2, r.bottom() + 2, 539, 242));
-    // The tables as the view lists them (only their identities are needed here).
-    CNullListTarget list;
-    db.FillTableList(list);
-    fields.Refresh(&db, *db.FindListedTable("customers"));
+    fields.Refresh(&db, ListedTable(db, "customers"));
     indices.Refresh(&db);
     fields.Item<CListCtrl>(IDC_FIELD_LIST)->SetItemSelected(1, true);
     indices.Item<CListCtrl>(IDC_INDEX_LIST)->SetItemSelected(0, true);

@@ -4,7 +4,6 @@
 //   KESTREL_CONNECT=<ODBC connect string> kestrel_shoot_type_list <png file>
 
 #include <QAbstractItemView>
-#include <QCheckBox>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
