@@ -13,6 +13,7 @@
 #include <QSaveFile>
 #include <QScopeGuard>
 #include <QTimer>
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -22,6 +23,7 @@
 #include "data/CGenRecordset.h"
 #include "data/CRecordDlg.h"
 #include "data/CRowCondition.h"
+#include "data/CRowWriter.h"
 #include "db/CMODBC.h"
 #include "framework/odbc/CDBException.h"
 #include "framework/odbc/SqlIdentifier.h"
@@ -552,70 +554,107 @@ void CDataPage::OnDeleteRecord() {
     if (m_pDB == nullptr) {
         return;
     }
-    const int nRow = m_list.GetFirstSelectedRow();
-    if (nRow < 0) {
+    const std::vector<int> selected = m_list.GetSelectedRows();
+    if (selected.empty()) {
         return;
     }
-    const std::optional<CRowCondition> condition =
-        BuildRowCondition(*m_pDB, m_table, m_aListedColumns, RowValues(nRow), m_bListedTable);
-    if (!condition) {
+    const bool bOne = selected.size() == 1;
+    const std::string highlighted = std::to_string(selected.size());
+
+    // Each highlighted row by its own condition.
+    std::vector<std::vector<std::optional<std::string>>> values;
+    values.reserve(selected.size());
+    for (const int nRow : selected) {
+        values.push_back(RowValues(nRow));
+    }
+    const std::vector<std::optional<CRowCondition>> conditions =
+        BuildRowConditions(*m_pDB, m_table, m_aListedColumns, values, m_bListedTable);
+    if (std::any_of(conditions.begin(), conditions.end(),
+                    [](const auto& condition) { return !condition; })) {
         CMessageService::ShowPlain(FormatText(
             m_bListedTable
-                ? "The highlighted row cannot be deleted: nothing listed tells it apart from other "
-                  "rows of the table %s (no primary key or unique index among the listed columns, "
-                  "and no column whose values compare exactly)."
-                : "The rows listed were not read from the table %s, so the highlighted row is not "
-                  "deleted from it. List the table (Apply with its own SELECT) and try again.",
+                ? (bOne ? "The highlighted row cannot be deleted: nothing listed tells it apart "
+                          "from other rows of the table %s (no primary key or unique index among "
+                          "the listed columns, and no column whose values compare exactly)."
+                        : "The highlighted rows cannot be deleted: nothing listed tells them apart "
+                          "from other rows of the table %s (no primary key or unique index among "
+                          "the listed columns, and no column whose values compare exactly).")
+            : bOne ? "The rows listed were not read from the table %s, so the highlighted row is "
+                     "not deleted from it. List the table (Apply with its own SELECT) and try "
+                     "again."
+                   : "The rows listed were not read from the table %s, so the highlighted rows "
+                     "are not deleted from it. List the table (Apply with its own SELECT) and try "
+                     "again.",
             {m_table.GetShown()}));
         return;
     }
-    if (!CMessageService::Confirm("Are you sure you want to delete the higlighted record?")) {
-        return;
-    }
-    const std::string table = m_pDB->TableForSql(m_table);
-    const long nCount = LeadingInteger(
-        m_pDB
-            ->QueryValue(FormatText("select count(*) from %s %s", {table, condition->strWhere}),
-                         condition->params)
-            .value_or("0"));
-    if (nCount == 0) {
-        CMessageService::ShowPlain(
-            "The highlighted row is no longer in the table as it was listed: it was changed or "
-            "deleted meanwhile. Nothing was deleted; the list now shows the table as it is.");
-        OnApply();
-        return;
-    }
-    if (nCount > 1 &&
-        !CMessageService::Confirm(
-            FormatText("Warning!  Because of this table and data structure, %s records will be "
-                       "deleted.  Continue?",
-                       {std::to_string(nCount)}),
+    if (!CMessageService::Confirm(
+            bOne ? std::string("Are you sure you want to delete the higlighted record?")
+                 : FormatText("Are you sure you want to delete the %s highlighted records?",
+                              {highlighted}),
             this, true)) {
         return;
     }
-    // Within a transaction where there is one: more rows than confirmed are never deleted.
-    const bool bTransaction = m_pDB->BeginTrans();
-    SQLLEN nDeleted = 0;
-    try {
-        nDeleted = m_pDB->ExecuteSQL(FormatText("DELETE FROM %s %s", {table, condition->strWhere}),
-                                     condition->params);
-    } catch (...) {
-        if (bTransaction) {
-            m_pDB->Rollback();
+
+    // Rows listed alike (true duplicates) have one condition: it is counted
+    // and deleted once, for as many rows as were highlighted with it.
+    std::vector<CRowCondition> rows;
+    std::vector<long> highlightedWith;
+    for (const std::optional<CRowCondition>& condition : conditions) {
+        const auto same = std::find(rows.begin(), rows.end(), *condition);
+        if (same != rows.end()) {
+            ++highlightedWith[static_cast<std::size_t>(same - rows.begin())];
+        } else {
+            rows.push_back(*condition);
+            highlightedWith.push_back(1);
         }
-        throw;
     }
-    if (bTransaction) {
-        if (nDeleted > nCount) {
-            m_pDB->Rollback();
-            CMessageService::ShowPlain(FormatText(
-                "%s rows matched the highlighted row instead of the %s confirmed: the table "
-                "changed meanwhile. Nothing was deleted; the list now shows the table as it is.",
-                {std::to_string(nDeleted), std::to_string(nCount)}));
-            OnApply();
-            return;
-        }
-        m_pDB->CommitTrans();
+    CRowWriter writer(*m_pDB, m_table);
+    const std::vector<long> counts = writer.CountRows(rows);
+    long nTotal = 0;
+    bool bChanged = false;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        nTotal += counts[i];
+        bChanged = bChanged || counts[i] < highlightedWith[i];
+    }
+    if (bChanged) {
+        CMessageService::ShowPlain(
+            bOne ? "The highlighted row is no longer in the table as it was listed: it was "
+                   "changed or deleted meanwhile. Nothing was deleted; the list now shows the "
+                   "table as it is."
+                 : "Some of the highlighted rows are no longer in the table as they were listed: "
+                   "they were changed or deleted meanwhile. Nothing was deleted; the list now "
+                   "shows the table as it is.");
+        OnApply();
+        return;
+    }
+    if (nTotal > static_cast<long>(selected.size()) &&
+        !CMessageService::Confirm(
+            FormatText("Warning!  Because of this table and data structure, %s records will be "
+                       "deleted.  Continue?",
+                       {std::to_string(nTotal)}),
+            this, true)) {
+        return;
+    }
+
+    // One transaction: more rows than confirmed are never deleted.
+    const CRowWriter::CDeleted deleted = writer.DeleteRows(rows, counts);
+    if (!deleted.bDone) {
+        const std::string matched = FormatText(
+            bOne ? "%s rows matched the highlighted row instead of the %s confirmed: the table "
+                   "changed meanwhile."
+                 : "%s rows matched one of the highlighted rows instead of the %s confirmed: the "
+                   "table changed meanwhile.",
+            {std::to_string(deleted.nAffected), std::to_string(counts[deleted.nRow])});
+        CMessageService::ShowPlain(
+            deleted.bTransaction
+                ? matched + " Nothing was deleted; the list now shows the table as it is."
+                : matched + FormatText(" The data source has no transactions, so the %s rows "
+                                       "deleted until then stay deleted; the list now shows the "
+                                       "table as it is.",
+                                       {std::to_string(deleted.nDeleted)}));
+        OnApply();
+        return;
     }
     GetDlgItem(IDC_DELETE)->setEnabled(false);
     OnApply();

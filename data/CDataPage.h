@@ -1,6 +1,6 @@
 #pragma once
 // The "Data" page (form 135): the rows of the open table or of the user's own
-// SELECT; adds a row through the record dialog and deletes the highlighted one.
+// SELECT; adds a row through the record dialog and deletes the highlighted rows.
 //
 // The rows live in a compact table model shown by a table view (in place of
 // control 1030), so large tables list quickly and in bounded memory. They are
@@ -12,7 +12,7 @@
 // page's table is listed again with ORDER BY, so the data source sorts; the
 // rows of the user's own statement are sorted where they are. The rows can be
 // copied (Ctrl+C, with headings Ctrl+Shift+C) and exported to a CSV file;
-// the Delete key deletes the highlighted row as Delete does.
+// the Delete key deletes the highlighted rows as Delete does.
 
 #include <QLabel>
 #include <QPushButton>
@@ -74,7 +74,7 @@ public:
     void OnApply();
     // Add...: the record dialog, then the list is reloaded.
     void OnAddRecord();
-    // Delete: deletes the first highlighted row after confirmation.
+    // Delete: deletes the highlighted rows after confirmation, in one transaction.
     void OnDeleteRecord();
     // The list's selection changed.
     void OnItemChangedList();

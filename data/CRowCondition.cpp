@@ -36,23 +36,40 @@ bool IsExactType(SQLSMALLINT nSQLType) {
 
 namespace {
 
-bool IsCharType(SQLSMALLINT nSQLType) {
-    return nSQLType == SQL_CHAR || nSQLType == SQL_VARCHAR || nSQLType == SQL_WCHAR ||
-           nSQLType == SQL_WVARCHAR;
+bool IsLongCharType(SQLSMALLINT nSQLType) {
+    return nSQLType == SQL_LONGVARCHAR || nSQLType == SQL_WLONGVARCHAR;
 }
 
-// The listed columns that may take part: those the listing gives once, of an
-// exactly comparable type, that come from the table itself.
-std::vector<int> UsableColumns(const CMODBC& db, const CTableName& table,
+bool IsCharType(SQLSMALLINT nSQLType) {
+    return nSQLType == SQL_CHAR || nSQLType == SQL_VARCHAR || nSQLType == SQL_WCHAR ||
+           nSQLType == SQL_WVARCHAR || IsLongCharType(nSQLType);
+}
+
+// Whether a column's values can be compared with "=" from their text. The
+// exact types can, unless the type list says the data source cannot compare
+// that type; long text only where the type list says it can (PostgreSQL's
+// text, MariaDB's TEXT, SQLite's TEXT), never a type it does not name.
+bool IsComparable(const CMODBC& db, SQLSMALLINT nSQLType, const std::string& typeName) {
+    if (IsExactType(nSQLType)) {
+        return db.IsTypeComparable(typeName).value_or(true);
+    }
+    return IsLongCharType(nSQLType) && db.IsTypeComparable(typeName).value_or(false);
+}
+
+// The listed columns that may take part: those the listing gives once, of a
+// comparable type, that come from the table itself.
+std::vector<int> UsableColumns(CMODBC& db, const CTableName& table,
                                const std::vector<CODBCFieldInfo>& columns, bool bListedTable) {
     const std::string tableName = table.BareName(db.GetIdentifierQuote());
+    std::vector<std::pair<std::string, std::string>> typeNames;
+    bool bTypeNamesRead = false;
     std::vector<int> usable;
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const CODBCFieldInfo& column = columns[i];
         const auto nSame = std::count_if(columns.begin(), columns.end(), [&](const auto& other) {
             return EqualsNoCase(other.m_strName, column.m_strName);
         });
-        if (nSame != 1 || !IsExactType(column.m_nSQLType)) {
+        if (nSame != 1 || !(IsExactType(column.m_nSQLType) || IsLongCharType(column.m_nSQLType))) {
             continue;
         }
         // The table's own listing is the table; a statement's columns count only
@@ -63,7 +80,19 @@ std::vector<int> UsableColumns(const CMODBC& db, const CTableName& table,
         const bool bFromTable = bListedTable
                                     ? column.m_strBaseTable.empty() || bTablesOwn
                                     : bTablesOwn && column.m_strBaseColumn == column.m_strName;
-        if (bFromTable) {
+        if (!bFromTable) {
+            continue;
+        }
+        // The data source's own name of the column's type says whether it compares.
+        if (!bTypeNamesRead) {
+            typeNames = db.GetColumnTypeNames(table);
+            bTypeNamesRead = true;
+        }
+        const auto named = std::find_if(typeNames.begin(), typeNames.end(), [&](const auto& entry) {
+            return entry.first == column.m_strName;
+        });
+        const std::string typeName = named != typeNames.end() ? named->second : std::string();
+        if (IsComparable(db, column.m_nSQLType, typeName)) {
             usable.push_back(static_cast<int>(i));
         }
     }
@@ -99,44 +128,13 @@ std::optional<std::vector<int>> KeyColumns(const std::vector<CODBCFieldInfo>& co
     return key;
 }
 
-}  // namespace
-
-std::optional<CRowCondition> BuildRowCondition(
-    CMODBC& db, const CTableName& table, const std::vector<CODBCFieldInfo>& columns,
-    const std::vector<std::optional<std::string>>& values, bool bListedTable) {
-    if (values.size() != columns.size()) {
-        return std::nullopt;
-    }
-    const std::vector<int> usable = UsableColumns(db, table, columns, bListedTable);
-    if (usable.empty()) {
-        return std::nullopt;
-    }
-
-    // The primary key, else the first unique index the row fills in.
-    std::optional<std::vector<int>> chosen =
-        KeyColumns(columns, usable, values, db.GetPrimaryKey(table));
-    if (!chosen) {
-        const std::vector<CIndexInfo> rows = db.GetIndexRows(table);
-        for (std::size_t start = 0; start < rows.size() && !chosen;) {
-            std::size_t end = start;
-            std::vector<std::string> names;
-            while (end < rows.size() && rows[end].m_strName == rows[start].m_strName) {
-                names.push_back(rows[end].m_strColumn);
-                ++end;
-            }
-            if (rows[start].m_strUnique == "Y") {
-                chosen = KeyColumns(columns, usable, values, names);
-            }
-            start = end;
-        }
-    }
-    if (!chosen) {
-        chosen = usable;
-    }
-
+// The condition of one row by the chosen columns.
+CRowCondition ConditionOf(const CMODBC& db, const std::vector<CODBCFieldInfo>& columns,
+                          const std::vector<std::optional<std::string>>& values,
+                          const std::vector<int>& chosen) {
     CRowCondition condition;
     std::string separator = " where ";
-    for (const int i : *chosen) {
+    for (const int i : chosen) {
         const CODBCFieldInfo& column = columns[static_cast<std::size_t>(i)];
         const std::optional<std::string>& value = values[static_cast<std::size_t>(i)];
         condition.strWhere += separator;
@@ -156,6 +154,66 @@ std::optional<CRowCondition> BuildRowCondition(
         condition.params.push_back(std::move(param));
     }
     return condition;
+}
+
+}  // namespace
+
+bool operator==(const CRowCondition& a, const CRowCondition& b) {
+    return a.strWhere == b.strWhere &&
+           std::equal(a.params.begin(), a.params.end(), b.params.begin(), b.params.end(),
+                      [](const CSqlParam& x, const CSqlParam& y) {
+                          return x.value == y.value && x.nSQLType == y.nSQLType;
+                      });
+}
+
+std::vector<std::optional<CRowCondition>> BuildRowConditions(
+    CMODBC& db, const CTableName& table, const std::vector<CODBCFieldInfo>& columns,
+    const std::vector<std::vector<std::optional<std::string>>>& rows, bool bListedTable) {
+    std::vector<std::optional<CRowCondition>> conditions(rows.size());
+    if (rows.empty()) {
+        return conditions;
+    }
+    const std::vector<int> usable = UsableColumns(db, table, columns, bListedTable);
+    if (usable.empty()) {
+        return conditions;
+    }
+    // The catalog is asked once for all the rows.
+    const std::vector<std::string> primaryKey = db.GetPrimaryKey(table);
+    std::vector<std::vector<std::string>> uniqueIndices;
+    const std::vector<CIndexInfo> indexRows = db.GetIndexRows(table);
+    for (std::size_t start = 0; start < indexRows.size();) {
+        std::size_t end = start;
+        std::vector<std::string> names;
+        while (end < indexRows.size() && indexRows[end].m_strName == indexRows[start].m_strName) {
+            names.push_back(indexRows[end].m_strColumn);
+            ++end;
+        }
+        if (indexRows[start].m_strUnique == "Y") {
+            uniqueIndices.push_back(std::move(names));
+        }
+        start = end;
+    }
+
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const std::vector<std::optional<std::string>>& values = rows[r];
+        if (values.size() != columns.size()) {
+            continue;
+        }
+        // The primary key, else the first unique index the row fills in with
+        // every one of its columns, else every usable column.
+        std::optional<std::vector<int>> chosen = KeyColumns(columns, usable, values, primaryKey);
+        for (std::size_t i = 0; i < uniqueIndices.size() && !chosen; ++i) {
+            chosen = KeyColumns(columns, usable, values, uniqueIndices[i]);
+        }
+        conditions[r] = ConditionOf(db, columns, values, chosen ? *chosen : usable);
+    }
+    return conditions;
+}
+
+std::optional<CRowCondition> BuildRowCondition(
+    CMODBC& db, const CTableName& table, const std::vector<CODBCFieldInfo>& columns,
+    const std::vector<std::optional<std::string>>& values, bool bListedTable) {
+    return BuildRowConditions(db, table, columns, {values}, bListedTable).front();
 }
 
 }  // namespace kestrel

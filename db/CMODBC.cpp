@@ -945,6 +945,16 @@ std::vector<CIndexInfo> CMODBC::GetIndexRows(const CTableName& table) {
     return rows;
 }
 
+std::vector<std::pair<std::string, std::string>> CMODBC::GetColumnTypeNames(
+    const CTableName& table) {
+    CheckOpen();
+    CheckNameLength(table);
+    return RunDriverWork("Reading the columns of " + table.GetShown(),
+                         [hdbc = m_hdbc, args = CatalogArgsOf(table, GetIdentifierQuote())] {
+                             return ReadColumnTypeNames(hdbc, args);
+                         });
+}
+
 bool CMODBC::CatalogHasTable(const std::string& strTable) {
     return RunDriverWork("Looking for " + strTable,
                          [hdbc = m_hdbc, strTable] { return HasTable(hdbc, strTable); });
@@ -996,6 +1006,17 @@ const CTypeInfo* CMODBC::FindTypeByName(const std::string& strName) const {
         }
     }
     return nullptr;
+}
+
+std::optional<bool> CMODBC::IsTypeComparable(const std::string& strTypeName) const {
+    // SQLite's driver gives the declared type, size and all.
+    std::string name = strTypeName.substr(0, strTypeName.find('('));
+    TrimRight(name);
+    const CTypeInfo* pType = name.empty() ? nullptr : FindTypeByName(name);
+    if (pType == nullptr) {
+        return std::nullopt;
+    }
+    return pType->m_nSearchable == SQL_PRED_BASIC || pType->m_nSearchable == SQL_SEARCHABLE;
 }
 
 std::int32_t CMODBC::GetTypeSize(const std::string& strName) {

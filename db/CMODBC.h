@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -88,6 +89,9 @@ public:
     // or the driver cannot tell), and its index rows.
     std::vector<std::string> GetPrimaryKey(const CTableName& table);
     std::vector<CIndexInfo> GetIndexRows(const CTableName& table);
+    // The data source's own type name of each column of a table (TYPE_NAME of
+    // SQLColumns): column and type, in column order; empty when it cannot tell.
+    std::vector<std::pair<std::string, std::string>> GetColumnTypeNames(const CTableName& table);
 
     // The type list of the connected data source.
     void LoadTypeInfo();
@@ -100,6 +104,11 @@ public:
     bool TypeNeedsSize(const std::string& strName);
     // The size must be given (TypeRequiresSize of db/TypeRules.h); false when no type matches.
     bool TypeRequiresSize(const std::string& strName);
+    // Whether the data source compares values of a type with "=" (SEARCHABLE
+    // of its type list is SQL_PRED_BASIC or SQL_SEARCHABLE). The name is a
+    // column's type as SQLColumns gives it; a declared size ("VARCHAR(20)") is
+    // ignored. Nothing when the type list does not name the type.
+    std::optional<bool> IsTypeComparable(const std::string& strTypeName) const;
     // TYPE_NAME of the type shown under strName; empty when none is.
     const std::string& GetCreateTypeName(const std::string& strName);
     // Fills the target (always as a combo box) with the shown names of the

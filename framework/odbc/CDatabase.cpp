@@ -466,47 +466,50 @@ SQLLEN CDatabase::ExecuteSQL(const std::string& sql, const std::vector<CSqlParam
                          [hdbc = m_hdbc, sql, params] { return ExecuteDirect(hdbc, sql, params); });
 }
 
+std::optional<std::string> QueryDirect(SQLHDBC hdbc, const std::string& sql,
+                                       const std::vector<CSqlParam>& params) {
+    CLoggedCall log(sql);
+    try {
+        CStmtHandle stmt;
+        std::vector<SQLLEN> indicators;
+        SQLRETURN rc = ExecuteWithParams(hdbc, stmt, sql, params, indicators);
+        if (rc == SQL_NO_DATA) {
+            log.RowsRead(0);
+            return std::nullopt;
+        }
+        {
+            const CCancelScope cancellable(stmt.Get());
+            rc = SQLFetch(stmt.Get());
+        }
+        if (rc == SQL_NO_DATA) {
+            log.RowsRead(0);
+            return std::nullopt;
+        }
+        if (!SQL_SUCCEEDED(rc)) {
+            ThrowDBException(rc, SQL_HANDLE_STMT, stmt.Get());
+        }
+        std::string value;
+        std::vector<char> scratch;
+        bool bNull = false;
+        rc = GetDataInFull(stmt.Get(), 1, SQL_C_CHAR, value, scratch, &bNull);
+        if (!SQL_SUCCEEDED(rc)) {
+            ThrowDBException(rc, SQL_HANDLE_STMT, stmt.Get());
+        }
+        log.Succeeded("value read");
+        if (bNull) {
+            return std::nullopt;
+        }
+        return value;
+    } catch (const CDBException& e) {
+        log.Failed(e);
+        throw;
+    }
+}
+
 std::optional<std::string> CDatabase::QueryValue(const std::string& sql,
                                                  const std::vector<CSqlParam>& params) {
-    return RunDriverWork(
-        "Running the query", [hdbc = m_hdbc, sql, params]() -> std::optional<std::string> {
-            CLoggedCall log(sql);
-            try {
-                CStmtHandle stmt;
-                std::vector<SQLLEN> indicators;
-                SQLRETURN rc = ExecuteWithParams(hdbc, stmt, sql, params, indicators);
-                if (rc == SQL_NO_DATA) {
-                    log.RowsRead(0);
-                    return std::nullopt;
-                }
-                {
-                    const CCancelScope cancellable(stmt.Get());
-                    rc = SQLFetch(stmt.Get());
-                }
-                if (rc == SQL_NO_DATA) {
-                    log.RowsRead(0);
-                    return std::nullopt;
-                }
-                if (!SQL_SUCCEEDED(rc)) {
-                    ThrowDBException(rc, SQL_HANDLE_STMT, stmt.Get());
-                }
-                std::string value;
-                std::vector<char> scratch;
-                bool bNull = false;
-                rc = GetDataInFull(stmt.Get(), 1, SQL_C_CHAR, value, scratch, &bNull);
-                if (!SQL_SUCCEEDED(rc)) {
-                    ThrowDBException(rc, SQL_HANDLE_STMT, stmt.Get());
-                }
-                log.Succeeded("value read");
-                if (bNull) {
-                    return std::nullopt;
-                }
-                return value;
-            } catch (const CDBException& e) {
-                log.Failed(e);
-                throw;
-            }
-        });
+    return RunDriverWork("Running the query",
+                         [hdbc = m_hdbc, sql, params] { return QueryDirect(hdbc, sql, params); });
 }
 
 namespace {

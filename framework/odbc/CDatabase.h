@@ -159,5 +159,8 @@ void BindParameters(SQLHSTMT hstmt, const std::vector<CSqlParam>& params,
 // does, for work that runs on the worker. Returns the rows affected (-1: unknown).
 SQLLEN ExecuteDirect(SQLHDBC hdbc, const std::string& sql,
                      const std::vector<CSqlParam>& params = {});
+// Runs a query on a connection: what QueryValue does, for work that runs on the worker.
+std::optional<std::string> QueryDirect(SQLHDBC hdbc, const std::string& sql,
+                                       const std::vector<CSqlParam>& params = {});
 
 }  // namespace kestrel

@@ -1,0 +1,50 @@
+#pragma once
+// Changes rows of one table, each row named by its condition (CRowCondition):
+// counts what each condition matches now, and deletes, in one transaction
+// where the data source has them, with the rows affected checked against what
+// the user confirmed. Qt-free: the page asks the user and shows the outcome.
+
+#include <sql.h>
+
+#include <cstddef>
+#include <vector>
+
+#include "data/CRowCondition.h"
+#include "db/CTableName.h"
+
+namespace kestrel {
+
+class CMODBC;
+
+class CRowWriter {
+public:
+    // What a deletion did.
+    struct CDeleted {
+        bool bDone = false;         // every row went as confirmed (committed)
+        bool bTransaction = false;  // it ran in a transaction: when not done, nothing went
+        SQLLEN nDeleted = 0;        // rows deleted in all (of the statements that ran)
+        // When not done: the first row whose DELETE affected more rows than
+        // were confirmed for it, and how many it affected.
+        std::size_t nRow = 0;
+        SQLLEN nAffected = 0;
+    };
+
+    CRowWriter(CMODBC& db, CTableName table);
+
+    // The rows each condition matches now, in their order: "select count(*)
+    // from <table> <condition>".
+    std::vector<long> CountRows(const std::vector<CRowCondition>& rows);
+
+    // "DELETE FROM <table> <condition>" for each row, all in one transaction.
+    // A DELETE that affects more rows than confirmed for its row ends the
+    // deletion: rolled back where there is a transaction, else the rows
+    // deleted until then stay deleted (the result says which). A failure
+    // rolls back and is thrown.
+    CDeleted DeleteRows(const std::vector<CRowCondition>& rows, const std::vector<long>& confirmed);
+
+private:
+    CMODBC& m_db;
+    CTableName m_table;
+};
+
+}  // namespace kestrel
