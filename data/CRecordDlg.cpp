@@ -1,5 +1,8 @@
 #include "data/CRecordDlg.h"
 
+#include <QCoreApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <algorithm>
 #include <cstdint>
@@ -27,6 +30,16 @@ CRecordDlg::CRecordDlg(CMODBC* pDB, CTableName table, QWidget* pParent)
     m_pEdit->setMaxLength(std::numeric_limits<int>::max());
     Connect(m_pList, &CListCtrl::itemStateChanged, this, [this] { OnItemChangedList(); });
     Connect(m_pEdit, &QLineEdit::textChanged, this, [this] { OnChangeValue(); });
+    m_pList->installEventFilter(this);
+    m_pEdit->installEventFilter(this);
+    // The value box right after the list it edits, then the buttons.
+    QWidget* pOK = GetDlgItem(IDOK);
+    QWidget* pCancel = GetDlgItem(IDCANCEL);
+    QWidget::setTabOrder(m_pList, m_pEdit);
+    if (pOK != nullptr && pCancel != nullptr) {
+        QWidget::setTabOrder(m_pEdit, pOK);
+        QWidget::setTabOrder(pOK, pCancel);
+    }
 }
 
 CRecordDlg::~CRecordDlg() {
@@ -105,6 +118,61 @@ void CRecordDlg::OnChangeValue() {
     if (m_pSet && nRow < static_cast<int>(m_pSet->m_aValues.size())) {
         m_pSet->SetFieldValue(nRow, text);
     }
+}
+
+bool CRecordDlg::eventFilter(QObject* pWatched, QEvent* pEvent) {
+    if (pWatched == m_pList && pEvent->type() == QEvent::KeyPress) {
+        return OnListKey(*static_cast<QKeyEvent*>(pEvent));
+    }
+    // Up and Down in the box go to the field above or below, still typing.
+    if (pWatched == m_pEdit && pEvent->type() == QEvent::KeyPress) {
+        const auto& key = *static_cast<QKeyEvent*>(pEvent);
+        const int nRow = m_pList->GetFirstSelectedItem();
+        const int nStep = key.key() == Qt::Key_Down ? 1 : key.key() == Qt::Key_Up ? -1 : 0;
+        if (nStep != 0 && key.modifiers() == Qt::NoModifier && nRow >= 0 && nRow + nStep >= 0 &&
+            nRow + nStep < m_pList->GetItemCount()) {
+            m_pList->SetItemSelected(-1, false);
+            m_pList->SetItemSelected(nRow + nStep, true);
+            m_pList->setCurrentCell(nRow + nStep, 0);
+            m_pEdit->selectAll();
+            return true;
+        }
+        return false;
+    }
+    // Text composed by an input method goes where typed text goes.
+    if (pWatched == m_pList && pEvent->type() == QEvent::InputMethod &&
+        m_pList->GetFirstSelectedItem() >= 0 &&
+        !static_cast<QInputMethodEvent*>(pEvent)->commitString().isEmpty()) {
+        GotoDlgCtrl(m_pEdit);
+        QCoreApplication::sendEvent(m_pEdit, pEvent);
+        return true;
+    }
+    return CDialog::eventFilter(pWatched, pEvent);
+}
+
+bool CRecordDlg::OnListKey(QKeyEvent& event) {
+    if (m_pList->GetFirstSelectedItem() < 0) {
+        return false;
+    }
+    const Qt::KeyboardModifiers commands = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    if (event.key() == Qt::Key_F2 && (event.modifiers() & commands) == 0) {
+        m_pEdit->setFocus(Qt::OtherFocusReason);
+        m_pEdit->end(false);
+        return true;
+    }
+    // Text typed, not a command: Space still highlights the row, as in any list.
+    const QString text = event.text();
+    const bool bTyped = !text.isEmpty() && text.at(0).isPrint() && event.key() != Qt::Key_Space &&
+                        (event.modifiers() & commands) == 0;
+    if (!bTyped) {
+        return false;
+    }
+    // The box takes the focus with its text selected, and the key replaces it.
+    GotoDlgCtrl(m_pEdit);
+    QKeyEvent typed(event.type(), event.key(), event.modifiers(), text, event.isAutoRepeat(),
+                    static_cast<quint16>(event.count()));
+    QCoreApplication::sendEvent(m_pEdit, &typed);
+    return true;
 }
 
 void CRecordDlg::OnOK() {

@@ -2,7 +2,8 @@
 // The record dialog (template 136): the table's fields as name/value pairs and
 // a box below the list in which the selected field's value is typed. OK inserts
 // the new row through the dialog's own recordset, so the values reach the data
-// source as bound parameters.
+// source as bound parameters. Typing on a highlighted field edits its value in
+// the box, where Up and Down go to the next field; Tab goes list, box, OK, Cancel.
 
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 #include "db/CTableName.h"
 #include "framework/ui/CDialog.h"
 
+class QKeyEvent;
 class QLineEdit;
 
 namespace kestrel {
@@ -30,12 +32,17 @@ public:
     void OnItemChangedList();
     // The box's text changed: it becomes the first selected row's value.
     void OnChangeValue();
+    // A key typed in the field list: text typed on a highlighted field starts
+    // editing its value in the box (the typed text replaces it), F2 edits it
+    // where it ends; Space and the list's own keys stay the list's. True when taken.
+    bool OnListKey(QKeyEvent& event);
 
     // The recordset that adds the row (null before initialisation and after closing).
     CGenRecordset* GetRecordset() const { return m_pSet.get(); }
 
 protected:
     bool OnInitDialog() override;
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
     void OnOK() override;
     void OnCancel() override;
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 #include <functional>
@@ -52,6 +53,8 @@ protected:
 
     CScriptedMessages m_messages;
 };
+
+class RecordDialogSQLite : public RecordDialog {};
 
 }  // namespace
 
@@ -200,4 +203,75 @@ TEST_P(RecordDialog, NamesThatNeedQuotesAreQuoted) {
         (Rows{{"3", "three"}}));
 }
 
+// From the keyboard: Tab goes list, value box, OK, Cancel; text typed on a
+// highlighted field goes into its value (replacing it; F2 edits it where it
+// ends); Space in the list highlights and never presses OK; Up and Down in
+// the box change the field, Enter there is OK.
+TEST_P(RecordDialogSQLite, TheKeyboardEditsTheHighlightedFieldAndReachesEveryControl) {
+    Raw().Exec("CREATE TABLE t (id INTEGER NOT NULL, name VARCHAR(20), note VARCHAR(20))");
+    Choose("t");
+    CModalScript script;
+    script.Then([&](QDialog& d) {
+        auto& dlg = dynamic_cast<CRecordDlg&>(d);
+        dlg.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&dlg));
+        CListCtrl& list = List(dlg);
+        QLineEdit& edit = Edit(dlg);
+        EXPECT_EQ(QApplication::focusWidget(), &list);
+        const std::vector<QWidget*> order = {&edit, dlg.GetDlgItem(IDOK), dlg.GetDlgItem(IDCANCEL),
+                                             &list};
+        for (QWidget* pNext : order) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            EXPECT_EQ(QApplication::focusWidget(), pNext);
+        }
+
+        // Nothing highlighted: the list keeps its keys, the box stays empty.
+        QTest::keyClick(&list, Qt::Key_N);
+        EXPECT_EQ(edit.text(), QString());
+        EXPECT_EQ(QApplication::focusWidget(), &list);
+
+        // Typed on a highlighted field: its value, in the box with the focus.
+        Select(dlg, 1);
+        QTest::keyClick(&list, 'B');
+        QTest::keyClicks(QApplication::focusWidget(), "ob");
+        EXPECT_EQ(QApplication::focusWidget(), &edit);
+        EXPECT_EQ(list.GetItemText(1, 1), "Bob");
+        // Typed again: it replaces the value; F2 edits it where it ends.
+        list.setFocus();
+        QTest::keyClick(&list, 'X');
+        EXPECT_EQ(list.GetItemText(1, 1), "X");
+        list.setFocus();
+        QTest::keyClick(&list, Qt::Key_F2);
+        QTest::keyClicks(QApplication::focusWidget(), "y");
+        EXPECT_EQ(list.GetItemText(1, 1), "Xy");
+
+        // Space in the list highlights; the dialog stays, the value too.
+        list.setFocus();
+        QTest::keyClick(&list, Qt::Key_Space);
+        EXPECT_TRUE(dlg.isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), &list);
+        EXPECT_EQ(list.GetItemText(1, 1), "Xy");
+
+        // Up and Down in the box go from field to field; Enter there is OK.
+        Select(dlg, 0);
+        QTest::keyClick(&list, Qt::Key_4);
+        EXPECT_EQ(QApplication::focusWidget(), &edit);
+        QTest::keyClick(&edit, Qt::Key_Down);
+        EXPECT_EQ(list.GetFirstSelectedItem(), 1);
+        EXPECT_EQ(edit.text(), QStringLiteral("Xy"));
+        QTest::keyClick(&edit, Qt::Key_Up);
+        QTest::keyClick(&edit, Qt::Key_Up);  // nothing above the first field
+        EXPECT_EQ(list.GetFirstSelectedItem(), 0);
+        EXPECT_EQ(QApplication::focusWidget(), &edit);
+        QTest::keyClick(&edit, Qt::Key_Return);
+        EXPECT_FALSE(dlg.isVisible());
+        return IDCANCEL;
+    });
+    m_page.OnAddRecord();
+    EXPECT_EQ(script.Runs(), 1u);
+    EXPECT_EQ(m_messages.Count(), 0u);
+    EXPECT_EQ(Raw().Query("SELECT id, name, note FROM t"), (Rows{{"4", "Xy", std::nullopt}}));
+}
+
 KESTREL_INSTANTIATE_ENGINES(RecordDialog);
+KESTREL_INSTANTIATE_SQLITE(RecordDialogSQLite);
