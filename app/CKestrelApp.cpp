@@ -165,9 +165,14 @@ void CKestrelApp::RestoreLastChoice(const CCommandLine& line) {
     {
         auto settings = CAppSettings::Open();
         settings->beginGroup(QString::fromLatin1(kLastChoiceSection));
+        // Nothing remembered: Kestrel's window has never closed here.
+        const bool bFirstStart = settings->childKeys().isEmpty();
         if (!bNamed) {
             source = FromQ(settings->value(QString::fromLatin1(kDataSourceEntry)).toString());
             table = FromQ(settings->value(QString::fromLatin1(kTableEntry)).toString());
+        }
+        if (!bNamed && bFirstStart) {
+            source = kSampleDataSource;  // chosen only when it is listed
         }
         bool bOk = false;
         nTab = settings->value(QString::fromLatin1(kTabEntry)).toInt(&bOk);

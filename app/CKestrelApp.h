@@ -38,6 +38,9 @@ public:
     static constexpr const char* kDataSourceEntry = "DataSource";
     static constexpr const char* kTableEntry = "Table";
     static constexpr const char* kTabEntry = "Tab";
+    // The sample data source scripts/run registers: chosen at the first start,
+    // when nothing is remembered and the command line names no data source.
+    static constexpr const char* kSampleDataSource = "Kestrel Sample";
 
     CKestrelApp();
     CKestrelApp(const CKestrelApp&) = delete;
@@ -103,7 +106,8 @@ private:
     // The view's initial update after the document changed.
     void InitialUpdateFrame();
     // The data source and table named on the command line, else those of last
-    // time when they are still listed; then the tab of last time.
+    // time when they are still listed, else (at the first start) the sample
+    // data source when it is listed; then the tab of last time.
     void RestoreLastChoice(const CCommandLine& line);
 
     std::unique_ptr<CKestrelDoc> m_pDocument;

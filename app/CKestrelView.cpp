@@ -1,8 +1,10 @@
 #include "app/CKestrelView.h"
 
 #include <QDateTime>
+#include <QLabel>
 #include <QLocale>
 #include <QPainter>
+#include <QPalette>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -120,11 +122,20 @@ void CKestrelView::OnInitialUpdate() {
         // A child shows without taking the activation.
         m_fieldsPage.show();
         m_currentPage = &m_fieldsPage;
+
+        // How to begin, over the empty pages; clicks go through to the tabs.
+        m_pHint = new QLabel(this);
+        m_pHint->setObjectName(QStringLiteral("kestrelHint"));
+        m_pHint->setWordWrap(true);
+        m_pHint->setAlignment(Qt::AlignCenter);
+        m_pHint->setTextFormat(Qt::PlainText);
+        m_pHint->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 
     if (m_fieldsPage.IsCreated()) {
         SizePages(m_tabs->x());
     }
+    UpdateHint();
 }
 
 std::array<CFormWindow*, 3> CKestrelView::Pages() {
@@ -153,6 +164,46 @@ void CKestrelView::SizePages(int m) {
     for (CFormWindow* pPage : Pages()) {
         MoveWindow(pPage, QRect(pPage->pos(), size));
     }
+    if (m_pHint != nullptr) {
+        // The pages' area, with room around the text.
+        const QRect area(m_tabs->mapTo(this, m_fieldsPage.pos()), size);
+        m_pHint->setGeometry(area.adjusted(4 * m, 4 * m, -4 * m, -4 * m));
+    }
+}
+
+std::string CKestrelView::GetHint() const {
+    if (m_pHint == nullptr || m_pHint->isHidden()) {
+        return {};
+    }
+    return FromQ(m_pHint->text());
+}
+
+void CKestrelView::UpdateHint() {
+    if (m_pHint == nullptr) {
+        return;
+    }
+    std::string hint;
+    if (!m_db.IsOpen()) {
+        hint = Item<CComboBox>(IDC_DATASOURCE)->GetCount() > 0
+                   ? "Choose an ODBC data source above to begin, or press \"...\" to connect "
+                     "through a driver or to make a new data source."
+                   : "There is no ODBC data source yet. Press \"...\" to connect through a driver "
+                     "or to make a new data source.";
+    } else if (m_tabs != nullptr && !m_tabs->isEnabled()) {
+        hint = m_tableCombo != nullptr && m_tableCombo->GetCount() > 0
+                   ? "Choose a table to see its fields, indices and rows, or press Create... to "
+                     "make a new one."
+                   : "This data source has no tables yet. Press Create... to make one.";
+    }
+    m_pHint->setText(ToQ(hint));
+    m_pHint->setVisible(!hint.empty());
+    if (!hint.empty()) {
+        // Readable on the palette's window, light or dark, also over a disabled page.
+        QPalette palette = m_pHint->palette();
+        palette.setColor(QPalette::WindowText, palette.color(QPalette::PlaceholderText));
+        m_pHint->setPalette(palette);
+        m_pHint->raise();
+    }
 }
 
 void CKestrelView::OnSize(int cx, int cy) {
@@ -172,6 +223,7 @@ void CKestrelView::ClearPages() {
     m_fieldsPage.Clear();
     m_indicesPage.Clear();
     m_dataPage.Clear();
+    UpdateHint();
 }
 
 void CKestrelView::OnSelchangeDataSource() {
@@ -289,11 +341,14 @@ void CKestrelView::OnCreateTable() {
 void CKestrelView::FillTableList() {
     CListTarget tables(GetDlgItem(IDC_TABLE));
     m_db.FillTableList(tables);
+    UpdateHint();
 }
 
 std::optional<CTableName> CKestrelView::ConfirmSelectedTable(const char* lpszQuestion) {
     std::optional<CTableName> table = SelectedTable();
-    if (!table || !CMessageService::Confirm(FormatText(lpszQuestion, {table->GetShown()}))) {
+    // Yes loses the table or its rows: No is the default.
+    if (!table ||
+        !CMessageService::Confirm(FormatText(lpszQuestion, {table->GetShown()}), this, true)) {
         return std::nullopt;
     }
     return table;
@@ -343,10 +398,12 @@ void CKestrelView::OnSelchangeTab() {
 
 void CKestrelView::EnableTableSelection(bool bEnable) {
     EnableControls(*this, {IDC_TABLE, IDC_CREATE_TABLE}, bEnable);
+    UpdateHint();
 }
 
 void CKestrelView::EnableTableCommands(bool bEnable) {
     EnableControls(*this, {IDC_TABS, IDC_DELETE, IDC_EMPTY_TABLE}, bEnable);
+    UpdateHint();
 }
 
 void CKestrelView::OnFilePrint() {

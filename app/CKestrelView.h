@@ -17,6 +17,7 @@
 #include "schema/CIndicesPage.h"
 #include "schema/ITableHost.h"
 
+class QLabel;
 class QPainter;
 class QPrinter;
 class QTableView;
@@ -69,6 +70,10 @@ public:
     CListPrinter::CHeader PrintHeader() const;
     const QTableView& CurrentList() const;
 
+    // What the hint over the empty pages says: how to begin while no table is
+    // shown (choose a data source, a table, or make one); empty once one is.
+    std::string GetHint() const;
+
     // The data-source name of a completed connect string: the value of its
     // DSN keyword (empty when that is empty); the whole string when it has none.
     static std::string DataSourceFromConnect(const std::string& strConnect);
@@ -111,11 +116,14 @@ private:
     bool ConfirmPrintSize() const;
     // The data source's name as the list shows it.
     std::string DataSourceName() const;
+    // Shows the hint that fits the state over the pages' area, or hides it.
+    void UpdateHint();
 
     // The one-time part of the initial update has run. The view lives as long
     // as the process, so this is set once for the process.
     bool m_bSetUpDone = false;
     std::unique_ptr<CListPrinter> m_pPrinting;  // between begin and end of printing
+    QLabel* m_pHint = nullptr;                  // over the pages while no table is shown
 };
 
 }  // namespace kestrel

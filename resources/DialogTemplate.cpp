@@ -41,7 +41,7 @@ std::map<int, CDialogTemplate> MakeTemplates() {
              41, 36, 200, 25, S::None},
             {IDC_STATIC, K::Static,
              "You will need to setup an ODBC data source to use this program.  If you have the "
-             "Access ODBC driver, you can create databases with this program as well.",
+             "SQLite ODBC driver, you can create databases with this program as well.",
              41, 66, 195, 27, S::None},
             {IDC_STATIC, K::GroupBox, "", 35, 28, 210, 81, S::None},
             {IDC_STATIC, K::Static, "It works with any ODBC driver that unixODBC knows.", 41, 95,

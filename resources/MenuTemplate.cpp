@@ -21,13 +21,13 @@ const std::vector<CMenuPopupTemplate>& GetMenuTemplate(int nID) {
     static const std::vector<CMenuPopupTemplate> menu = {
         {"&File",
          {
-             {"Export &rows...", ID_FILE_EXPORT_ROWS},
+             {"&Export rows...", ID_FILE_EXPORT_ROWS},
              {"", 0},
              {"&Print...\tCtrl+P", ID_FILE_PRINT},
              {"Print Pre&view", ID_FILE_PRINT_PREVIEW},
              {"P&rint Setup...", ID_FILE_PRINT_SETUP},
              {"", 0},
-             {"E&xit", ID_APP_EXIT},
+             {"E&xit\tCtrl+Q", ID_APP_EXIT},
          }},
         {"&View",
          {
@@ -62,7 +62,8 @@ const std::vector<CAcceleratorTemplate>& GetAcceleratorTemplate(int nID) {
         {"Shift+Ins", ID_EDIT_PASTE},
         {"F6", ID_NEXT_PANE},
         {"Shift+F6", ID_PREV_PANE},
-        // Kestrel's own: list again, and the pages in turn.
+        // Kestrel's own: quit as the desktop does, list again, and the pages in turn.
+        {"Ctrl+Q", ID_APP_EXIT},
         {"F5", ID_VIEW_REFRESH},
         {"Ctrl+Tab", ID_NEXT_TAB},
         {"Ctrl+PgDown", ID_NEXT_TAB},

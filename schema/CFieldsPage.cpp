@@ -90,8 +90,8 @@ void CFieldsPage::OnDelete() {
     }
     const std::string field = m_pFieldList->GetItemText(nRow, colName);
     if (!CMessageService::Confirm(
-            FormatText("Are you sure you want to remove field '%s' from the table?", {field}),
-            this)) {
+            FormatText("Are you sure you want to remove field '%s' from the table?", {field}), this,
+            true)) {
         return;
     }
     const std::string sql = FormatText("ALTER TABLE %s DROP %s",

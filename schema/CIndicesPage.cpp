@@ -73,7 +73,7 @@ void CIndicesPage::OnDelete() {
     }
     const std::string index = m_pIndexList->GetItemText(nRow, colName);
     if (!CMessageService::Confirm(
-            FormatText("Are you sure you want to delete index '%s'?", {index}), this)) {
+            FormatText("Are you sure you want to delete index '%s'?", {index}), this, true)) {
         return;
     }
     // A failure reaches the top-level report; the table then stays closed.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -22,6 +23,7 @@
 #include <QToolBar>
 #include <QUrl>
 #include <fstream>
+#include <map>
 
 #include "app/CAboutDlg.h"
 #include "app/CKestrelDoc.h"
@@ -147,7 +149,7 @@ TEST(MainFrame, BindsOnlyTheKeysOfHandledCommands) {
     CKestrel kestrel({});
     CMainFrame& frame = kestrel.Frame();
     for (const char* keys : {"Ctrl+N", "Ctrl+O", "Ctrl+S", "Ctrl+P", "F5", "Ctrl+Tab",
-                             "Ctrl+PgDown", "Ctrl+Shift+Tab", "Ctrl+PgUp"}) {
+                             "Ctrl+PgDown", "Ctrl+Shift+Tab", "Ctrl+PgUp", "Ctrl+Q"}) {
         EXPECT_EQ(ActionsWithKeys(frame, QKeySequence(QLatin1String(keys))).size(), 1U) << keys;
     }
     // Left to the control with the focus.
@@ -155,6 +157,73 @@ TEST(MainFrame, BindsOnlyTheKeysOfHandledCommands) {
                              "Shift+Del", "Alt+Backspace", "F6", "Shift+F6"}) {
         EXPECT_TRUE(ActionsWithKeys(frame, QKeySequence(QLatin1String(keys))).empty()) << keys;
     }
+}
+
+// Each menu's items have access keys of their own (no two alike), and so do
+// the menus of the menu bar; the menus as the window shows them, the rows'
+// context menu of the Data page too.
+TEST(MainFrame, EveryMenuHasAccessKeysOfItsOwn) {
+    // The access key of a text: the character after a single '&', lower case.
+    const auto accessKey = [](const QString& text) -> QChar {
+        for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+            if (text[i] == u'&') {
+                if (text[i + 1] != u'&') {
+                    return text[i + 1].toLower();
+                }
+                ++i;
+            }
+        }
+        return {};
+    };
+    const auto expectOwnKeys = [&](const QList<QAction*>& actions, const QString& menu) {
+        std::map<QChar, QString> taken;
+        for (const QAction* pAction : actions) {
+            if (pAction->isSeparator()) {
+                continue;
+            }
+            const QChar key = accessKey(pAction->text());
+            EXPECT_FALSE(key.isNull()) << FromQ(menu) << ": " << FromQ(pAction->text());
+            const auto [it, bNew] = taken.emplace(key, pAction->text());
+            EXPECT_TRUE(bNew) << FromQ(menu) << ": " << FromQ(pAction->text()) << " and "
+                              << FromQ(it->second) << " share " << FromQ(QString(key));
+        }
+    };
+
+    CKestrel kestrel({});
+    CMainFrame& frame = kestrel.Frame();
+    const QList<QAction*> popups = frame.menuBar()->actions();
+    ASSERT_EQ(popups.size(), static_cast<qsizetype>(GetMenuTemplate(IDR_MAINFRAME).size()));
+    expectOwnKeys(popups, QStringLiteral("the menu bar"));
+    for (const QAction* pPopup : popups) {
+        expectOwnKeys(pPopup->menu()->actions(), pPopup->text());
+    }
+    expectOwnKeys(kestrel.View().m_dataPage.GetRowList().actions(), QStringLiteral("the rows"));
+    // The File menu's items as the design names them, Export with its own key.
+    const QList<QAction*> file = popups.front()->menu()->actions();
+    EXPECT_EQ(accessKey(file[0]->text()), QChar(u'e'));
+    EXPECT_EQ(frame.GetCommandAction(ID_FILE_PRINT_SETUP)->text(),
+              QStringLiteral("P&rint Setup..."));
+}
+
+// Ctrl+Q quits as Exit does, wherever the focus is in the window.
+TEST(MainFrame, CtrlQQuitsAsExitDoes) {
+    CSqliteSource source("Frame Quit", {"CREATE TABLE t (id INTEGER)"});
+    CKestrel kestrel({source.Describe()});
+    ASSERT_TRUE(Choose(kestrel.Sources(), source.name));
+    ActivateFrame(kestrel.Frame());
+    QPointer<CKestrelView> pView = &kestrel.View();
+    EXPECT_EQ(kestrel.Frame().GetCommandAction(ID_APP_EXIT)->shortcuts(),
+              QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Q"))});
+
+    const bool bQuit = QGuiApplication::quitOnLastWindowClosed();
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    kestrel.Sources().setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q, Qt::ControlModifier);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QGuiApplication::setQuitOnLastWindowClosed(bQuit);
+
+    EXPECT_EQ(kestrel.App().GetMainFrame(), nullptr);
+    EXPECT_TRUE(pView.isNull());
 }
 
 TEST(MainFrame, ViewCommandsToggleTheBarsAndTheirCheckMarks) {

@@ -11,10 +11,12 @@
 #include "app/CKestrelView.h"
 #include "app/CMainFrame.h"
 #include "framework/ui/CComboBox.h"
+#include "framework/ui/CListCtrl.h"
 #include "framework/ui/CScriptedMessages.h"
 #include "framework/ui/CTabCtrl.h"
 #include "resources/ResourceIds.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/common/WaitListed.h"
 
 using namespace kestrel;
 using namespace kestrel::test;
@@ -276,6 +278,46 @@ TEST(MainView, DeleteAndEmptyAskFirstAndActOnlyOnYes) {
     EXPECT_NE(view.m_db.m_pRecordset, nullptr);
     EXPECT_EQ(view.m_db.m_strTable, "t_alpha");
     ExpectGroups(view, true, true);
+}
+
+// Every question whose Yes loses data has No as its default button: drop a
+// field, drop an index, delete a record, empty and delete the table. No keeps
+// everything.
+TEST(MainView, EveryQuestionThatLosesDataDefaultsToNo) {
+    CSqliteSource source("View Loss", {"CREATE TABLE t (id INTEGER PRIMARY KEY, name VARCHAR(20))",
+                                       "CREATE INDEX t_name ON t (name)",
+                                       "INSERT INTO t VALUES (1, 'one'), (2, 'two')"});
+    CKestrel kestrel({source.Describe()});
+    CKestrelView& view = kestrel.View();
+    ASSERT_TRUE(Choose(kestrel.Sources(), source.name));
+    ASSERT_TRUE(Choose(kestrel.Tables(), "t"));
+    CScriptedMessages messages;
+    const auto ask = [&](const char* what, QWidget& page, CListCtrl* pList, int nRow, int nButton) {
+        SCOPED_TRACE(what);
+        if (pList != nullptr) {
+            pList->SetItemSelected(nRow, true);
+        }
+        messages.Answer(MsgResult::No);
+        const std::size_t nBefore = messages.Count();
+        dynamic_cast<CFormWindow&>(page).Item<QPushButton>(nButton)->click();
+        ASSERT_EQ(messages.Count(), nBefore + 1);
+        EXPECT_EQ(messages.Last().buttons, MsgButtons::YesNo);
+        EXPECT_TRUE(messages.Last().lastButtonDefault) << messages.Last().text;
+    };
+    ask("drop a field", view.m_fieldsPage, view.m_fieldsPage.Item<CListCtrl>(IDC_FIELD_LIST), 1,
+        IDC_DELETE);
+    ask("drop an index", view.m_indicesPage, view.m_indicesPage.Item<CListCtrl>(IDC_INDEX_LIST), 0,
+        IDC_DELETE);
+    WaitListed(view.m_dataPage);
+    view.m_dataPage.GetRowList().SetRowSelected(0, true);
+    ask("delete a record", view.m_dataPage, nullptr, 0, IDC_DELETE);
+    ask("empty the table", view, nullptr, 0, IDC_EMPTY_TABLE);
+    ask("delete the table", view, nullptr, 0, IDC_DELETE);
+    EXPECT_EQ(messages.Unanswered(), 0U);
+    EXPECT_EQ(source.db.Raw().Count("t"), 2);
+    EXPECT_EQ(source.db.Raw().Query("SELECT name FROM t ORDER BY id"), (Rows{{"one"}, {"two"}}));
+    EXPECT_EQ(source.db.Raw().Scalar("SELECT count(*) FROM sqlite_master WHERE name = 't_name'"),
+              "1");
 }
 
 TEST(MainView, AnExceptionLeavingAButtonHandlerReachesTheTopLevelReport) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QLabel>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -190,4 +191,72 @@ TEST(RememberedState, ASourceThatAsksForALoginAsksAgainAndNoSecretIsWritten) {
     EXPECT_EQ(prompt.m_nLoginCalls, 2);
     EXPECT_EQ(Chosen(kestrel.Sources()), source.name);
     EXPECT_TRUE(kestrel.View().m_db.IsOpen());
+}
+
+// The first start (nothing remembered) chooses the sample data source that
+// scripts/run registers, when it is listed; without it, the empty window says
+// how to begin. Neither a source named on the command line nor one
+// remembered is overridden, nor is a start after a window closed with nothing
+// chosen.
+TEST(RememberedState, TheFirstStartChoosesTheSampleOrSaysHowToBegin) {
+    // One data source of that name for the whole process (unixODBC keeps its keys).
+    CSqliteSource sample("Sample", {"CREATE TABLE customers (id INTEGER PRIMARY KEY)"});
+    PrivateOdbcIni::Source sampleSource = sample.Describe();
+    sampleSource.name = CKestrelApp::kSampleDataSource;
+    CSqliteSource other("Other", {"CREATE TABLE other (id INTEGER)"});
+
+    {
+        SCOPED_TRACE("first start, the sample listed");
+        CScriptedMessages messages;
+        CKestrel kestrel({other.Describe(), sampleSource});
+        EXPECT_EQ(Chosen(kestrel.Sources()), CKestrelApp::kSampleDataSource);
+        EXPECT_TRUE(kestrel.View().m_db.IsOpen());
+        EXPECT_EQ(Chosen(kestrel.Tables()), "");  // its tables offered, none chosen
+        EXPECT_EQ(kestrel.View().GetHint(),
+                  "Choose a table to see its fields, indices and rows, or press Create... to make "
+                  "a new one.");
+        ASSERT_TRUE(Choose(kestrel.Tables(), "customers"));
+        EXPECT_EQ(kestrel.View().GetHint(), "");
+        EXPECT_EQ(messages.Count(), 0U);
+    }
+    CAppSettings::Open()->clear();
+    {
+        SCOPED_TRACE("first start, no sample: the empty window says how to begin");
+        CKestrel kestrel({other.Describe()});
+        EXPECT_EQ(Chosen(kestrel.Sources()), "");
+        EXPECT_FALSE(kestrel.View().m_db.IsOpen());
+        EXPECT_EQ(kestrel.View().GetHint(),
+                  "Choose an ODBC data source above to begin, or press \"...\" to connect through "
+                  "a driver or to make a new data source.");
+        EXPECT_TRUE(kestrel.View().findChild<QLabel*>(QStringLiteral("kestrelHint"))->isVisible());
+        Close(kestrel);
+    }
+    {
+        SCOPED_TRACE("the window closed with nothing chosen: not a first start");
+        CKestrel kestrel({other.Describe(), sampleSource});
+        EXPECT_EQ(Chosen(kestrel.Sources()), "");
+        EXPECT_FALSE(kestrel.View().GetHint().empty());
+    }
+    CAppSettings::Open()->clear();
+    {
+        SCOPED_TRACE("first start, a source named on the command line");
+        CKestrel kestrel({other.Describe(), sampleSource}, {"--data-source", other.name});
+        EXPECT_EQ(Chosen(kestrel.Sources()), other.name);
+        ASSERT_TRUE(Choose(kestrel.Tables(), "other"));
+        Close(kestrel);
+    }
+    {
+        SCOPED_TRACE("a source remembered");
+        CKestrel kestrel({other.Describe(), sampleSource});
+        EXPECT_EQ(Chosen(kestrel.Sources()), other.name);
+        EXPECT_EQ(Chosen(kestrel.Tables()), "other");
+    }
+    CAppSettings::Open()->clear();
+    {
+        SCOPED_TRACE("no data source at all");
+        CKestrel kestrel({});
+        EXPECT_EQ(kestrel.View().GetHint(),
+                  "There is no ODBC data source yet. Press \"...\" to connect through a driver or "
+                  "to make a new data source.");
+    }
 }

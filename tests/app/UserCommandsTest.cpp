@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
@@ -332,6 +333,75 @@ TEST_P(UserCommands, ThePagesFromTheKeyboard) {
     EXPECT_EQ(messages.Count(), 1u);
 }
 
+// Delete record as a user does it in the window, answering slowly: the row
+// of a table keyed by a unique index over an integer and a text column goes
+// alone, after the one question; then ids 4, 3, 6 and 2 highlighted go
+// together after one question naming how many. A victim table alike stays.
+TEST_P(UserCommands, DeleteRecordTakesTheWholeIndexAndEveryHighlightedRow) {
+    const std::string text = GetEngine() == Engine::MariaDB ? "LONGTEXT" : "TEXT";
+    for (const char* table : {"uniq", "victim"}) {
+        Raw().Exec(std::string("CREATE TABLE ") + table + " (a INTEGER NOT NULL, b " + text +
+                   " NOT NULL, c " + text + ")");
+        Raw().Exec(std::string("INSERT INTO ") + table +
+                   " VALUES (1, 'p', 'same'), (1, 'q', 'same'), (2, 'p', 'other')");
+    }
+    Raw().Exec("CREATE UNIQUE INDEX uniq_ab ON uniq (a, b)");
+    Raw().Exec("CREATE TABLE items (id INTEGER PRIMARY KEY, name VARCHAR(20))");
+    for (int i = 1; i <= 6; ++i) {
+        Raw().Exec("INSERT INTO items VALUES (" + std::to_string(i) + ", 'n" + std::to_string(i) +
+                   "')");
+    }
+    Connect();
+    Activate();
+    CScriptedMessages messages;
+    // The user reads the question longer than the progress window waits.
+    const auto slowly = [](MsgResult answer) {
+        return [answer] {
+            QTest::qWait(700);
+            return answer;
+        };
+    };
+    CRowListView& rows = View().m_dataPage.GetRowList();
+    const auto rowWith = [&](int nColumn, const std::string& value) {
+        DataRows();
+        const CRowModel& model = View().m_dataPage.GetRowModel();
+        for (int r = 0; r < model.GetRowCount(); ++r) {
+            if (model.GetCellText(r, nColumn) == value) {
+                return r;
+            }
+        }
+        ADD_FAILURE() << "no row with " << value;
+        return 0;
+    };
+
+    ASSERT_TRUE(ChooseTable("uniq"));
+    View().m_tabs->SetCurSel(2);
+    emit View().m_tabs->selChange();
+    rows.setFocus();
+    rows.SetRowSelected(rowWith(1, "q"), true);
+    messages.Answer(slowly(MsgResult::Yes));
+    QTest::keyClick(&rows, Qt::Key_Delete);
+    ASSERT_EQ(messages.Count(), 1u);
+    EXPECT_EQ(messages.Last().text, "Are you sure you want to delete the higlighted record?");
+    EXPECT_EQ(Raw().Query("SELECT a, b FROM uniq ORDER BY a, b"), (Rows{{"1", "p"}, {"2", "p"}}));
+    EXPECT_EQ(DataRows(), 2);
+    EXPECT_EQ(Raw().Count("victim"), 3);
+
+    ASSERT_TRUE(ChooseTable("items"));
+    rows.setFocus();
+    for (const char* id : {"4", "3", "6", "2"}) {
+        rows.SetRowSelected(rowWith(0, id), true);
+    }
+    messages.Answer(slowly(MsgResult::Yes));
+    QTest::keyClick(&rows, Qt::Key_Delete);
+    ASSERT_EQ(messages.Count(), 2u);
+    EXPECT_EQ(messages.Last().text, "Are you sure you want to delete the 4 highlighted records?");
+    EXPECT_TRUE(messages.Last().lastButtonDefault);
+    EXPECT_EQ(Raw().Query("SELECT id FROM items ORDER BY id"), (Rows{{"1"}, {"5"}}));
+    EXPECT_EQ(DataRows(), 2);
+    EXPECT_EQ(messages.Unanswered(), 0u);
+}
+
 // After Create table the list is read again and the new table chosen (as the
 // data source named it); after Delete table the list is read again. The
 // Fields page names date and time types as the data source does.
@@ -368,6 +438,41 @@ TEST_P(UserCommands, TheTableListAfterCreateAndDeleteAndTheTypesNamed) {
 
 // Print and Print preview of the Data tab: a table that takes three pages
 // prints three pages, each with the headings; the preview shows them.
+// What the about box promises: with the SQLite ODBC driver a database is made
+// here, by connecting ("...") to a file that does not exist yet, and filled
+// with Create table.
+TEST_P(UserCommandsSQLite, TheAboutBoxsPromiseANewSQLiteDatabaseHolds) {
+    CModalScript about;
+    about.Then([](QDialog& d) {
+        bool bPromised = false;
+        for (const QLabel* pLabel : d.findChildren<QLabel*>()) {
+            bPromised = bPromised || pLabel->text().contains(QStringLiteral(
+                                         "If you have the SQLite ODBC driver, you can create "
+                                         "databases with this program as well."));
+            EXPECT_FALSE(pLabel->text().contains(QStringLiteral("Access")))
+                << FromQ(pLabel->text());
+        }
+        EXPECT_TRUE(bPromised);
+        return IDOK;
+    });
+    Frame().GetCommandAction(ID_APP_ABOUT)->trigger();
+    EXPECT_EQ(about.Runs(), 1u);
+
+    CTempFolder folder;
+    const std::string file = folder.File("made here.db");
+    ASSERT_FALSE(QFile::exists(ToQ(file)));
+    CScriptedPrompt prompt;
+    prompt.AnswerSelect("DRIVER={SQLite3};Database=" + file + ";");
+    View().Item<QPushButton>(IDC_BROWSE)->click();
+    ASSERT_TRUE(View().m_db.IsOpen());
+    EXPECT_TRUE(QFile::exists(ToQ(file)));
+    EXPECT_EQ(Tables().GetCount(), 0);
+    CreateTable("first", {{"id", SQL_INTEGER}});
+    EXPECT_EQ(ChosenTable(), "first");
+    RawConnection made("DRIVER={SQLite3};Database=" + file + ";");
+    EXPECT_EQ(made.Count("first"), 0);
+}
+
 TEST_P(UserCommandsSQLite, PrintingTheDataTabGivesPagesWithHeadings) {
     Raw().Exec("CREATE TABLE lines (id INTEGER PRIMARY KEY, text VARCHAR(40))");
     std::string insert = "INSERT INTO lines VALUES ";
