@@ -247,6 +247,11 @@ TEST_P(DeleteRecord, AUniqueIndexTellsTheRowApartOnlyWithEveryOneOfItsColumns) {
     const std::string k = "k\"1", x = "SELECT x", z = "c's";
     const std::string qk = Q(k), qx = Q(x), qc = Q(z);
     const std::string text = LongTextType();
+    // The table of the fault: uniq(a INTEGER NOT NULL, b TEXT NOT NULL, c TEXT).
+    const std::string uniqColumns =
+        qk + " INTEGER NOT NULL, " + qx + " " + text + " NOT NULL, " + qc + " " + text;
+    const std::vector<std::string> uniqRows = {"1, 'p', 'same'", "1, 'q', 'same'",
+                                               "2, 'p', 'other'"};
     const struct {
         const char* what;
         std::string columns;               // of the table and the victim
@@ -259,9 +264,9 @@ TEST_P(DeleteRecord, AUniqueIndexTellsTheRowApartOnlyWithEveryOneOfItsColumns) {
         Rows left;          // x of the rows left, in order
     } cases[] = {
         {"integer and text, the text column in the condition",
-         qk + " INTEGER NOT NULL, " + qx + " " + text + " NOT NULL, " + qc + " " + text,
+         uniqColumns,
          {qk + ", " + qx},
-         {"1, 'p', 'same'", "1, 'q', 'same'", "2, 'p', 'other'"},
+         uniqRows,
          "q",
          true,
          {kSure},
@@ -296,9 +301,9 @@ TEST_P(DeleteRecord, AUniqueIndexTellsTheRowApartOnlyWithEveryOneOfItsColumns) {
          qk + " = ? and " + qx + " = ?",
          {{"other"}, {"same"}, {"same"}}},
         {"text the data source cannot compare: the index tells nothing, the count asks",
-         qk + " INTEGER NOT NULL, " + qx + " " + text + " NOT NULL, " + qc + " " + text,
+         uniqColumns,
          {qk + ", " + qx},
-         {"1, 'p', 'same'", "1, 'q', 'same'", "2, 'p', 'other'"},
+         uniqRows,
          "q",
          false,
          {kSure, Multiple(2)},
