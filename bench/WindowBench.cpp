@@ -142,7 +142,7 @@ void SortFigures(const Source& source, CDataPage& page, long rows) {
     }
     before.Commit();
     CGapMeter gaps;
-    for (const char* column : {"name", "qty"}) {
+    for (const char* column : {"note", "city", "qty"}) {
         const int nColumn = ColumnOf(page, column);
         gaps.Start();
         const Clock::time_point start = Clock::now();

@@ -53,16 +53,20 @@ QString CListPrinter::PrintedText(int nRow, int nColumn, bool* pNull) const {
     return text;
 }
 
-int CListPrinter::TextHeight(const QString& text, int nWidth) const {
-    const bool bOneLine = !text.contains(QLatin1Char('\n'));
+bool CListPrinter::FitsOnOneLine(const QString& text, int nWidth) const {
+    if (text.contains(QLatin1Char('\n'))) {
+        return false;
+    }
     // A short text fits without being measured: no character is wider than the widest.
-    if (bOneLine && static_cast<qreal>(text.size()) * m_maxCharWidth <= nWidth) {
+    return static_cast<qreal>(text.size()) * m_maxCharWidth <= nWidth ||
+           QFontMetricsF(m_font).horizontalAdvance(text) <= nWidth;
+}
+
+int CListPrinter::TextHeight(const QString& text, int nWidth) const {
+    if (FitsOnOneLine(text, nWidth)) {
         return m_nLineHeight;
     }
     const QFontMetricsF metrics(m_font);
-    if (bOneLine && metrics.horizontalAdvance(text) <= nWidth) {
-        return m_nLineHeight;
-    }
     const QRectF bounds =
         metrics.boundingRect(QRectF(0, 0, std::max(nWidth, 1), 1e9), kWrapFlags, text);
     return std::max(m_nLineHeight, Ceil(bounds.height()));
@@ -97,6 +101,7 @@ void CListPrinter::BeginLayout(const QPaintDevice& device) {
     m_nullFont.setItalic(true);
     m_maxCharWidth = std::max(metrics.maxWidth(), QFontMetricsF(m_nullFont, &device).maxWidth());
     m_nLineHeight = Ceil(metrics.lineSpacing());
+    m_ascent = metrics.ascent();
     m_nPad = std::max(1, Ceil(metrics.averageCharWidth() * 0.6));
 
     const int nHeaderLines = m_header.strSubtitle.isEmpty() ? 1 : 2;
@@ -258,10 +263,15 @@ void CListPrinter::PrintPage(QPainter& painter, int nPage) const {
             painter.setPen(bNull ? kNullColour : QColor(Qt::black));
             painter.setFont(bNull ? m_nullFont : m_font);
             const QRect cell(x + m_nPad, y + 1, width - 2 * m_nPad, height - 2);
-            painter.save();
-            painter.setClipRect(cell);
-            painter.drawText(cell, Qt::AlignLeft | Qt::AlignTop | kWrapFlags, text);
-            painter.restore();
+            if (FitsOnOneLine(text, cell.width())) {
+                // Most cells: one line, drawn without laying a paragraph out.
+                painter.drawText(QPointF(cell.left(), cell.top() + m_ascent), text);
+            } else {
+                painter.save();
+                painter.setClipRect(cell);
+                painter.drawText(cell, Qt::AlignLeft | Qt::AlignTop | kWrapFlags, text);
+                painter.restore();
+            }
             x += width;
         }
         y += height;

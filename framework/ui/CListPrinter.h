@@ -80,6 +80,7 @@ private:
     // The text printed in a cell (long texts cut, saying so) and whether it is NULL.
     QString PrintedText(int nRow, int nColumn, bool* pNull) const;
     int TextHeight(const QString& text, int nWidth) const;
+    bool FitsOnOneLine(const QString& text, int nWidth) const;
     // The height of row r on the page (its tallest cell, at most the page's body).
     int RowHeight(int nRow) const;
 
@@ -96,6 +97,7 @@ private:
     int m_nPageWidth = 0;
     int m_nPageHeight = 0;
     int m_nLineHeight = 0;
+    qreal m_ascent = 0;
     int m_nPad = 0;         // room around a cell's text
     int m_nHeadingTop = 0;  // below the page header
     int m_nHeadingHeight = 0;

@@ -3,6 +3,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -209,6 +210,10 @@ void CPreviewPages::paintEvent(QPaintEvent*) {
     const int nLastRow = std::min(
         PageRows() - 1, static_cast<int>((top + viewport()->height() - kMargin) / rowHeight));
     std::vector<int> shown;
+    // One page is drawn anew a paint at most: the others show blank until the
+    // next paint, so that the window answers between two pages.
+    bool bDrawn = false;
+    bool bMore = false;
     for (int nRow = nFirstRow; nRow <= nLastRow; ++nRow) {
         for (int i = 0; i < m_nSideBySide; ++i) {
             const int nPage = nRow * m_nSideBySide + i;
@@ -219,11 +224,22 @@ void CPreviewPages::paintEvent(QPaintEvent*) {
                              kMargin + nRow * rowHeight - top);
             const QRectF sheet(at, page);
             painter.fillRect(sheet.translated(3, 3), palette().color(QPalette::Shadow));
-            painter.drawImage(at, PageImage(nPage));
+            if (m_images.count(nPage) > 0 && m_imageScale == m_scale) {
+                painter.drawImage(at, m_images.at(nPage));
+            } else if (!bDrawn) {
+                bDrawn = true;
+                painter.drawImage(at, PageImage(nPage));
+            } else {
+                painter.fillRect(sheet, Qt::white);
+                bMore = true;
+            }
             painter.setPen(palette().color(QPalette::Mid));
             painter.drawRect(sheet);
             shown.push_back(nPage);
         }
+    }
+    if (bMore) {
+        QTimer::singleShot(0, viewport(), [this] { viewport()->update(); });
     }
     // Only the pages in view and a few beside them stay drawn.
     while (m_images.size() > shown.size() + kSpareImages) {

@@ -1,5 +1,7 @@
 #include "framework/ui/CPrintPreviewDlg.h"
 
+#include <malloc.h>
+
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QActionGroup>
@@ -27,6 +29,9 @@ namespace kestrel {
 namespace {
 
 constexpr qreal kZoomStep = 1.25;
+// A list of at most this many rows is laid out at once (it takes a moment
+// only), and shows without the progress.
+constexpr int kRowsAtOnce = 1000;
 
 }  // namespace
 
@@ -167,6 +172,9 @@ CPrintPreviewDlg::CPrintPreviewDlg(const QTableView& view, CListPrinter::CHeader
 
 CPrintPreviewDlg::~CPrintPreviewDlg() {
     m_pPages->SetPages(nullptr, {}, {}, 96);
+    m_pPrinter.reset();
+    // The pages' images and the layout go back to the system, not only to the heap.
+    ::malloc_trim(0);
 }
 
 bool CPrintPreviewDlg::IsLaidOut() const {
@@ -189,20 +197,27 @@ void CPrintPreviewDlg::SetPagesSideBySide(int nPages) {
 void CPrintPreviewDlg::StartLayout() {
     m_slices.stop();
     m_pPages->SetPages(nullptr, {}, {}, 96);
+    m_pStack->setCurrentWidget(m_pPages);
     m_pPrinter = std::make_unique<CListPrinter>(m_view, m_header);
-    m_pPrinter->BeginLayout(m_printer);
-    m_pProgressBar->setRange(0, std::max(m_pPrinter->GetRowCount(), 1));
-    // A short list is laid out at once, and shows without the progress.
-    LayoutSlice();
-    if (!IsLaidOut()) {
-        m_pStack->setCurrentWidget(m_pProgressPanel);
-        m_pCancel->setFocus();
-        m_slices.start();
-    }
+    m_bBegun = false;
     UpdateControls();
+    // The work begins once the window has shown, a slice at a time.
+    m_slices.start();
 }
 
 void CPrintPreviewDlg::LayoutSlice() {
+    if (!m_bBegun) {
+        m_bBegun = true;
+        m_pPrinter->BeginLayout(m_printer);
+        m_pProgressBar->setRange(0, std::max(m_pPrinter->GetRowCount(), 1));
+        // A short list is laid out at once, and shows without the progress.
+        if (m_pPrinter->GetRowCount() <= kRowsAtOnce) {
+            while (!m_pPrinter->LayoutRows(kPrintSlice)) {
+            }
+            LayoutDone();
+        }
+        return;
+    }
     if (m_pPrinter->LayoutRows(kPrintSlice)) {
         LayoutDone();
         return;
@@ -213,6 +228,10 @@ void CPrintPreviewDlg::LayoutSlice() {
                                  .arg(locale.toString(m_pPrinter->GetRowsLaidOut()),
                                       locale.toString(m_pPrinter->GetRowCount()),
                                       locale.toString(m_pPrinter->GetPageCount())));
+    if (m_pStack->currentWidget() != m_pProgressPanel) {
+        m_pStack->setCurrentWidget(m_pProgressPanel);
+        m_pCancel->setFocus();
+    }
 }
 
 void CPrintPreviewDlg::LayoutDone() {

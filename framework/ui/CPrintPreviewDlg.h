@@ -46,7 +46,8 @@ public:
     QPushButton& GetLayoutCancel() { return *m_pCancel; }
 
 private:
-    // Lays the pages out again from the top (the printer or the list changed).
+    // Lays the pages out again from the top (the printer or the list changed),
+    // in slices of time from the window's event loop.
     void StartLayout();
     void LayoutSlice();
     void LayoutDone();
@@ -59,6 +60,7 @@ private:
     QPrinter& m_printer;
     std::unique_ptr<CListPrinter> m_pPrinter;
     QTimer m_slices;
+    bool m_bBegun = false;  // the layout has measured its columns
     QStackedWidget* m_pStack = nullptr;
     QWidget* m_pProgressPanel = nullptr;
     QLabel* m_pProgressText = nullptr;

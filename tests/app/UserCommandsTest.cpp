@@ -567,8 +567,8 @@ TEST_P(UserCommandsSQLite, ALongListPrintsAndPreviewsWithProgressAndCancel) {
         CModalScript script;
         script.Then([&](QDialog& d) {
             auto& preview = dynamic_cast<CPrintPreviewDlg&>(d);
+            EXPECT_TRUE(WaitUntil([&] { return preview.GetLayoutProgress().isVisible(); }));
             EXPECT_FALSE(preview.IsLaidOut());
-            EXPECT_TRUE(preview.GetLayoutProgress().isVisible());
             EXPECT_TRUE(WaitUntil([&] { return preview.IsLaidOut(); }));
             EXPECT_EQ(preview.GetPageCount(), nPages);
             preview.GetPages().GoToPage(nPages - 1);
@@ -590,6 +590,7 @@ TEST_P(UserCommandsSQLite, ALongListPrintsAndPreviewsWithProgressAndCancel) {
         script.Then([&](QDialog& d) {
             auto& preview = dynamic_cast<CPrintPreviewDlg&>(d);
             EXPECT_EQ(preview.GetPagesSideBySide(), 2);
+            EXPECT_TRUE(WaitUntil([&] { return preview.GetLayoutCancel().isVisible(); }));
             EXPECT_FALSE(preview.IsLaidOut());
             QTest::mouseClick(&preview.GetLayoutCancel(), Qt::LeftButton);
             bClosed = !preview.isVisible();

@@ -90,8 +90,9 @@ TEST_F(PrintPreview, LaysOutWithProgressThenShowsThePagesInView) {
     preview.resize(800, 700);
     preview.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+    // How far it is shows a moment later, while the pages are laid out.
+    ASSERT_TRUE(WaitUntil([&] { return preview.GetLayoutProgress().isVisible(); }));
     ASSERT_FALSE(preview.IsLaidOut()) << "20000 rows laid out in one slice";
-    EXPECT_TRUE(preview.GetLayoutProgress().isVisible());
     EXPECT_TRUE(preview.GetLayoutCancel().isVisible());
     auto* pBar = preview.GetLayoutProgress().findChild<QProgressBar*>();
     ASSERT_NE(pBar, nullptr);
@@ -133,6 +134,7 @@ TEST_F(PrintPreview, CancelClosesAndAChangedListIsLaidOutAgain) {
     {
         CPrintPreviewDlg preview(m_view, Header(), m_printer, 2);
         preview.show();
+        ASSERT_TRUE(WaitUntil([&] { return preview.GetLayoutCancel().isVisible(); }));
         ASSERT_FALSE(preview.IsLaidOut());
         QTest::mouseClick(&preview.GetLayoutCancel(), Qt::LeftButton);
         EXPECT_EQ(preview.result(), QDialog::Rejected);
