@@ -15,7 +15,6 @@
 #include <malloc.h>
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -24,12 +23,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "bench/BenchCommon.h"
+#include "bench/EventLoop.h"
 #include "data/CDataPage.h"
 #include "db/CMODBC.h"
 #include "framework/ui/CApplication.h"
@@ -43,12 +42,6 @@ using namespace kestrel;
 using namespace kestrel::bench;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double Since(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 // A timer ticking on the window's thread; the longest time between two ticks.
 class CGapMeter {
@@ -80,29 +73,6 @@ private:
     double m_longest = 0;
 };
 
-// Lets the window's thread run until the condition holds.
-template <class F>
-void RunUntil(F condition) {
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (condition()) {
-            loop.quit();
-        }
-    });
-    poll.start(1);
-    if (!condition()) {
-        loop.exec();
-    }
-}
-
-// Lets the window's thread run for a while.
-void RunFor(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 void List(CDataPage& page, const std::string& statement) {
     SetWindowText(page.GetDlgItem(IDC_SELECT), statement);
     page.OnApply();
@@ -119,7 +89,7 @@ int ColumnOf(const CDataPage& page, const std::string& name) {
     return -1;
 }
 
-void SortFigures(const Source& source, CDataPage& page, long rows) {
+void SortFigures(const Source& source, CDataPage& page) {
     List(page, "SELECT * FROM bench_rows WHERE id > 0");
     const CRowModel& model = page.GetRowModel();
     std::printf("%-11s sort of %d rows of the user's own statement:\n", source.name.c_str(),
@@ -159,10 +129,9 @@ void SortFigures(const Source& source, CDataPage& page, long rows) {
         page.OnSortColumn(nColumn);  // descending next time: back to a fresh order for the next
         RunUntil([&] { return !page.IsSorting(); });
     }
-    (void)rows;
 }
 
-void PreviewFigures(const Source& source, CDataPage& page, long rows) {
+void PreviewFigures(const Source& source, CDataPage& page) {
     List(page, "SELECT * FROM bench_preview");
     const int nRows = page.GetRowModel().GetRowCount();
     QPrinter printer;
@@ -235,22 +204,13 @@ void PreviewFigures(const Source& source, CDataPage& page, long rows) {
         "%.1f MB before, %.1f MB at most, %.1f MB after it closed\n",
         source.name.c_str(), recorded, beforeStartKb / 1024.0, peakKb / 1024.0,
         ResidentKb() / 1024.0);
-    (void)rows;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     long previewRows = 100000;
-    std::vector<char*> rest;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--preview") == 0 && i + 1 < argc) {
-            previewRows = std::atol(argv[++i]);
-        } else {
-            rest.push_back(argv[i]);
-        }
-    }
-    const Options options = ParseOptions(static_cast<int>(rest.size()), rest.data());
+    const Options options = ParseOptions(argc, argv, {{"--preview", &previewRows}});
     const std::string dir = std::filesystem::temp_directory_path() / "kestrel-bench";
     std::filesystem::create_directories(dir);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -278,8 +238,8 @@ int main(int argc, char** argv) {
         db.OpenTable(*pTable);
         page.Refresh(&db, pTable);
         RunUntil([&] { return !page.IsListing(); });
-        SortFigures(source, page, options.rows);
-        PreviewFigures(source, page, previewRows);
+        SortFigures(source, page);
+        PreviewFigures(source, page);
         std::fflush(stdout);
     }
     return 0;
