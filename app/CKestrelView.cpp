@@ -3,11 +3,8 @@
 #include <QDateTime>
 #include <QLabel>
 #include <QLocale>
-#include <QPainter>
 #include <QPalette>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -26,9 +23,11 @@
 #include "framework/ui/CListTarget.h"
 #include "framework/ui/CMessageService.h"
 #include "framework/ui/CModalScript.h"
+#include "framework/ui/CPrintPreviewDlg.h"
 #include "framework/ui/CTabCtrl.h"
 #include "framework/ui/CWaitCursor.h"
 #include "framework/ui/HandlerGuard.h"
+#include "framework/ui/ListPrinting.h"
 #include "framework/ui/QtText.h"
 #include "framework/ui/RowText.h"
 #include "framework/ui/WindowText.h"
@@ -415,13 +414,8 @@ void CKestrelView::OnFilePrint() {
     if (RunModal(dialog) != QDialog::Accepted) {
         return;
     }
-    QPainter dc;
-    if (!dc.begin(printer.Get())) {
-        CMessageService::ShowError("Failed to start printing.");
-        return;
-    }
-    PrintSteps(dc);
-    dc.end();
+    // Laid out and printed page by page, with progress and Cancel.
+    PrintList(CurrentList(), PrintHeader(), *printer.Get(), window());
 }
 
 void CKestrelView::OnFilePrintPreview() {
@@ -429,38 +423,14 @@ void CKestrelView::OnFilePrintPreview() {
         return;
     }
     const CPrinterChoice printer;
-    QPrintPreviewDialog preview(printer.Get(), window());
     CKestrelApp* pApp = CKestrelApp::GetApp();
-    auto* pPages = preview.findChild<QPrintPreviewWidget*>();
-    if (pPages != nullptr && pApp != nullptr && pApp->m_nNumPreviewPages == 2) {
-        pPages->setViewMode(QPrintPreviewWidget::FacingPagesView);
-    }
-    const auto initialMode =
-        pPages != nullptr ? pPages->viewMode() : QPrintPreviewWidget::SinglePageView;
-    Connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* pPrinter) {
-        QPainter dc(pPrinter);
-        PrintSteps(dc);
-    });
+    const int nPages = pApp != nullptr && pApp->m_nNumPreviewPages == 2 ? 2 : 1;
+    CPrintPreviewDlg preview(CurrentList(), PrintHeader(), *printer.Get(), nPages, window());
     RunModal(preview);
     // The number of pages shown side by side is kept when the user changed it.
-    if (pPages != nullptr && pApp != nullptr && pPages->viewMode() != initialMode) {
-        switch (pPages->viewMode()) {
-            case QPrintPreviewWidget::SinglePageView:
-                pApp->m_nNumPreviewPages = 1;
-                break;
-            case QPrintPreviewWidget::FacingPagesView:
-                pApp->m_nNumPreviewPages = 2;
-                break;
-            default:
-                break;
-        }
+    if (pApp != nullptr && preview.GetPagesSideBySide() != nPages) {
+        pApp->m_nNumPreviewPages = preview.GetPagesSideBySide();
     }
-}
-
-void CKestrelView::PrintSteps(QPainter& dc) {
-    OnBeginPrinting(dc);
-    OnPrint(dc);
-    OnEndPrinting(dc);
 }
 
 const QTableView& CKestrelView::CurrentList() const {
@@ -515,21 +485,6 @@ bool CKestrelView::ConfirmPrintSize() const {
                    "them all?",
                    {std::to_string(nRows)}),
         const_cast<CKestrelView*>(this), true);
-}
-
-void CKestrelView::OnBeginPrinting(QPainter& dc) {
-    m_pPrinting = std::make_unique<CListPrinter>(CurrentList(), PrintHeader());
-    m_pPrinting->Layout(*dc.device());
-}
-
-void CKestrelView::OnPrint(QPainter& dc) {
-    if (m_pPrinting) {
-        m_pPrinting->Print(dc);
-    }
-}
-
-void CKestrelView::OnEndPrinting(QPainter&) {
-    m_pPrinting.reset();
 }
 
 void CKestrelView::OnFileExportRows() {

@@ -18,7 +18,6 @@
 #include "schema/ITableHost.h"
 
 class QLabel;
-class QPainter;
 class QPrinter;
 class QTableView;
 
@@ -53,8 +52,9 @@ public:
     // The tab control, "Delete" and "Empty" together.
     void EnableTableCommands(bool bEnable);
 
-    // Print and print preview: Qt's print dialogs, then the current page's
-    // list as a paged table (CListPrinter).
+    // Print: Qt's print dialog, then the current page's list as a paged
+    // table (CListPrinter), laid out and printed with progress and Cancel.
+    // Print preview: Kestrel's preview of those pages (CPrintPreviewDlg).
     void OnFilePrint();
     void OnFilePrintPreview();
     // File > Export rows...: the Data page's rows to a CSV file.
@@ -89,12 +89,6 @@ public:
 protected:
     void OnSize(int cx, int cy) override;
 
-    // The steps of printing: lay the current list out for the device, print
-    // its pages, let the layout go.
-    virtual void OnBeginPrinting(QPainter& dc);
-    virtual void OnPrint(QPainter& dc);
-    virtual void OnEndPrinting(QPainter& dc);
-
 private:
     // The three pages in the order of their tabs.
     std::array<CFormWindow*, 3> Pages();
@@ -111,7 +105,6 @@ private:
     // The chosen table once the user said Yes to lpszQuestion (its %s the
     // name shown); nothing when no table is chosen or the answer was No.
     std::optional<CTableName> ConfirmSelectedTable(const char* lpszQuestion);
-    void PrintSteps(QPainter& dc);
     // Asks before printing a list of very many rows (hundreds of pages).
     bool ConfirmPrintSize() const;
     // The data source's name as the list shows it.
@@ -122,8 +115,7 @@ private:
     // The one-time part of the initial update has run. The view lives as long
     // as the process, so this is set once for the process.
     bool m_bSetUpDone = false;
-    std::unique_ptr<CListPrinter> m_pPrinting;  // between begin and end of printing
-    QLabel* m_pHint = nullptr;                  // over the pages while no table is shown
+    QLabel* m_pHint = nullptr;  // over the pages while no table is shown
 };
 
 }  // namespace kestrel

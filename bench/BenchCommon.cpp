@@ -131,11 +131,17 @@ long ResidentKb() {
     return resident * (::sysconf(_SC_PAGE_SIZE) / 1024);
 }
 
-Options ParseOptions(int argc, char** argv) {
+Options ParseOptions(int argc, char** argv,
+                     std::initializer_list<std::pair<const char*, long*>> numbers) {
     Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--rows" && i + 1 < argc) {
+        const auto number =
+            std::find_if(numbers.begin(), numbers.end(),
+                         [&arg](const auto& option) { return arg == option.first; });
+        if (number != numbers.end() && i + 1 < argc) {
+            *number->second = std::atol(argv[++i]);
+        } else if (arg == "--rows" && i + 1 < argc) {
             options.rows = std::atol(argv[++i]);
         } else if (arg == "--repeat" && i + 1 < argc) {
             options.repeat = std::atoi(argv[++i]);

@@ -3,11 +3,20 @@
 // every figure is measured against, and running each phase in a child process
 // so that its time and peak memory stand alone.
 
+#include <chrono>
 #include <functional>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kestrel::bench {
+
+using Clock = std::chrono::steady_clock;
+// The seconds since a moment.
+inline double Since(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
 
 // The command line of a benchmark: [--rows N] [--repeat R] [--profile] [sources...];
 // without sources, SQLite and PostgreSQL.
@@ -17,7 +26,9 @@ struct Options {
     bool profile = false;
     std::vector<std::string> wanted;
 };
-Options ParseOptions(int argc, char** argv);
+// Numeric options of a benchmark's own ("--move", &nMove) are taken too.
+Options ParseOptions(int argc, char** argv,
+                     std::initializer_list<std::pair<const char*, long*>> numbers = {});
 
 struct Source {
     std::string name;     // SQLite, PostgreSQL, MariaDB

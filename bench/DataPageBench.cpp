@@ -16,18 +16,17 @@
 // --profile lists the table once in this process (for a profiler) and prints its time.
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "bench/BenchCommon.h"
+#include "bench/EventLoop.h"
 #include "data/CDataPage.h"
 #include "db/CMODBC.h"
 #include "framework/odbc/DriverOptions.h"
@@ -39,30 +38,6 @@ using namespace kestrel;
 using namespace kestrel::bench;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double Since(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// Lets the window's thread run until the condition holds, as the application's
-// event loop does: waiting for events, looking at the condition now and then.
-template <class F>
-void RunUntil(F condition) {
-    if (condition()) {
-        return;
-    }
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (condition()) {
-            loop.quit();
-        }
-    });
-    poll.start(2);
-    loop.exec();
-}
 
 // The Data page's road: the user chooses the table (the view opens it, the
 // page lists it). Reports the seconds to the first rows shown; returns the
@@ -124,15 +99,7 @@ long long FreshListing(const std::string& connect, const std::string& table) {
 int main(int argc, char** argv) {
     // --move N: the small table's rows for the memory-after-moving figure.
     long moveRows = 0;
-    std::vector<char*> rest;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--move") == 0 && i + 1 < argc) {
-            moveRows = std::atol(argv[++i]);
-        } else {
-            rest.push_back(argv[i]);
-        }
-    }
-    const Options options = ParseOptions(static_cast<int>(rest.size()), rest.data());
+    const Options options = ParseOptions(argc, argv, {{"--move", &moveRows}});
     const long rows = options.rows;
     const int repeat = options.repeat;
     const std::string dir = std::filesystem::temp_directory_path() / "kestrel-bench";

@@ -10,8 +10,8 @@
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <algorithm>
 #include <cstdint>
@@ -25,6 +25,8 @@
 #include "data/CRowCondition.h"
 #include "data/CRowWriter.h"
 #include "db/CMODBC.h"
+#include "db/SortOrder.h"
+#include "framework/file/CAtomicFile.h"
 #include "framework/odbc/CDBException.h"
 #include "framework/odbc/SqlIdentifier.h"
 #include "framework/odbc/TextUtil.h"
@@ -44,8 +46,8 @@ namespace {
 constexpr int kFitRows = 100;
 // Past this many rows, the view's row header that kept them is let go with them.
 constexpr int kRowsForFreshSections = 65536;
-// Rows written between two progress updates of an export.
-constexpr int kExportStep = 512;
+// A text measured for a column's width: no more of it than can show within the cap.
+constexpr std::size_t kMeasuredBytes = 1024;
 
 CDataPage::CExportPolicy g_exportPolicy;
 
@@ -112,6 +114,13 @@ CDataPage::CDataPage() : CFormWindow(IDD_DATA_PAGE) {
     Connect(&m_stop, &QPushButton::clicked, this, [this] { OnStopListing(); });
     // Stop comes last in the tab order, after Apply.
     QWidget::setTabOrder(GetDlgItem(IDC_APPLY), &m_stop);
+    // Cancel of a sort, in Stop's place (a statement's rows sort once listed).
+    m_cancelSort.setParent(this);
+    m_cancelSort.setText(QStringLiteral("Cancel"));
+    m_cancelSort.setToolTip(QStringLiteral("Cancel the sort: the rows keep the order they have"));
+    m_cancelSort.hide();
+    Connect(&m_cancelSort, &QPushButton::clicked, this, [this] { OnCancelSort(); });
+    QWidget::setTabOrder(&m_stop, &m_cancelSort);
 
     Connect(Item<QPushButton>(IDC_APPLY), &QPushButton::clicked, this, [this] { OnApply(); });
     Connect(Item<QPushButton>(IDC_ADD), &QPushButton::clicked, this, [this] { OnAddRecord(); });
@@ -125,6 +134,13 @@ CDataPage::CDataPage() : CFormWindow(IDD_DATA_PAGE) {
     pHeadings->setSortIndicatorShown(false);
     Connect(pHeadings, &QHeaderView::sectionClicked, this,
             [this](int nColumn) { OnSortColumn(nColumn); });
+    // A width the user gives a column stays the user's.
+    Connect(pHeadings, &QHeaderView::sectionResized, this, [this](int nColumn, int, int) {
+        if (!m_bSizingColumns && nColumn >= 0 &&
+            static_cast<std::size_t>(nColumn) < m_aUserWidth.size()) {
+            m_aUserWidth[static_cast<std::size_t>(nColumn)] = true;
+        }
+    });
 
     // Copy, Export and Delete from the list's keys and its context menu.
     AddCopyCommands(m_list);
@@ -174,6 +190,7 @@ void CDataPage::OnSize(int cx, int cy) {
     // The status takes the rest of the buttons' row, Stop its right end.
     const int noteLeft = 3 * bw + 32;
     MoveWindow(&m_stop, QRect(cx - bw - 8, buttonsTop, bw, bh));
+    MoveWindow(&m_cancelSort, QRect(cx - bw - 8, buttonsTop, bw, bh));
     MoveWindow(&m_note, QRect(noteLeft, buttonsTop, std::max(cx - noteLeft - bw - 16, 0), bh));
 }
 
@@ -211,18 +228,53 @@ void CDataPage::Refresh(CMODBC* pDB, const CTableName* pTable) {
         columns.push_back({info.m_strName, info.m_nSQLType});
         m_aListedColumns.push_back(info);
     }
-    m_model.SetColumns(std::move(columns));
-    // The headings show whole at once; the first rows widen the columns as they come.
+    {
+        const QScopedValueRollback sizing(m_bSizingColumns, true);
+        m_model.SetColumns(std::move(columns));
+    }
+    m_aUserWidth.assign(static_cast<std::size_t>(nFields), false);
+    // The headings show whole at once; the first rows widen the columns as
+    // they come, and the widest rows listed once the listing has ended.
     m_bWidthsFitted = false;
     FitColumnWidths();
     ShowSortIndicator();
     StartListing();
 }
 
+void CDataPage::SetColumnWidth(int nColumn, int nWidth) {
+    const QScopedValueRollback sizing(m_bSizingColumns, true);
+    m_list.SetColumnWidthPx(nColumn, nWidth);
+}
+
 void CDataPage::FitColumnWidths() {
     const int nCap = ColumnWidthCap(m_list);
     for (int c = 0; c < m_model.columnCount(); ++c) {
-        m_list.SetColumnWidthPx(c, FittingColumnWidth(m_list, c, kFitRows, nCap));
+        if (static_cast<std::size_t>(c) >= m_aUserWidth.size() ||
+            !m_aUserWidth[static_cast<std::size_t>(c)]) {
+            SetColumnWidth(c, FittingColumnWidth(m_list, c, kFitRows, nCap));
+        }
+    }
+}
+
+void CDataPage::RefitColumnWidths() {
+    const int nCap = ColumnWidthCap(m_list);
+    const int nPadding = CellTextPadding(m_list);
+    const QFontMetrics metrics = m_list.fontMetrics();
+    for (int c = 0; c < m_model.columnCount(); ++c) {
+        if (static_cast<std::size_t>(c) < m_aUserWidth.size() &&
+            m_aUserWidth[static_cast<std::size_t>(c)]) {
+            continue;
+        }
+        // Only the longest texts are measured: a few per column, whatever the rows.
+        int width = 0;
+        for (const std::string_view text : m_model.GetLongestTexts(c)) {
+            width = std::max(width, metrics.horizontalAdvance(
+                                        CRowModel::DisplayText(LeftBytes(text, kMeasuredBytes))));
+        }
+        const int wanted = std::min(width, nCap) + nPadding;
+        if (wanted > m_list.GetColumnWidth(c)) {
+            SetColumnWidth(c, wanted);
+        }
     }
 }
 
@@ -283,18 +335,21 @@ void CDataPage::OnListingEnded(std::uint64_t nListing, const CListing::CEnd& end
     if (m_pDB != nullptr) {
         m_pDB->BackgroundWorkEnded();
     }
+    RefitColumnWidths();
     const std::string rows = std::to_string(m_model.GetRowCount());
     m_bStopped = end.bStopped || end.error;
-    if (m_bSortWhenListed) {
-        // The statement's rows, sorted as they were before they were listed again.
-        m_bSortWhenListed = false;
-        if (m_nSortColumn >= 0 && m_nSortColumn < m_model.columnCount()) {
-            const CWaitCursor wait;
-            m_model.SortRows(m_nSortColumn, m_bSortDescending);
-            ShowSortIndicator();
-            OnItemChangedList();
+    // The statement's rows, sorted as they were before they were listed again
+    // (once the note says how the listing ended).
+    const bool bSort =
+        m_bSortWhenListed && m_nSortColumn >= 0 && m_nSortColumn < m_model.columnCount();
+    m_bSortWhenListed = false;
+    const auto sort = qScopeGuard([this, bSort] {
+        if (bSort) {
+            m_nSortColumnBefore = -1;
+            m_bSortDescendingBefore = false;
+            SortListedRows();
         }
-    }
+    });
     if (!m_bStopped) {
         SetStatus(rows + (m_model.GetRowCount() == 1 ? " row" : " rows"));
         return;
@@ -366,6 +421,11 @@ void CDataPage::Clear() {
 }
 
 void CDataPage::ForgetRows(bool bColumnsToo) {
+    if (m_model.IsSorting()) {
+        m_model.CancelSort();
+        m_cancelSort.hide();
+    }
+    const QScopedValueRollback sizing(m_bSizingColumns, true);
     const bool bMany = m_model.GetRowCount() > kRowsForFreshSections;
     if (bColumnsToo) {
         m_model.Reset();
@@ -485,11 +545,14 @@ void CDataPage::OnSortColumn(int nColumn) {
         // The data source sorts its table, however many rows it has. The name
         // the driver described is exact: always quoted, so that a column
         // named like a keyword ("order") or holding quotes sorts as well.
+        // NULL comes first ascending and last descending on every engine.
         const std::string statement =
             SelectAllText(m_table) + " ORDER BY " +
-            QuoteIdentifier(m_aListedColumns[static_cast<std::size_t>(nColumn)].m_strName,
-                            m_pDB->GetIdentifierQuote()) +
-            (bDescending ? " DESC" : "");
+            OrderByColumn(
+                *m_pDB,
+                QuoteIdentifier(m_aListedColumns[static_cast<std::size_t>(nColumn)].m_strName,
+                                m_pDB->GetIdentifierQuote()),
+                bDescending);
         const int nPreviousColumn = m_nSortColumn;
         const bool bPreviousDescending = m_bSortDescending;
         m_nSortColumn = nColumn;
@@ -506,6 +569,10 @@ void CDataPage::OnSortColumn(int nColumn) {
     }
     // The rows of the user's own statement are sorted here; a listing that
     // runs stops first and its rows are sorted when it has ended.
+    if (!IsSorting()) {
+        m_nSortColumnBefore = m_model.IsSorted() ? m_nSortColumn : -1;
+        m_bSortDescendingBefore = m_bSortDescending;
+    }
     m_nSortColumn = nColumn;
     m_bSortDescending = bDescending;
     if (IsListing()) {
@@ -514,10 +581,56 @@ void CDataPage::OnSortColumn(int nColumn) {
         ShowSortIndicator();
         return;
     }
-    const CWaitCursor wait;
-    m_model.SortRows(nColumn, bDescending);
+    SortListedRows();
+}
+
+void CDataPage::SortListedRows() {
+    if (m_nSortColumn < 0 || m_nSortColumn >= m_model.columnCount()) {
+        return;
+    }
+    if (!IsSorting()) {
+        m_strNoteBeforeSort = m_note.text();
+        m_strTipBeforeSort = m_note.toolTip();
+    }
+    const std::string column =
+        m_model.GetColumns()[static_cast<std::size_t>(m_nSortColumn)].strName;
+    const int nRows = m_model.GetRowCount();
+    // The window keeps answering meanwhile; the rows show as they were until
+    // they show sorted.
+    m_model.StartSort(m_nSortColumn, m_bSortDescending, [this](bool bSorted) {
+        m_cancelSort.hide();
+        m_note.setText(m_strNoteBeforeSort);
+        m_note.setToolTip(m_strTipBeforeSort);
+        if (!bSorted) {
+            m_nSortColumn = m_nSortColumnBefore;
+            m_bSortDescending = m_bSortDescendingBefore;
+            ShowSortIndicator();
+            CMessageService::ShowPlain(
+                "The rows could not be sorted: there is not enough memory for it. They keep the "
+                "order they had.",
+                this);
+        }
+        OnItemChangedList();
+    });
+    SetStatus(FormatText("Sorting %s by %s...",
+                         {std::to_string(nRows) + (nRows == 1 ? " row" : " rows"), column}));
+    m_cancelSort.setEnabled(true);
+    m_cancelSort.show();
     ShowSortIndicator();
-    OnItemChangedList();
+}
+
+void CDataPage::OnCancelSort() {
+    if (!IsSorting()) {
+        return;
+    }
+    m_model.CancelSort();
+    m_cancelSort.hide();
+    m_note.setText(m_strNoteBeforeSort);
+    m_note.setToolTip(m_strTipBeforeSort);
+    // The rows keep the order they have, and the headings say which.
+    m_nSortColumn = m_nSortColumnBefore;
+    m_bSortDescending = m_bSortDescendingBefore;
+    ShowSortIndicator();
 }
 
 void CDataPage::Reopen(const std::string& saved) {
@@ -666,17 +779,24 @@ void CDataPage::OnExportRows() {
                                    this);
         return;
     }
+    // The rows written are those the questions name: fixed when the user
+    // answers, whatever is listed (or sorted) after.
     const int nRows = m_model.GetRowCount();
+    // The highlighted ones, as stored rows: they stay the same rows whatever happens meanwhile.
+    std::vector<std::uint32_t> selected;
+    for (const int nRow : m_list.GetSelectedRows()) {
+        if (nRow < nRows) {
+            selected.push_back(static_cast<std::uint32_t>(m_model.GetStoreRow(nRow)));
+        }
+    }
     if (IsListing() &&
         !CMessageService::Confirm(
-            FormatText("The rows are still being listed: %s so far. Export the rows listed so "
-                       "far? (When the listing has ended, all rows can be exported.)",
-                       {std::to_string(nRows)}),
+            FormatText("The rows are still being listed: %s so far. Export these %s rows? (When "
+                       "the listing has ended, all rows can be exported.)",
+                       {std::to_string(nRows), std::to_string(nRows)}),
             this)) {
         return;
     }
-    // The highlighted rows, when the user wants only those.
-    std::vector<int> selected = m_list.GetSelectedRows();
     bool bSelection = false;
     if (!selected.empty() && static_cast<int>(selected.size()) < nRows) {
         MessageRequest question;
@@ -692,6 +812,15 @@ void CDataPage::OnExportRows() {
         }
         bSelection = answer == MsgResult::Yes;
     }
+    std::vector<std::uint32_t> rows;
+    if (bSelection) {
+        rows = std::move(selected);
+    } else {
+        rows.reserve(static_cast<std::size_t>(nRows));
+        for (int nRow = 0; nRow < nRows; ++nRow) {
+            rows.push_back(static_cast<std::uint32_t>(m_model.GetStoreRow(nRow)));
+        }
+    }
 
     // The file comes from the save dialog only.
     QFileDialog dialog(window());
@@ -704,31 +833,38 @@ void CDataPage::OnExportRows() {
     if (RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return;
     }
-    const std::string path = FromQ(dialog.selectedFiles().constFirst());
-    if (!bSelection) {
-        selected.clear();
-    }
-    ExportRows(path, bSelection ? &selected : nullptr);
+    ExportStoredRows(FromQ(dialog.selectedFiles().constFirst()), rows);
 }
 
 bool CDataPage::ExportRows(const std::string& strPath, const std::vector<int>* pRows) {
+    std::vector<std::uint32_t> rows;
     const int nTotal = pRows != nullptr ? static_cast<int>(pRows->size()) : m_model.GetRowCount();
+    rows.reserve(static_cast<std::size_t>(nTotal));
+    for (int n = 0; n < nTotal; ++n) {
+        const int nRow = pRows != nullptr ? (*pRows)[static_cast<std::size_t>(n)] : n;
+        if (nRow >= 0 && nRow < m_model.GetRowCount()) {
+            rows.push_back(static_cast<std::uint32_t>(m_model.GetStoreRow(nRow)));
+        }
+    }
+    return ExportStoredRows(strPath, rows);
+}
+
+bool CDataPage::ExportStoredRows(const std::string& strPath,
+                                 const std::vector<std::uint32_t>& rows) {
+    const auto nTotal = static_cast<int>(rows.size());
     const std::vector<int> columns = ShownColumns(m_list);
     // The store holds the locale's encoding: UTF-8 here, else each text is converted.
     const bool bUtf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    const CRowStore& store = m_model.GetStore();
+    const std::string name = FromQ(QFileInfo(ToQ(strPath)).fileName());
+    const bool bExisted = QFileInfo::exists(ToQ(strPath));
+    const std::string kept = bExisted ? "; the file that was there is as it was." : ".";
 
-    QSaveFile file(ToQ(strPath));
-    const auto fail = [&](const QString& reason) {
-        file.cancelWriting();
-        CMessageService::ShowError(
-            FormatText("The rows could not be written to %s:\n%s\nNo file was written.",
-                       {strPath, FromQ(reason)}),
-            this);
-        return false;
-    };
-    if (!file.open(QIODevice::WriteOnly)) {
-        return fail(file.errorString());
-    }
+    // Rows let go meanwhile (the page lists again) end the export before they are read.
+    bool bRowsGone = false;
+    const QMetaObject::Connection gone =
+        connect(&m_model, &CRowModel::rowsForgotten, this, [&bRowsGone] { bRowsGone = true; });
+    const auto unwatch = qScopeGuard([&gone] { disconnect(gone); });
 
     QProgressDialog progress(QStringLiteral("Exporting rows..."), QStringLiteral("Cancel"), 0,
                              nTotal, window());
@@ -739,13 +875,42 @@ bool CDataPage::ExportRows(const std::string& strPath, const std::vector<int>* p
     progress.setAutoClose(false);
     const CWaitCursor wait;
 
-    QByteArray line;
-    const auto endLine = [&]() -> bool {
-        line += "\r\n";
-        const bool bWritten = file.write(line) == line.size();
-        line.clear();
-        return bWritten;
+    // The file is replaced whole or not at all; each block written tells the progress.
+    CAtomicFile file(strPath);
+    int nWritten = 0;
+    file.SetProgress([&](std::uint64_t) {
+        progress.setValue(nWritten);
+        progress.setLabelText(ToQ(FormatText("Exporting rows: %s of %s written.",
+                                             {std::to_string(nWritten), std::to_string(nTotal)})));
+        if (g_exportPolicy.afterUpdate) {
+            g_exportPolicy.afterUpdate(progress);
+        }
+        return !progress.wasCanceled() && !bRowsGone;
+    });
+    const auto fail = [&] {
+        if (bRowsGone) {
+            SetStatus("Export stopped; no file was written.");
+            CMessageService::ShowPlain(
+                "The export stopped: the rows were listed again while they were written. No file "
+                "was written" +
+                    kept,
+                this);
+        } else if (file.WasCancelled()) {
+            SetStatus("Export cancelled; no file was written.");
+        } else {
+            SetStatus("Export failed: " + file.GetError() + ".");
+            CMessageService::ShowError(FormatText("The rows could not be written to %s:\n%s\nNo "
+                                                  "file was written%s",
+                                                  {strPath, file.GetError(), kept}),
+                                       this);
+        }
+        return false;
     };
+    if (!file.Open()) {
+        return fail();
+    }
+
+    QByteArray line;
     for (std::size_t i = 0; i < columns.size(); ++i) {
         if (i > 0) {
             line += ',';
@@ -753,43 +918,33 @@ bool CDataPage::ExportRows(const std::string& strPath, const std::vector<int>* p
         AppendCsvField(line, FromQ(m_model.headerData(columns[i], Qt::Horizontal).toString()),
                        false, bUtf8);
     }
-    if (!endLine()) {
-        return fail(file.errorString());
+    line += "\r\n";
+    if (!file.Write(std::string_view(line.constData(), static_cast<std::size_t>(line.size())))) {
+        return fail();
     }
-    for (int n = 0; n < nTotal; ++n) {
-        const int nRow = pRows != nullptr ? (*pRows)[static_cast<std::size_t>(n)] : n;
+    for (const std::uint32_t nRow : rows) {
+        line.clear();
         for (std::size_t i = 0; i < columns.size(); ++i) {
             if (i > 0) {
                 line += ',';
             }
             bool bNull = false;
-            const std::string_view text = m_model.GetCellView(nRow, columns[i], &bNull);
+            const std::string_view text = store.GetCell(nRow, columns[i], &bNull);
             AppendCsvField(line, text, bNull, bUtf8);
         }
-        if (!endLine()) {
-            return fail(file.errorString());
-        }
-        if ((n + 1) % kExportStep == 0) {
-            progress.setValue(n + 1);
-            progress.setLabelText(ToQ(FormatText("Exporting rows: %s of %s written.",
-                                                 {std::to_string(n + 1), std::to_string(nTotal)})));
-            if (g_exportPolicy.afterUpdate) {
-                g_exportPolicy.afterUpdate(progress);
-            }
-            if (progress.wasCanceled()) {
-                file.cancelWriting();
-                SetStatus("Export cancelled; no file was written.");
-                return false;
-            }
+        line += "\r\n";
+        ++nWritten;
+        if (!file.Write(
+                std::string_view(line.constData(), static_cast<std::size_t>(line.size())))) {
+            return fail();
         }
     }
-    if (!file.commit()) {
-        return fail(file.errorString());
+    if (!file.Commit()) {
+        return fail();
     }
     progress.setValue(nTotal);
-    SetStatus(
-        FormatText("%s exported to %s.", {std::to_string(nTotal) + (nTotal == 1 ? " row" : " rows"),
-                                          FromQ(QFileInfo(ToQ(strPath)).fileName())}));
+    SetStatus(FormatText("%s exported to %s.",
+                         {std::to_string(nTotal) + (nTotal == 1 ? " row" : " rows"), name}));
     return true;
 }
 

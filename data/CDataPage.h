@@ -9,10 +9,12 @@
 // rows read until then and says so; so does one that reached the memory budget.
 //
 // A click on a heading sorts by that column (again: the other way): the
-// page's table is listed again with ORDER BY, so the data source sorts; the
-// rows of the user's own statement are sorted where they are. The rows can be
-// copied (Ctrl+C, with headings Ctrl+Shift+C) and exported to a CSV file;
-// the Delete key deletes the highlighted rows as Delete does.
+// page's table is listed again with ORDER BY, so the data source sorts (NULL
+// first ascending, last descending, on every engine); the rows of the user's
+// own statement are sorted where they are, on a thread of their own. The rows
+// can be copied (Ctrl+C, with headings Ctrl+Shift+C) and exported to a CSV
+// file, which is replaced whole or not at all; the Delete key deletes the
+// highlighted rows as Delete does.
 
 #include <QLabel>
 #include <QPushButton>
@@ -67,6 +69,10 @@ public:
     void OnStopListing();
     // True while rows are being read.
     bool IsListing() const { return m_pListing != nullptr; }
+    // True while the rows listed are being sorted (they show as they were until then).
+    bool IsSorting() const { return m_model.IsSorting(); }
+    // Cancel of a sort that runs: the rows stay as they were.
+    void OnCancelSort();
 
     // Apply: runs the box's statement (or the page's table) as the open table.
     // The box's text is the user's own statement; a name of the table list or
@@ -85,10 +91,12 @@ public:
     // Export rows...: the rows listed (or the highlighted ones) to a CSV file
     // chosen in a save dialog.
     void OnExportRows();
-    // Writes rows (all when none are given) to a CSV file: RFC 4180, UTF-8,
-    // the headings first, NULL as an empty field and an empty text as "".
-    // Progress with Cancel shows for a long export; after a failure or Cancel
-    // no file is left (an existing one stays as it was). True when written.
+    // Writes rows (the rows shown, all when none are given) to a CSV file:
+    // RFC 4180, UTF-8, the headings first, NULL as an empty field and an empty
+    // text as "". Progress with Cancel shows for a long export. The file is
+    // replaced whole or not at all: after a failure (said with the system's
+    // reason) or Cancel no file is left and one that was there is as it was.
+    // True when written.
     bool ExportRows(const std::string& strPath, const std::vector<int>* pRows);
     // The column the rows are sorted by (-1: none) and whether descending.
     int GetSortColumn() const { return m_nSortColumn; }
@@ -133,8 +141,18 @@ private:
     // Opens a statement as pDB's open table and lists it; when the data source
     // refuses it, what was listed before is opened and listed again (false).
     bool OpenAndList(const std::string& statement, bool bPageTable);
-    // Column widths that fit the headings and the first rows, within a cap.
+    // Column widths that fit the headings and the first rows, within a cap;
+    // those the user has not sized.
     void FitColumnWidths();
+    // Once the listing has ended: columns widened to the widest texts listed
+    // (measured among the longest ones noted as rows came), unless sized by the user.
+    void RefitColumnWidths();
+    void SetColumnWidth(int nColumn, int nWidth);
+    // The rows of the user's own statement sorted by the sort chosen, away
+    // from the window's thread; the page says so meanwhile.
+    void SortListedRows();
+    // Writes stored rows (CRowStore numbers) to a CSV file (see ExportRows).
+    bool ExportStoredRows(const std::string& strPath, const std::vector<std::uint32_t>& rows);
     // The sort shown by the heading's indicator; a statement's rows sorted.
     void ShowSortIndicator();
     void ForgetSort();
@@ -147,6 +165,7 @@ private:
     CRowListView m_list;
     QLabel m_note;  // the listing's status
     QPushButton m_stop;
+    QPushButton m_cancelSort;              // while a statement's rows are sorted
     std::shared_ptr<CListing> m_pListing;  // while rows are being read
     std::uint64_t m_nListing = 0;          // the number of the last listing started
     bool m_bStopped = false;               // the last listing was stopped before its end
@@ -159,8 +178,14 @@ private:
     bool m_bSortDescending = false;
     bool m_bSortWhenListed = false;  // a statement's rows are sorted when the listing ends
     bool m_bWidthsFitted = false;    // the columns were fitted to the first rows
-    QSize m_applySize;               // client size of the Apply button
-    QSize m_labelSize;               // client size of the "&Select:" label
+    std::vector<bool> m_aUserWidth;  // for each column: the user has sized it
+    bool m_bSizingColumns = false;   // the page sets widths (not the user)
+    QString m_strNoteBeforeSort;     // the note (and its tool tip) a sort replaces meanwhile
+    QString m_strTipBeforeSort;
+    int m_nSortColumnBefore = -1;  // the sort shown before the one that runs
+    bool m_bSortDescendingBefore = false;
+    QSize m_applySize;  // client size of the Apply button
+    QSize m_labelSize;  // client size of the "&Select:" label
 };
 
 }  // namespace kestrel

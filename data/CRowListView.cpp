@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "data/CRowModel.h"
+#include "framework/ui/CNullCellDelegate.h"
 
 namespace kestrel {
 
@@ -14,6 +15,8 @@ CRowListView::CRowListView(QWidget* pParent) : QTableView(pParent) {
     setShowGrid(true);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     ShowSelectionWithoutFocus(*this, true);
+    // NULL in italics, apart from a text "NULL" also on the highlight.
+    setItemDelegate(new CNullCellDelegate(this));
 }
 
 void CRowListView::SetRowModel(CRowModel* pModel) {

@@ -3,13 +3,18 @@
 // by its name, one row per result row, every cell text. Rows are appended to a
 // compact store and shown to the view in batches (Commit), so listing a large
 // result costs one notification per batch, not one per cell. A NULL shows as a
-// greyed "NULL" (never stored as that text). The rows listed can be sorted by
-// a column: a permutation of row numbers (4 bytes a row), the texts stay put.
+// "NULL" in italics (never stored as that text; CRowListView draws it). The
+// rows listed can be sorted by a column: a permutation of row numbers (4 bytes
+// a row), the texts stay put, made on a thread of its own so that the window
+// keeps answering while a million rows sort. The longest texts of each column
+// are noted as rows come, so that widths can be fitted to them cheaply.
 
 #include <sql.h>
 
 #include <QAbstractTableModel>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +34,7 @@ public:
     };
 
     explicit CRowModel(QObject* pParent = nullptr);
+    ~CRowModel() override;
 
     // Removes every column and row.
     void Reset();
@@ -39,16 +45,13 @@ public:
     const std::vector<CColumn>& GetColumns() const { return m_columns; }
 
     // Appending rows: AddCell for each column, then EndRow. They show in the
-    // view once committed.
-    void AddCell(std::string_view text) { m_store.AddCell(text); }
-    void AddNullCell() { m_store.AddNullCell(); }
-    void EndRow() { m_store.EndRow(); }
+    // view once committed. Whatever changes the rows cancels a sort that runs.
+    void AddCell(std::string_view text);
+    void AddNullCell();
+    void EndRow();
     void Commit();
     // Appends a batch of rows and shows them.
-    void AppendRows(const CRowBatch& batch) {
-        m_store.AppendRows(batch);
-        Commit();
-    }
+    void AppendRows(const CRowBatch& batch);
 
     int GetRowCount() const { return m_nShownRows; }
     // A cell's text as stored (NULL as empty); empty out of range. Rows are
@@ -57,14 +60,30 @@ public:
     std::string_view GetCellView(int nRow, int nColumn, bool* pNull = nullptr) const;
     bool IsCellNull(int nRow, int nColumn) const;
     const CRowStore& GetStore() const { return m_store; }
+    // The stored row shown at row nRow (its number in GetStore()).
+    std::size_t GetStoreRow(int nRow) const { return StoreRow(nRow); }
 
     // Shows the rows sorted by a column: numbers by value, texts by the
     // locale's letters (case ignored first), NULL before everything (after,
     // descending); equal values keep their listing order. The selection goes.
     void SortRows(int nColumn, bool bDescending);
+    // The same, sorted on a thread of its own while the rows show as they
+    // are; done runs on the window's thread once they show sorted (true), or
+    // when they could not be sorted (false: no memory for it). A sort started
+    // while one runs takes its place; a cancelled one calls nothing.
+    void StartSort(int nColumn, bool bDescending, std::function<void(bool bSorted)> done);
+    bool IsSorting() const { return m_pSort != nullptr; }
+    // Cancels the sort that runs and waits for its thread (it ends at once).
+    void CancelSort();
     // The listing's own order again.
     void UnsortRows();
     bool IsSorted() const { return !m_order.empty(); }
+
+    // The longest texts (in bytes) of a column among the rows so far: a few
+    // candidates for the widest, to measure instead of every row.
+    std::vector<std::string_view> GetLongestTexts(int nColumn) const;
+    // What a cell shows of a text: at most 16 KiB, line breaks and tabs as blanks.
+    static QString DisplayText(std::string_view text);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -73,7 +92,19 @@ public:
                         int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+signals:
+    // The stored rows are about to go (Reset, DeleteAllRows, SetColumns):
+    // whoever reads them by their stored numbers stops.
+    void rowsForgotten();
+
 private:
+    struct CSort;
+    // Shows the order a sort made (its rows as they were when it began).
+    void ApplyOrder(std::vector<std::uint32_t> order);
+    // Notes the longest texts of the rows stored from nFirst on.
+    void NoteLongest(std::size_t nFirst);
+    void ForgetLongest();
+
     // The stored row shown at row nRow.
     std::size_t StoreRow(int nRow) const {
         return m_order.empty() ? static_cast<std::size_t>(nRow)
@@ -84,6 +115,9 @@ private:
     CRowStore m_store;
     int m_nShownRows = 0;                // rows the view knows of
     std::vector<std::uint32_t> m_order;  // the stored row of each shown row; empty: listing order
+    std::shared_ptr<CSort> m_pSort;      // the sort that runs
+    // For each column, the longest texts so far: (bytes, stored row), shortest first.
+    std::vector<std::vector<std::pair<std::size_t, std::size_t>>> m_longest;
 };
 
 }  // namespace kestrel

@@ -233,6 +233,21 @@ std::string_view CRowStore::GetCell(std::size_t nRow, int nColumn, bool* pNull) 
     }
 }
 
+void CRowStore::GetRowCells(std::size_t nRow, std::string_view* pCells, bool* pNulls) const {
+    if (nRow >= m_nRows) {
+        return;
+    }
+    const std::uint64_t position = RowPosition(nRow);
+    const char* p = m_blocks[position >> 32].pData.get() + (position & 0xFFFFFFFFu);
+    for (int c = 0; c < m_nColumns; ++c) {
+        const std::size_t stored = ReadLength(p);
+        const std::size_t length = stored > 0 ? stored - 1 : 0;
+        pCells[c] = std::string_view(p, length);
+        pNulls[c] = stored == 0;
+        p += length;
+    }
+}
+
 std::uint64_t CRowStore::GetMemoryBytes() const {
     std::uint64_t bytes = m_index.size() * kIndexPageRows * sizeof(std::uint64_t);
     for (const CBlock& block : m_blocks) {

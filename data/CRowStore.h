@@ -67,6 +67,8 @@ public:
     // The text of a cell; empty for a row or column out of range (and for NULL,
     // which *pNull tells apart). Valid until the next Clear.
     std::string_view GetCell(std::size_t nRow, int nColumn, bool* pNull = nullptr) const;
+    // Every cell of a row at once: pCells and pNulls hold a place for each column.
+    void GetRowCells(std::size_t nRow, std::string_view* pCells, bool* pNulls) const;
 
     // The bytes of text stored (lengths and index not counted).
     std::uint64_t GetTextBytes() const { return m_nTextBytes; }

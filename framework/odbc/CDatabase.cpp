@@ -122,9 +122,14 @@ CDataSourceInfo ReadDataSourceInfo(SQLHDBC hdbc) {
         }
     }
     info.strDbmsName = GetInfoText(hdbc, SQL_DBMS_NAME);
+    info.strDbmsVersion = GetInfoText(hdbc, SQL_DBMS_VER);
     SQLGetInfo(hdbc, SQL_GETDATA_EXTENSIONS, &info.nGetDataExtensions, 0, nullptr);
     SQLGetInfo(hdbc, SQL_MAX_TABLE_NAME_LEN, &info.nMaxTableName, 0, nullptr);
     SQLGetInfo(hdbc, SQL_MAX_SCHEMA_NAME_LEN, &info.nMaxSchemaName, 0, nullptr);
+    SQLUSMALLINT nullCollation = 0;
+    if (SQL_SUCCEEDED(SQLGetInfo(hdbc, SQL_NULL_COLLATION, &nullCollation, 0, nullptr))) {
+        info.nNullCollation = nullCollation;
+    }
     return info;
 }
 

@@ -30,9 +30,14 @@ struct CDataSourceInfo {
     std::string strIdentifierQuote = "\"";
     IdentifierCase eIdentifierCase = IdentifierCase::Sensitive;
     std::string strDbmsName;
+    std::string strDbmsVersion;  // SQL_DBMS_VER: "15.0.4", "3.40.1", ...
     SQLUINTEGER nGetDataExtensions = 0;
     SQLUSMALLINT nMaxTableName = 0;
     SQLUSMALLINT nMaxSchemaName = 0;
+    // Where NULL sorts (SQL_NULL_COLLATION: SQL_NC_HIGH, _LOW, _START, _END;
+    // kNullCollationUnknown when the driver does not say).
+    static constexpr SQLUSMALLINT kNullCollationUnknown = 0xFFFF;
+    SQLUSMALLINT nNullCollation = kNullCollationUnknown;
 
     bool IsMySqlFamily() const;
 };
@@ -103,7 +108,10 @@ public:
     const std::string& GetIdentifierQuote() const { return m_info.strIdentifierQuote; }
     IdentifierCase GetIdentifierCase() const { return m_info.eIdentifierCase; }
     const std::string& GetDbmsName() const { return m_info.strDbmsName; }
+    const std::string& GetDbmsVersion() const { return m_info.strDbmsVersion; }
     SQLUINTEGER GetGetDataExtensions() const { return m_info.nGetDataExtensions; }
+    // Where the data source sorts NULL (CDataSourceInfo::nNullCollation).
+    SQLUSMALLINT GetNullCollation() const { return m_info.nNullCollation; }
     // MySQL or MariaDB, which share their SQL's quirks.
     bool IsMySqlFamily() const { return m_info.IsMySqlFamily(); }
     // The longest table and schema names the data source takes (0: no limit known).

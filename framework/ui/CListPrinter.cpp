@@ -53,22 +53,37 @@ QString CListPrinter::PrintedText(int nRow, int nColumn, bool* pNull) const {
     return text;
 }
 
+bool CListPrinter::FitsOnOneLine(const QString& text, int nWidth) const {
+    if (text.contains(QLatin1Char('\n'))) {
+        return false;
+    }
+    // A short text fits without being measured: no character is wider than the widest.
+    return static_cast<qreal>(text.size()) * m_maxCharWidth <= nWidth ||
+           QFontMetricsF(m_font).horizontalAdvance(text) <= nWidth;
+}
+
 int CListPrinter::TextHeight(const QString& text, int nWidth) const {
-    const QFontMetricsF metrics(m_font);
-    if (!text.contains(QLatin1Char('\n')) && metrics.horizontalAdvance(text) <= nWidth) {
+    if (FitsOnOneLine(text, nWidth)) {
         return m_nLineHeight;
     }
+    const QFontMetricsF metrics(m_font);
     const QRectF bounds =
         metrics.boundingRect(QRectF(0, 0, std::max(nWidth, 1), 1e9), kWrapFlags, text);
     return std::max(m_nLineHeight, Ceil(bounds.height()));
 }
 
 int CListPrinter::Layout(const QPaintDevice& device) {
+    BeginLayout(device);
+    while (!LayoutRows(std::chrono::milliseconds(1000))) {
+    }
+    return GetPageCount();
+}
+
+void CListPrinter::BeginLayout(const QPaintDevice& device) {
     m_columns.clear();
     m_widths.clear();
     m_groups.clear();
     m_bands.clear();
-    m_rowHeights.clear();
     m_nPageWidth = device.width();
     m_nPageHeight = device.height();
 
@@ -82,7 +97,11 @@ int CListPrinter::Layout(const QPaintDevice& device) {
     // Measured through fonts bound to the device from here on.
     m_font = QFont(m_font, &device);
     m_boldFont = QFont(m_boldFont, &device);
+    m_nullFont = m_font;
+    m_nullFont.setItalic(true);
+    m_maxCharWidth = std::max(metrics.maxWidth(), QFontMetricsF(m_nullFont, &device).maxWidth());
     m_nLineHeight = Ceil(metrics.lineSpacing());
+    m_ascent = metrics.ascent();
     m_nPad = std::max(1, Ceil(metrics.averageCharWidth() * 0.6));
 
     const int nHeaderLines = m_header.strSubtitle.isEmpty() ? 1 : 2;
@@ -136,31 +155,51 @@ int CListPrinter::Layout(const QPaintDevice& device) {
     }
     m_nHeadingHeight += m_nPad + 2;
 
-    // Rows: each as high as its tallest cell; bands of rows fill the pages down.
+    // Rows: each as high as its tallest cell; bands of rows fill the pages
+    // down (LayoutRows).
     const int nBodyTop = m_nHeadingTop + m_nHeadingHeight;
-    const int nBodyHeight = std::max(m_nFooterTop - m_nLineHeight / 2 - nBodyTop, m_nLineHeight);
-    m_rowHeights.resize(static_cast<std::size_t>(nRows));
-    CBand band;
-    int y = 0;
-    for (int r = 0; r < nRows; ++r) {
-        int height = m_nLineHeight;
-        for (std::size_t i = 0; i < m_columns.size(); ++i) {
-            height = std::max(height, TextHeight(PrintedText(r, m_columns[i], nullptr),
-                                                 m_widths[i] - 2 * m_nPad));
-        }
-        // A row higher than a page is cut to the page (its texts are cut long before).
-        height = std::min(height + 2, nBodyHeight);
-        m_rowHeights[static_cast<std::size_t>(r)] = height;
-        if (y + height > nBodyHeight && band.nEnd > band.nFirst) {
-            m_bands.push_back(band);
-            band = CBand{r, r};
-            y = 0;
-        }
-        y += height;
-        band.nEnd = r + 1;
+    m_nBodyHeight = std::max(m_nFooterTop - m_nLineHeight / 2 - nBodyTop, m_nLineHeight);
+    m_nRows = nRows;
+    m_nLaidOut = 0;
+    m_band = CBand{};
+    m_nBandHeight = 0;
+    m_bLaidOut = false;
+}
+
+int CListPrinter::RowHeight(int nRow) const {
+    int height = m_nLineHeight;
+    for (std::size_t i = 0; i < m_columns.size(); ++i) {
+        height = std::max(
+            height, TextHeight(PrintedText(nRow, m_columns[i], nullptr), m_widths[i] - 2 * m_nPad));
     }
-    m_bands.push_back(band);
-    return GetPageCount();
+    // A row higher than a page is cut to the page (its texts are cut long before).
+    return std::min(height + 2, m_nBodyHeight);
+}
+
+bool CListPrinter::LayoutRows(std::chrono::milliseconds budget) {
+    if (m_bLaidOut) {
+        return true;
+    }
+    const auto until = std::chrono::steady_clock::now() + budget;
+    while (m_nLaidOut < m_nRows) {
+        const int r = m_nLaidOut;
+        const int height = RowHeight(r);
+        if (m_nBandHeight + height > m_nBodyHeight && m_band.nEnd > m_band.nFirst) {
+            m_bands.push_back(m_band);
+            m_band = CBand{r, r};
+            m_nBandHeight = 0;
+        }
+        m_nBandHeight += height;
+        m_band.nEnd = r + 1;
+        ++m_nLaidOut;
+        // The clock is read now and then only.
+        if ((m_nLaidOut & 31) == 0 && std::chrono::steady_clock::now() >= until) {
+            return false;
+        }
+    }
+    m_bands.push_back(m_band);
+    m_bLaidOut = true;
+    return true;
 }
 
 void CListPrinter::PrintPage(QPainter& painter, int nPage) const {
@@ -209,21 +248,30 @@ void CListPrinter::PrintPage(QPainter& painter, int nPage) const {
     }
 
     // The rows.
-    painter.setFont(m_font);
+    std::vector<int> heights;
+    for (int r = band.nFirst; r < band.nEnd; ++r) {
+        heights.push_back(RowHeight(r));
+    }
     int y = top + m_nHeadingHeight;
     for (int r = band.nFirst; r < band.nEnd; ++r) {
-        const int height = m_rowHeights[static_cast<std::size_t>(r)];
+        const int height = heights[static_cast<std::size_t>(r - band.nFirst)];
         x = 0;
         for (const int i : group) {
             const int width = m_widths[static_cast<std::size_t>(i)];
             bool bNull = false;
             const QString text = PrintedText(r, m_columns[static_cast<std::size_t>(i)], &bNull);
             painter.setPen(bNull ? kNullColour : QColor(Qt::black));
+            painter.setFont(bNull ? m_nullFont : m_font);
             const QRect cell(x + m_nPad, y + 1, width - 2 * m_nPad, height - 2);
-            painter.save();
-            painter.setClipRect(cell);
-            painter.drawText(cell, Qt::AlignLeft | Qt::AlignTop | kWrapFlags, text);
-            painter.restore();
+            if (FitsOnOneLine(text, cell.width())) {
+                // Most cells: one line, drawn without laying a paragraph out.
+                painter.drawText(QPointF(cell.left(), cell.top() + m_ascent), text);
+            } else {
+                painter.save();
+                painter.setClipRect(cell);
+                painter.drawText(cell, Qt::AlignLeft | Qt::AlignTop | kWrapFlags, text);
+                painter.restore();
+            }
             x += width;
         }
         y += height;
@@ -234,8 +282,8 @@ void CListPrinter::PrintPage(QPainter& painter, int nPage) const {
     painter.drawLine(0, top, tableWidth, top);
     int lineY = top + m_nHeadingHeight;
     painter.drawLine(0, lineY, tableWidth, lineY);
-    for (int r = band.nFirst; r < band.nEnd; ++r) {
-        lineY += m_rowHeights[static_cast<std::size_t>(r)];
+    for (const int height : heights) {
+        lineY += height;
         painter.drawLine(0, lineY, tableWidth, lineY);
     }
     x = 0;

@@ -17,7 +17,6 @@
 #include <QPageSetupDialog>
 #include <QPointer>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
@@ -32,6 +31,7 @@
 #include "framework/ui/CAppSettings.h"
 #include "framework/ui/CComboBox.h"
 #include "framework/ui/CModalScript.h"
+#include "framework/ui/CPrintPreviewDlg.h"
 #include "framework/ui/CScriptedMessages.h"
 #include "framework/ui/QtText.h"
 #include "resources/MenuTemplate.h"
@@ -402,16 +402,16 @@ TEST(KestrelApp, KeepsFourRecentFilesAndThePreviewSettingUnderLarkspurKestrel) {
     EXPECT_EQ(again.App().m_nNumPreviewPages, 2);
 }
 
-TEST(KestrelApp, PrintCommandsRunQtsPrintDialogs) {
+TEST(KestrelApp, PrintCommandsRunTheirDialogs) {
     CKestrel kestrel({});
     CMainFrame& frame = kestrel.Frame();
     CModalScript script;
     std::vector<std::string> kinds;
     const auto note = [&kinds](QDialog& dialog) {
-        kinds.push_back(qobject_cast<QPrintDialog*>(&dialog)          ? "print"
-                        : qobject_cast<QPrintPreviewDialog*>(&dialog) ? "preview"
-                        : qobject_cast<QPageSetupDialog*>(&dialog)    ? "setup"
-                                                                      : "other");
+        kinds.push_back(qobject_cast<QPrintDialog*>(&dialog)       ? "print"
+                        : qobject_cast<CPrintPreviewDlg*>(&dialog) ? "preview"
+                        : qobject_cast<QPageSetupDialog*>(&dialog) ? "setup"
+                                                                   : "other");
         dialog.reject();
         return int(QDialog::Rejected);
     };

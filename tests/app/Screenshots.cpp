@@ -36,6 +36,8 @@
 #include "framework/ui/CListBox.h"
 #include "framework/ui/CListCtrl.h"
 #include "framework/ui/CModalScript.h"
+#include "framework/ui/CPrintPreviewDlg.h"
+#include "framework/ui/CScriptedMessages.h"
 #include "framework/ui/CTabCtrl.h"
 #include "framework/ui/MainWindow.h"
 #include "framework/ui/WindowText.h"
@@ -295,5 +297,35 @@ int main(int argc, char** argv) {
         return IDCANCEL;
     });
     theApp.OnAppAbout();
+
+    // A NULL beside the text "NULL", on a highlighted row and on plain ones.
+    SetWindowText(view.m_dataPage.GetDlgItem(IDC_SELECT),
+                  "SELECT id, last_name, city, 'NULL' AS note, email FROM customers WHERE id > 6");
+    view.m_dataPage.OnApply();
+    WaitUntil([&] { return !view.m_dataPage.IsListing(); });
+    CRowListView& rows = view.m_dataPage.GetRowList();
+    rows.clearSelection();
+    rows.SetRowSelected(3, true);  // id 10: no city
+    rows.setFocus();
+    Shoot(frame, "data-page-null-selected");
+
+    // The print preview of a long list while its pages are laid out.
+    SetWindowText(view.m_dataPage.GetDlgItem(IDC_SELECT),
+                  "SELECT c.id, c.last_name, c.first_name, c.city, c.country, c.email "
+                  "FROM customers c CROSS JOIN orders o");
+    view.m_dataPage.OnApply();
+    WaitUntil([&] { return !view.m_dataPage.IsListing(); });
+    CScriptedMessages messages;
+    messages.Answer(MsgResult::Yes);  // "... some hundreds of pages or more. Print them all?"
+    script.Then([](QDialog& d) {
+        d.resize(1000, 860);
+        d.move(0, 0);
+        auto& preview = dynamic_cast<CPrintPreviewDlg&>(d);
+        WaitUntil([&] { return preview.GetLayoutProgress().isVisible(); });
+        QCoreApplication::processEvents();
+        Shoot(d, "print-preview-progress");
+        return IDCANCEL;
+    });
+    view.OnFilePrintPreview();
     return script.Pending() == 0 && script.Unexpected() == 0 ? 0 : 1;
 }

@@ -2,24 +2,30 @@
 // drives it, on every engine: the statement log (what was sent, in order,
 // with its results, never a password), the pages from the keyboard (tabs,
 // F5, the Delete key), the table list after Create and Delete table, the
-// data source's own type names on the Fields page, and printing the Data tab
-// (pages with headings, to a PDF file and in the preview).
+// data source's own type names on the Fields page, printing the Data tab
+// (pages with headings, to a PDF file and in the preview; a long list with
+// progress and Cancel) and exporting its rows onto a full disk.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QPrintDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <algorithm>
+#include <cerrno>
+#include <fstream>
+#include <iterator>
 
 #include "app/CKestrelView.h"
 #include "app/CMainFrame.h"
@@ -31,19 +37,34 @@
 #include "framework/ui/CListCtrl.h"
 #include "framework/ui/CListPrinter.h"
 #include "framework/ui/CModalScript.h"
+#include "framework/ui/CPreviewPages.h"
+#include "framework/ui/CPrintPreviewDlg.h"
 #include "framework/ui/CScriptedMessages.h"
 #include "framework/ui/CTabCtrl.h"
+#include "framework/ui/ListPrinting.h"
 #include "framework/ui/QtText.h"
 #include "framework/ui/WindowText.h"
 #include "resources/ResourceIds.h"
 #include "schema/CCreateTableDlg.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/common/FileFaults.h"
+#include "tests/common/FullFileSystem.h"
+#include "tests/common/ScopedPolicy.h"
 #include "tests/common/WaitListed.h"
 
 using namespace kestrel;
 using namespace kestrel::test;
 
 namespace {
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 class UserCommands : public EngineTest {
 protected:
@@ -559,17 +580,246 @@ TEST_P(UserCommandsSQLite, PrintingTheDataTabGivesPagesWithHeadings) {
         CModalScript script;
         int nPreviewPages = -1;
         script.Then([&](QDialog& d) {
-            auto* pWidget = d.findChild<QPrintPreviewWidget*>();
-            EXPECT_NE(pWidget, nullptr);
-            if (pWidget != nullptr) {
-                pWidget->updatePreview();
-                nPreviewPages = pWidget->pageCount();
-            }
+            auto& preview = dynamic_cast<CPrintPreviewDlg&>(d);
+            EXPECT_TRUE(WaitUntil([&] { return preview.IsLaidOut(); }));
+            nPreviewPages = preview.GetPageCount();
             return int(QDialog::Rejected);
         });
         Frame().GetCommandAction(ID_FILE_PRINT_PREVIEW)->trigger();
         EXPECT_EQ(nPreviewPages, 3);
     }
+}
+
+// A long list printed and previewed: after the question (answered as slowly
+// as a user does), the pages are laid out and printed with progress and
+// Cancel; the preview lays them out while it shows how far it is, keeps only
+// the pages in view, and remembers how many pages it showed side by side.
+TEST_P(UserCommandsSQLite, ALongListPrintsAndPreviewsWithProgressAndCancel) {
+    Raw().Exec("CREATE TABLE many (id INTEGER PRIMARY KEY, text VARCHAR(40))");
+    Raw().Exec(
+        "WITH RECURSIVE g(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM g WHERE x < 12000) "
+        "INSERT INTO many SELECT x, 'line ' || x FROM g");
+    Connect();
+    ASSERT_TRUE(ChooseTable("many"));
+    View().m_tabs->SetCurSel(2);
+    emit View().m_tabs->selChange();
+    ASSERT_EQ(DataRows(), 12000);
+    CTempFolder folder;
+    QPrinter& printer = *CKestrelApp::GetPrinter();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setResolution(96);
+    CListPrinter probe(View().m_dataPage.GetRowList(), View().PrintHeader());
+    const int nPages = probe.Layout(printer);
+    ASSERT_GT(nPages, 200);
+    const auto slowYes = [] {
+        QTest::qWait(600);
+        return MsgResult::Yes;
+    };
+
+    // Print, cancelled while its pages print: the run is aborted.
+    const QString cancelled = ToQ(folder.File("cancelled.pdf"));
+    printer.setOutputFileName(cancelled);
+    {
+        int nUpdates = 0;
+        QString lastText;
+        ScopedPolicy<CPrintProgressPolicy, &SetPrintProgressPolicy> policy(
+            {std::chrono::milliseconds(0), [&](QProgressDialog& progress) {
+                 ++nUpdates;
+                 EXPECT_TRUE(progress.isVisible());
+                 lastText = progress.labelText();
+                 if (lastText.startsWith(QStringLiteral("Printing page "))) {
+                     QTest::mouseClick(progress.findChild<QPushButton*>(), Qt::LeftButton);
+                 }
+             }});
+        CScriptedMessages messages;
+        messages.Answer(slowYes);
+        CModalScript script;
+        script.Then([](QDialog&) { return int(QDialog::Accepted); });
+        Frame().GetCommandAction(ID_FILE_PRINT)->trigger();
+        EXPECT_EQ(messages.Count(), 1u);  // the question, no error
+        EXPECT_GT(nUpdates, 2);
+        // Laid out with progress first, then cancelled at the first pages.
+        EXPECT_TRUE(lastText.startsWith(QStringLiteral("Printing page ")))
+            << lastText.toStdString();
+        EXPECT_FALSE(lastText.startsWith(QStringLiteral("Printing page %1 ").arg(nPages)));
+        // Nothing of the file is left.
+        EXPECT_TRUE(QDir(ToQ(folder.Path())).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        EXPECT_EQ(printer.outputFileName(), cancelled);
+    }
+
+    // Printed whole: every page in the PDF file.
+    const QString pdf = ToQ(folder.File("many.pdf"));
+    printer.setOutputFileName(pdf);
+    {
+        CScriptedMessages messages;
+        messages.Answer(slowYes);
+        CModalScript script;
+        script.Then([](QDialog&) { return int(QDialog::Accepted); });
+        Frame().GetCommandAction(ID_FILE_PRINT)->trigger();
+        EXPECT_EQ(messages.Count(), 1u);
+        QFile file(pdf);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromLatin1(file.readAll())
+                      .count(QRegularExpression(QStringLiteral("/Type\\s*/Page(?!s)"))),
+                  nPages);
+    }
+
+    // The preview: progress while laid out, then the pages; two side by side is remembered.
+    {
+        CScriptedMessages messages;
+        messages.Answer(slowYes);
+        CModalScript script;
+        script.Then([&](QDialog& d) {
+            auto& preview = dynamic_cast<CPrintPreviewDlg&>(d);
+            EXPECT_TRUE(WaitUntil([&] { return preview.GetLayoutProgress().isVisible(); }));
+            EXPECT_FALSE(preview.IsLaidOut());
+            EXPECT_TRUE(WaitUntil([&] { return preview.IsLaidOut(); }));
+            EXPECT_EQ(preview.GetPageCount(), nPages);
+            preview.GetPages().GoToPage(nPages - 1);
+            QApplication::processEvents();
+            EXPECT_LE(preview.GetPages().GetHeldImages(), 8);
+            preview.SetPagesSideBySide(2);
+            return int(QDialog::Rejected);
+        });
+        Frame().GetCommandAction(ID_FILE_PRINT_PREVIEW)->trigger();
+        EXPECT_EQ(script.Runs(), 1u);
+        EXPECT_EQ(m_pKestrel->App().m_nNumPreviewPages, 2);
+    }
+    // ... and Cancel while it lays the pages out closes it.
+    {
+        CScriptedMessages messages;
+        messages.Answer(slowYes);
+        CModalScript script;
+        bool bClosed = false;
+        script.Then([&](QDialog& d) {
+            auto& preview = dynamic_cast<CPrintPreviewDlg&>(d);
+            EXPECT_EQ(preview.GetPagesSideBySide(), 2);
+            EXPECT_TRUE(WaitUntil([&] { return preview.GetLayoutCancel().isVisible(); }));
+            EXPECT_FALSE(preview.IsLaidOut());
+            QTest::mouseClick(&preview.GetLayoutCancel(), Qt::LeftButton);
+            bClosed = !preview.isVisible();
+            return int(QDialog::Accepted);
+        });
+        Frame().GetCommandAction(ID_FILE_PRINT_PREVIEW)->trigger();
+        EXPECT_TRUE(bClosed);
+    }
+}
+
+// Print to a PDF file that cannot be written whole (a full disk, a sync the
+// system refuses): the file that was there keeps its bytes, nothing else is
+// left, and the user is told.
+TEST_P(UserCommandsSQLite, PrintingToAPdfFileThatCannotBeWrittenKeepsTheOldFile) {
+    Raw().Exec("CREATE TABLE lines (id INTEGER PRIMARY KEY, text VARCHAR(40))");
+    Raw().Exec(
+        "WITH RECURSIVE g(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM g WHERE x < 2000) "
+        "INSERT INTO lines SELECT x, 'line ' || x FROM g");
+    Connect();
+    ASSERT_TRUE(ChooseTable("lines"));
+    View().m_tabs->SetCurSel(2);
+    emit View().m_tabs->selChange();
+    ASSERT_EQ(DataRows(), 2000);
+    QPrinter& printer = *CKestrelApp::GetPrinter();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const std::string old = "%PDF what was there";
+    const auto print = [&](const std::string& path) {
+        printer.setOutputFileName(ToQ(path));
+        CScriptedMessages messages;
+        CModalScript script;
+        script.Then([](QDialog&) { return int(QDialog::Accepted); });
+        Frame().GetCommandAction(ID_FILE_PRINT)->trigger();
+        EXPECT_EQ(printer.outputFileName(), ToQ(path));
+        EXPECT_EQ(messages.Count(), 1u);
+        return messages.Count() > 0 ? messages.Last().text : std::string();
+    };
+    {
+        CTempFolder folder;
+        const std::string pdf = folder.File("keep.pdf");
+        WriteFile(pdf, old);
+        const ScopedFileFault refused(
+            "fsync", EIO, {.skip = 0, .times = 1, .pathPart = "keep.pdf", .shortWrite = 0});
+        EXPECT_NE(print(pdf).find("Input/output error"), std::string::npos);
+        EXPECT_EQ(ReadFile(pdf), old);
+        EXPECT_EQ(QDir(ToQ(folder.Path())).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{"keep.pdf"});
+    }
+    CFullFileSystem disk(64 * 1024);
+    if (!disk.IsMounted()) {
+        GTEST_SKIP() << disk.GetReason();
+    }
+    const std::string pdf = disk.File("keep.pdf");
+    WriteFile(pdf, old);
+    disk.Fill();
+    const std::string said = print(pdf);
+    EXPECT_NE(said.find("could not be written"), std::string::npos) << said;
+    EXPECT_EQ(ReadFile(pdf), old);
+    EXPECT_EQ(QDir(ToQ(disk.Path())).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{".filler", "keep.pdf"}));
+}
+
+// Export onto a file system with no room left, through File > Export rows...:
+// the file it would replace keeps its bytes, a new one is not left behind, and
+// the user reads the system's reason, never that the rows were exported.
+TEST_P(UserCommands, ExportToAFullDiskLeavesTheOldFileAndSaysWhy) {
+    Raw().Exec("CREATE TABLE rows7 (id INTEGER, name VARCHAR(40))");
+    for (int i = 1; i <= 7; ++i) {
+        Raw().Exec("INSERT INTO rows7 VALUES (" + std::to_string(i) + ", '" +
+                   std::string(30, static_cast<char>('a' + i)) + "')");
+    }
+    Connect();
+    ASSERT_TRUE(ChooseTable("rows7"));
+    View().m_tabs->SetCurSel(2);
+    emit View().m_tabs->selChange();
+    ASSERT_EQ(DataRows(), 7);
+    const std::string old = "what was there\r\n";
+    const auto exportTo = [&](const std::string& path) {
+        CModalScript script;
+        script.Then([&](QDialog& d) {
+            dynamic_cast<QFileDialog&>(d).selectFile(ToQ(path));
+            return int(QDialog::Accepted);
+        });
+        Frame().GetCommandAction(ID_FILE_EXPORT_ROWS)->trigger();
+        EXPECT_EQ(script.Runs(), 1u);
+    };
+    const auto expectRefused = [&](const CScriptedMessages& messages, const char* lpszReason) {
+        ASSERT_EQ(messages.Count(), 1u);
+        EXPECT_EQ(messages.Last().icon, MsgIcon::Exclamation);
+        EXPECT_NE(messages.Last().text.find(lpszReason), std::string::npos) << messages.Last().text;
+        EXPECT_EQ(View().m_dataPage.GetListingStatus().find("exported"), std::string::npos);
+    };
+
+    // A write the system refuses (injected), the same on every file system.
+    {
+        CTempFolder folder;
+        const std::string keep = folder.File("keep.csv");
+        WriteFile(keep, old);
+        CScriptedMessages messages;
+        const ScopedFileFault full(
+            "write", ENOSPC, {.skip = 0, .times = -1, .pathPart = "keep.csv", .shortWrite = 0});
+        exportTo(keep);
+        expectRefused(messages, "No space left on device");
+        EXPECT_EQ(ReadFile(keep), old);
+        EXPECT_EQ(QDir(ToQ(folder.Path())).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{"keep.csv"});
+    }
+
+    // A tmpfs with no room left.
+    CFullFileSystem disk(64 * 1024);
+    if (!disk.IsMounted()) {
+        GTEST_SKIP() << disk.GetReason();
+    }
+    const std::string keep = disk.File("keep.csv");
+    WriteFile(keep, old);
+    disk.Fill();
+    for (const std::string& path : {keep, disk.File("new.csv")}) {
+        SCOPED_TRACE(path);
+        CScriptedMessages messages;
+        exportTo(path);
+        expectRefused(messages, "No space left on device");
+    }
+    EXPECT_EQ(ReadFile(keep), old);
+    EXPECT_EQ(QDir(ToQ(disk.Path())).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{".filler", "keep.csv"}));
 }
 
 KESTREL_INSTANTIATE_ENGINES(UserCommands);

@@ -2,14 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <QBrush>
-#include <QGuiApplication>
-#include <QPalette>
+#include <QApplication>
+#include <QHeaderView>
+#include <QImage>
+#include <QTest>
+#include <set>
 
 #include "db/CMODBCException.h"
 #include "framework/odbc/CDBException.h"
 #include "framework/ui/CModalScript.h"
 #include "framework/ui/CScriptedMessages.h"
+#include "framework/ui/RowText.h"
 #include "tests/common/FaultInjection.h"
 #include "tests/common/UiTestSupport.h"
 #include "tests/data/DataTestSupport.h"
@@ -20,6 +23,22 @@ using namespace kestrel::test;
 namespace {
 
 class DataPageListing : public DataPageTest {};
+class DataPageSQLite : public DataPageTest {};
+
+// The colours of the text drawn in a cell: those that differ from the cell's
+// background (its colour at the left edge, inside the grid line).
+std::set<QRgb> TextColours(const QImage& image, const QRect& cell) {
+    const QRgb background = image.pixel(cell.left() + 1, cell.center().y());
+    std::set<QRgb> colours;
+    for (int y = cell.top() + 1; y < cell.bottom(); ++y) {
+        for (int x = cell.left() + 1; x < cell.right(); ++x) {
+            if (image.pixel(x, y) != background) {
+                colours.insert(image.pixel(x, y));
+            }
+        }
+    }
+    return colours;
+}
 
 }  // namespace
 
@@ -74,7 +93,7 @@ TEST_P(DataPageListing, HeadingsWidthsAndCellTexts) {
     EXPECT_EQ(shown.data(shown.index(0, 4), Qt::ToolTipRole).toString().size(), 2001);
 
     // Every row in the driver's order; NULL apart from an empty text (shown
-    // as a greyed "NULL", kept as nothing), long text in full, binary as
+    // as "NULL" in italics, kept as nothing), long text in full, binary as
     // hexadecimal digits.
     const std::vector<std::string> first = Row(0);
     EXPECT_EQ(first[0], "1");
@@ -87,9 +106,8 @@ TEST_P(DataPageListing, HeadingsWidthsAndCellTexts) {
         EXPECT_TRUE(m_page.GetRowModel().IsCellNull(1, c));
         EXPECT_FALSE(m_page.GetRowModel().IsCellNull(0, c));
         EXPECT_EQ(shown.data(shown.index(1, c)).toString(), QStringLiteral("NULL"));
-        EXPECT_EQ(shown.data(shown.index(1, c), Qt::ForegroundRole).value<QBrush>().color(),
-                  QGuiApplication::palette().color(QPalette::PlaceholderText));
-        EXPECT_FALSE(shown.data(shown.index(0, c), Qt::ForegroundRole).isValid());
+        EXPECT_TRUE(shown.data(shown.index(1, c), CellNullRole).toBool());
+        EXPECT_FALSE(shown.data(shown.index(0, c), CellNullRole).toBool());
     }
     EXPECT_EQ(Row(2)[2], "third");
     EXPECT_EQ(Row(2)[4], "short");
@@ -111,6 +129,94 @@ TEST_P(DataPageListing, HeadingsWidthsAndCellTexts) {
     CScriptedMessages messages;
     EXPECT_THROW(m_page.Refresh(&m_db), CMODBCException);
     EXPECT_EQ(m_page.GetRowModel().columnCount(), 0);
+}
+
+// A NULL never looks like the text "NULL": not on a plain row, not on a
+// highlighted one, with the list focused or not.
+TEST_P(DataPageSQLite, NullStaysApartFromTheTextNullInEveryState) {
+    Raw().Exec("CREATE TABLE n (a VARCHAR(10))");
+    Raw().Exec("INSERT INTO n VALUES (NULL), ('NULL'), (NULL), ('NULL')");
+    Choose("n");
+    ASSERT_EQ(RowCount(), 4);
+    CRowListView& list = m_page.GetRowList();
+    m_host.resize(620, 420);
+    m_host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_host));
+    // Rows 0 (NULL) and 1 (the text) plain, rows 2 (NULL) and 3 (the text) highlighted.
+    list.clearSelection();
+    list.SetRowSelected(2, true);
+    list.SetRowSelected(3, true);
+    const auto cell = [&](int nRow) { return list.visualRect(list.model()->index(nRow, 0)); };
+    for (const bool bFocused : {true, false}) {
+        SCOPED_TRACE(bFocused ? "focused" : "not focused");
+        if (bFocused) {
+            list.setFocus();
+        } else {
+            m_page.GetDlgItem(IDC_SELECT)->setFocus();
+        }
+        QApplication::processEvents();
+        const QImage image = list.viewport()->grab().toImage();
+        for (const int nRow : {0, 2}) {
+            SCOPED_TRACE(nRow == 0 ? "plain row" : "highlighted row");
+            const std::set<QRgb> null = TextColours(image, cell(nRow));
+            const std::set<QRgb> text = TextColours(image, cell(nRow + 1));
+            ASSERT_FALSE(null.empty());
+            ASSERT_FALSE(text.empty());
+            // Drawn differently (italics, another colour): not the same pixels.
+            EXPECT_NE(image.copy(cell(nRow)), image.copy(cell(nRow + 1)));
+            // The text's own colour (its darkest or lightest pixel) is not the NULL's.
+            const auto extreme = [nRow](const std::set<QRgb>& colours) {
+                int best = nRow == 0 ? 255 : 0;
+                for (const QRgb colour : colours) {
+                    best =
+                        nRow == 0 ? std::min(best, qGray(colour)) : std::max(best, qGray(colour));
+                }
+                return best;
+            };
+            EXPECT_GT(std::abs(extreme(null) - extreme(text)), 40);
+        }
+    }
+    // Copy keeps NULL an empty field.
+    EXPECT_TRUE(CellText(*list.model(), 2, 0).isEmpty());
+    EXPECT_EQ(CellText(*list.model(), 3, 0), QStringLiteral("NULL"));
+}
+
+// Columns fitted to the first rows are widened once the listing has ended to
+// the widest texts listed later, unless the user gave the column its width.
+TEST_P(DataPageSQLite, ColumnsAreWidenedToTheWidestTextsListedLater) {
+    Raw().Exec("CREATE TABLE w (id INTEGER, name VARCHAR(60), note VARCHAR(60))");
+    std::string insert = "INSERT INTO w VALUES ";
+    for (int i = 1; i <= 3000; ++i) {
+        insert += (i > 1 ? ", (" : "(") + std::to_string(i) + ", 'n', 'x')";
+    }
+    Raw().Exec(insert);
+    Raw().Exec(
+        "INSERT INTO w VALUES (1000000, 'a name much wider than the first ones', "
+        "'a note wider than the first ones as well')");
+    CRowListView& list = m_page.GetRowList();
+    const int pad = CellTextPadding(list);
+    {
+        // Slowly, so that the user can size a column while the rows come.
+        ScopedSlowFetch slow(std::chrono::microseconds(300));
+        const CTableName table = ListedTable(m_db, "w");
+        m_db.OpenTable(table);
+        m_page.Refresh(&m_db, &table);
+        ASSERT_TRUE(WaitUntil([&] { return m_page.GetRowModel().GetRowCount() > 0; }));
+        ASSERT_TRUE(m_page.IsListing());
+        EXPECT_LT(list.GetColumnWidth(1), list.GetStringWidth("a name much wider") + pad);
+        list.horizontalHeader()->resizeSection(2, 77);  // the user's width
+    }
+    ASSERT_EQ(RowCount(), 3001);
+    EXPECT_EQ(list.GetColumnWidth(0), list.GetStringWidth("1000000") + pad);
+    EXPECT_EQ(list.GetColumnWidth(1),
+              list.GetStringWidth("a name much wider than the first ones") + pad);
+    EXPECT_EQ(list.GetColumnWidth(2), 77);
+
+    // Listed again: the widths fit the rows again, the user's too.
+    m_page.OnRefresh();
+    WaitListed(m_page);
+    EXPECT_EQ(list.GetColumnWidth(2),
+              list.GetStringWidth("a note wider than the first ones as well") + pad);
 }
 
 TEST_P(DataPageListing, ApplyRunsTheBoxOrTheTable) {
@@ -303,3 +409,4 @@ TEST(DataPageLayout, ControlsFollowTheSize) {
 }
 
 KESTREL_INSTANTIATE_ENGINES(DataPageListing);
+KESTREL_INSTANTIATE_SQLITE(DataPageSQLite);

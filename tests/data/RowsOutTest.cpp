@@ -16,13 +16,18 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
+#include <cerrno>
+#include <cstring>
 #include <optional>
+#include <set>
 
+#include "framework/odbc/TextUtil.h"
 #include "framework/ui/CModalScript.h"
 #include "framework/ui/CScriptedMessages.h"
 #include "framework/ui/QtText.h"
 #include "framework/ui/RowText.h"
 #include "tests/common/FaultInjection.h"
+#include "tests/common/FileFaults.h"
 #include "tests/common/ScopedPolicy.h"
 #include "tests/data/DataTestSupport.h"
 
@@ -259,13 +264,15 @@ TEST_P(RowsOut, ExportWritesTheRowsAsCsvThatReadsBack) {
 // Export of a large listing shows its progress; Cancel leaves no file (and
 // an existing one as it was), and so does a file that cannot be written.
 TEST_P(RowsOutSQLite, ExportCancelledOrFailedLeavesNoFile) {
-    Raw().Exec("CREATE TABLE big (id INTEGER, word VARCHAR(20))");
+    // Some hundred kilobytes: the file is written in several blocks.
+    Raw().Exec("CREATE TABLE big (id INTEGER, word VARCHAR(200))");
+    const std::string filler(100, 'w');
     for (int chunk = 0; chunk < 6; ++chunk) {
         std::string insert = "INSERT INTO big VALUES ";
         for (int i = 0; i < 500; ++i) {
             const int n = chunk * 500 + i;
-            insert +=
-                (i > 0 ? ", (" : "(") + std::to_string(n) + ", 'word " + std::to_string(n) + "')";
+            insert += (i > 0 ? ", (" : "(") + std::to_string(n) + ", 'word " + std::to_string(n) +
+                      filler + "')";
         }
         Raw().Exec(insert);
     }
@@ -278,6 +285,7 @@ TEST_P(RowsOutSQLite, ExportCancelledOrFailedLeavesNoFile) {
              ++nUpdates;
              EXPECT_TRUE(progress.isVisible());
              EXPECT_EQ(progress.maximum(), 3000);
+             EXPECT_GT(progress.value(), 0);
              if (nUpdates == 2) {
                  QTest::mouseClick(progress.findChild<QPushButton*>(), Qt::LeftButton);
              }
@@ -333,17 +341,24 @@ TEST_P(RowsOut, SortingTheTableListsItAgainOrderedByTheQuotedColumn) {
     const std::string all = "SELECT * FROM " + ListedSql(table);
     EXPECT_EQ(IndicatorColumn(), -1);
 
+    // NULL first ascending and last descending: PostgreSQL sorts NULL last
+    // ascending, SQLite's driver says NULL comes first either way.
+    const std::string asc = GetEngine() == Engine::PostgreSQL ? " NULLS FIRST" : "";
+    const std::string desc = GetEngine() == Engine::MariaDB ? " DESC" : " DESC NULLS LAST";
     const struct {
         int nColumn;
         std::string orderBy;
         std::vector<std::string> ids;
         Qt::SortOrder order;
     } clicks[] = {
-        {1, " ORDER BY " + Q("order"), {"2", "3", "1"}, Qt::AscendingOrder},
-        {1, " ORDER BY " + Q("order") + " DESC", {"1", "3", "2"}, Qt::DescendingOrder},
-        {3, " ORDER BY " + Q("q\"uote"), {"1", "3", "2"}, Qt::AscendingOrder},
-        {0, " ORDER BY " + Q("id"), {"1", "2", "3"}, Qt::AscendingOrder},  // quoted, though plain
-        {0, " ORDER BY " + Q("id") + " DESC", {"3", "2", "1"}, Qt::DescendingOrder},
+        {1, " ORDER BY " + Q("order") + asc, {"2", "3", "1"}, Qt::AscendingOrder},
+        {1, " ORDER BY " + Q("order") + desc, {"1", "3", "2"}, Qt::DescendingOrder},
+        {3, " ORDER BY " + Q("q\"uote") + asc, {"1", "3", "2"}, Qt::AscendingOrder},
+        {0,
+         " ORDER BY " + Q("id") + asc,
+         {"1", "2", "3"},
+         Qt::AscendingOrder},  // quoted, though plain
+        {0, " ORDER BY " + Q("id") + desc, {"3", "2", "1"}, Qt::DescendingOrder},
     };
     for (const auto& click : clicks) {
         SCOPED_TRACE(click.orderBy);
@@ -422,6 +437,210 @@ TEST_P(RowsOut, SortingAStatementsRowsSortsTheRowsListed) {
     WaitListed(m_page);
     EXPECT_EQ(Column(0), (std::vector<std::string>{"5", "6", "2", "1", "4", "3"}));
     EXPECT_EQ(IndicatorColumn(), 3);
+}
+
+// Export to a disk that fills up (or fails to take the data): the file that
+// was there stays byte for byte, no new or half-written file is left, and the
+// user is told the system's reason, never that the rows were exported.
+TEST_P(RowsOutSQLite, ExportThatCannotBeWrittenLeavesTheOldFileAndSaysWhy) {
+    MakeMixedTable();
+    const std::string old = "id,name\r\n1,what was there\r\n";
+    const struct {
+        const char* function;
+        int nErrno;
+    } faults[] = {{"write", ENOSPC}, {"fsync", ENOSPC}, {"fsync", EIO}, {"close", ENOSPC}};
+    for (const auto& fault : faults) {
+        for (const bool bExisting : {true, false}) {
+            SCOPED_TRACE(std::string(fault.function) + ": " + std::strerror(fault.nErrno) +
+                         (bExisting ? ", replacing keep.csv" : ", a new keep.csv"));
+            CTempFolder folder;
+            const std::string path = folder.File("keep.csv");
+            if (bExisting) {
+                QFile file(ToQ(path));
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                file.write(old.c_str());
+            }
+            CScriptedMessages messages;
+            {
+                ScopedFileFault full(
+                    fault.function, fault.nErrno,
+                    {.skip = 0, .times = 1, .pathPart = "keep.csv", .shortWrite = 0});
+                Export(path);
+                EXPECT_EQ(full.Failed(), 1);
+            }
+            ASSERT_EQ(messages.Count(), 1u);
+            EXPECT_EQ(messages.Last().icon, MsgIcon::Exclamation);
+            EXPECT_NE(messages.Last().text.find(std::strerror(fault.nErrno)), std::string::npos)
+                << messages.Last().text;
+            EXPECT_NE(messages.Last().text.find(bExisting ? "the file that was there is as it was"
+                                                          : "No file was written"),
+                      std::string::npos)
+                << messages.Last().text;
+            EXPECT_EQ(m_page.GetListingStatus().find("exported"), std::string::npos);
+            if (bExisting) {
+                EXPECT_EQ(FileBytes(path), old);
+                EXPECT_EQ(QDir(ToQ(folder.Path())).entryList(QDir::Files | QDir::Hidden),
+                          QStringList{"keep.csv"});
+            } else {
+                EXPECT_TRUE(
+                    QDir(ToQ(folder.Path())).entryList(QDir::Files | QDir::Hidden).isEmpty());
+            }
+        }
+    }
+}
+
+// Export while rows are still being listed: the rows written are exactly those
+// the question named, however many more are listed while the user answers
+// (slowly) and picks the file.
+TEST_P(RowsOutSQLite, ExportWhileListingWritesTheRowsTheQuestionNamed) {
+    Raw().Exec("CREATE TABLE n (i INTEGER)");
+    std::string insert = "INSERT INTO n VALUES (1)";
+    for (int i = 2; i <= 1000; ++i) {
+        insert += ", (" + std::to_string(i) + ")";
+    }
+    Raw().Exec(insert);
+    Choose("n");
+    const ScopedSlowFetch slow(std::chrono::microseconds(200));
+    SetBox("SELECT a.i AS a, b.i AS b FROM n a CROSS JOIN n b");
+    m_page.OnApply();
+    ASSERT_TRUE(WaitUntil([&] { return m_page.GetRowModel().GetRowCount() > 1000; }));
+    ASSERT_TRUE(m_page.IsListing());
+
+    CScriptedMessages messages;
+    // The user reads the question a while, and the rows keep coming meanwhile.
+    messages.Answer([] {
+        QTest::qWait(700);
+        return MsgResult::Yes;
+    });
+    const std::string path = m_folder.File("so-far.csv");
+    {
+        CModalScript script;
+        script.Then([&](QDialog& d) {
+            dynamic_cast<QFileDialog&>(d).selectFile(ToQ(path));
+            QTest::qWait(700);
+            return int(QDialog::Accepted);
+        });
+        m_page.OnExportRows();
+    }
+    ASSERT_EQ(messages.Count(), 1u);
+    // "The rows are still being listed: N so far. Export these N rows? ..."
+    const std::string& question = messages.Requests()[0].text;
+    const std::size_t at = question.find(": ");
+    ASSERT_NE(at, std::string::npos) << question;
+    const long nNamed = LeadingInteger(question.substr(at + 2));
+    EXPECT_GT(m_page.GetRowModel().GetRowCount(), nNamed + 1000) << "rows came meanwhile";
+    const CsvRecords records = ReadCsv(FileBytes(path));
+    ASSERT_EQ(static_cast<long>(records.size()), nNamed + 1) << m_page.GetListingStatus();
+    EXPECT_EQ(records.back(),
+              (std::vector<std::optional<std::string>>{std::to_string((nNamed - 1) / 1000 + 1),
+                                                       std::to_string((nNamed - 1) % 1000 + 1)}));
+    EXPECT_NE(m_page.GetListingStatus().find(std::to_string(nNamed) + " rows exported"),
+              std::string::npos)
+        << m_page.GetListingStatus();
+    m_page.OnStopListing();
+    WaitListed(m_page);
+}
+
+// One order of NULL on every engine: first ascending, last descending, for the
+// data source's sort of the page's table and for Kestrel's own of a statement's rows.
+TEST_P(RowsOut, SortingPutsNullFirstAscendingAndLastDescending) {
+    Raw().Exec("CREATE TABLE n (id INTEGER, v INTEGER, t VARCHAR(10))");
+    for (const char* row :
+         {"(1, 5, 'b')", "(2, NULL, NULL)", "(3, 1, 'a')", "(4, NULL, 'c')", "(5, 3, NULL)"}) {
+        Raw().Exec("INSERT INTO n VALUES " + std::string(row));
+    }
+    Choose("n");
+    // The ids in the order shown: NULL rows (in either order among themselves) as a set.
+    const auto ids = [&] {
+        std::vector<std::string> cells = Column(0);
+        return cells;
+    };
+    const auto expect = [&](const std::vector<std::string>& order, std::size_t nNullsAt,
+                            const std::set<std::string>& nulls) {
+        const std::vector<std::string> shown = ids();
+        ASSERT_EQ(shown.size(), 5u);
+        EXPECT_EQ(std::set<std::string>(shown.begin() + static_cast<long>(nNullsAt),
+                                        shown.begin() + static_cast<long>(nNullsAt + 2)),
+                  nulls);
+        std::vector<std::string> rest = shown;
+        rest.erase(rest.begin() + static_cast<long>(nNullsAt),
+                   rest.begin() + static_cast<long>(nNullsAt + 2));
+        EXPECT_EQ(rest, order);
+    };
+    for (const bool bStatement : {false, true}) {
+        SCOPED_TRACE(bStatement ? "sorted in Kestrel" : "sorted by the data source");
+        if (bStatement) {
+            SetBox("SELECT id, v, t FROM n WHERE id > 0");
+            m_page.OnApply();
+            WaitListed(m_page);
+            ASSERT_FALSE(m_page.IsListedTable());
+        }
+        ClickHeading(1);
+        expect({"3", "5", "1"}, 0, {"2", "4"});
+        ClickHeading(1);
+        expect({"1", "5", "3"}, 3, {"2", "4"});
+        ClickHeading(2);
+        expect({"3", "1", "4"}, 0, {"2", "5"});
+        ClickHeading(2);
+        expect({"4", "1", "3"}, 3, {"2", "5"});
+    }
+}
+
+// A statement's many rows sort on a thread of their own: the rows show as they
+// were meanwhile, the page says what it does, Cancel keeps the order, another
+// click takes the sort's place and listing again sorts them again.
+TEST_P(RowsOutSQLite, SortingManyRowsRunsApartAndCanBeCancelled) {
+    Raw().Exec("CREATE TABLE big (id INTEGER, name VARCHAR(30))");
+    Raw().Exec(
+        "WITH RECURSIVE g(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM g WHERE x < 200000) "
+        "INSERT INTO big SELECT x, 'name ' || ((x * 7919) % 200003) FROM g");
+    Choose("big");
+    SetBox("SELECT id, name FROM big WHERE id > 0");
+    m_page.OnApply();
+    WaitListed(m_page);
+    ASSERT_EQ(m_page.GetRowModel().GetRowCount(), 200000);
+    const CRowModel& model = m_page.GetRowModel();
+    QPushButton* pCancel = nullptr;
+    for (QPushButton* pButton : m_page.findChildren<QPushButton*>()) {
+        if (pButton->text() == QStringLiteral("Cancel")) {
+            pCancel = pButton;
+        }
+    }
+    ASSERT_NE(pCancel, nullptr);
+    EXPECT_FALSE(pCancel->isVisible());
+
+    // Cancel: the rows keep the listing's order, the headings show no sort.
+    m_page.OnSortColumn(1);
+    ASSERT_TRUE(m_page.IsSorting());
+    EXPECT_EQ(m_page.GetListingStatus(), "Sorting 200000 rows by name...");
+    EXPECT_TRUE(pCancel->isVisible());
+    EXPECT_EQ(model.GetCellText(0, 0), "1");  // as listed until sorted
+    QTest::mouseClick(pCancel, Qt::LeftButton);
+    EXPECT_FALSE(m_page.IsSorting());
+    EXPECT_FALSE(pCancel->isVisible());
+    EXPECT_EQ(model.GetCellText(0, 0), "1");
+    EXPECT_EQ(IndicatorColumn(), -1);
+    EXPECT_EQ(m_page.GetListingStatus(), "200000 rows");
+
+    // A click while it sorts takes its place (the same heading: descending).
+    m_page.OnSortColumn(1);
+    m_page.OnSortColumn(1);
+    WaitListed(m_page);
+    EXPECT_EQ(IndicatorColumn(), 1);
+    EXPECT_EQ(IndicatorOrder(), Qt::DescendingOrder);
+    EXPECT_EQ(model.GetCellText(0, 1), "name 99999");
+    EXPECT_EQ(m_page.GetListingStatus(), "200000 rows");
+
+    // Listed again while a sort runs: it goes, and the rows come sorted again.
+    m_page.OnSortColumn(0);
+    m_page.OnSortColumn(0);  // descending
+    ASSERT_TRUE(m_page.IsSorting());
+    m_page.OnRefresh();
+    WaitListed(m_page);
+    EXPECT_EQ(IndicatorColumn(), 0);
+    EXPECT_EQ(IndicatorOrder(), Qt::DescendingOrder);
+    EXPECT_EQ(model.GetCellText(0, 0), "200000");
+    EXPECT_EQ(model.GetCellText(199999, 0), "1");
 }
 
 KESTREL_INSTANTIATE_ENGINES(RowsOut);
