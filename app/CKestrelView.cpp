@@ -226,6 +226,16 @@ void CKestrelView::ClearPages() {
     UpdateHint();
 }
 
+void CKestrelView::ForgetConnection() {
+    // Nothing of the connection that goes stays on show, greyed or not.
+    m_fieldsPage.Clear();
+    m_indicesPage.Clear();
+    m_dataPage.Forget();
+    if (m_tableCombo != nullptr) {
+        m_tableCombo->ResetContent();
+    }
+}
+
 void CKestrelView::OnSelchangeDataSource() {
     auto* pSources = Item<CComboBox>(IDC_DATASOURCE);
     const std::string name = pSources->GetLBText(pSources->GetCurSel());
@@ -233,19 +243,23 @@ void CKestrelView::OnSelchangeDataSource() {
         return;
     }
     m_db.m_strDSN = name;
+    EnableTableSelection(false);
+    // Whatever happens now, the table shown before is gone with its connection.
+    EnableTableCommands(false);
+    ForgetConnection();
     try {
-        EnableTableSelection(false);
-        // Whatever happens now, the table shown before is gone with its connection.
-        EnableTableCommands(false);
         CWaitCursor wait;
         m_db.Close();
-        m_db.Open(nullptr, false, false, "ODBC;", true);
+        // A login the user cancelled (or a connection given up waiting for)
+        // is no connection, and nothing to report.
+        if (!m_db.Open(nullptr, false, false, "ODBC;", true)) {
+            return;
+        }
         FillTableList();
         EnableTableSelection(true);
     } catch (const CDBException& e) {
         CMessageService::ShowError(e.GetMessageText(), this);
     }
-    ClearPages();
 }
 
 std::string CKestrelView::DataSourceFromConnect(const std::string& strConnect) {
@@ -255,6 +269,7 @@ std::string CKestrelView::DataSourceFromConnect(const std::string& strConnect) {
 void CKestrelView::OnBrowseDataSource() {
     EnableTableSelection(false);
     EnableTableCommands(false);
+    ForgetConnection();
     {
         CWaitCursor wait;
         m_db.Close();
@@ -273,7 +288,6 @@ void CKestrelView::OnBrowseDataSource() {
             EnableTableSelection(true);
         }
     }
-    ClearPages();
 }
 
 std::optional<CTableName> CKestrelView::SelectedTable() const {

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
+#include <thread>
 
 #include "data/CDataPage.h"
 #include "db/CMODBC.h"
@@ -250,6 +252,100 @@ TEST_P(DriverWaitServers, AListingOfADataSourceThatStopsAnsweringStops) {
     EXPECT_TRUE(page.WasListingStopped());
     db.OpenTable(small);
     page.Refresh(&db, &small);
+    WaitListed(page);
+    EXPECT_EQ(page.GetRowModel().GetRowCount(), 1);
+}
+
+// A server that stops answering during a long listing (as one stopped with
+// SIGSTOP): Stop gives the page back within about a second, saying where the
+// listing stopped, while the server still does not answer (its cancel request
+// hangs too); the next command waits for the listing left running, with
+// progress and Cancel; once the server answers, the connection works again.
+TEST_P(DriverWaitServers, StopEndsAListingWhoseDataSourceDoesNotAnswer) {
+    CMODBC db;
+    Connect(db);
+    db.ExecuteSQL("CREATE TABLE n (i INTEGER)");
+    std::string insert = "INSERT INTO n VALUES (1)";
+    for (int i = 2; i <= 300; ++i) {
+        insert += ", (" + std::to_string(i) + ")";
+    }
+    db.ExecuteSQL(insert);
+    QWidget host;
+    CDataPage page;
+    page.Create(&host);
+    const CTableName n = ListedTable(db, "n");
+    db.OpenTable(n);
+    page.Refresh(&db, &n);
+    WaitListed(page);
+    SetWindowText(page.GetDlgItem(IDC_SELECT), "SELECT a.i, b.i, c.i FROM n a, n b, n c");
+    {
+        const ScopedSlowFetch slow(100us);  // PostgreSQL's driver reads ahead: keep it busy
+        page.OnApply();
+        ASSERT_TRUE(WaitUntil([&] { return page.GetRowModel().GetRowCount() > 0; }));
+    }
+    m_pProxy->Stall();
+    // Should the page not let go, the server answers again later, so the test ends.
+    std::atomic<bool> bDone{false};
+    std::atomic<bool> bResumedBySafety{false};
+    std::thread safety([&] {
+        for (int i = 0; i < 200 && !bDone; ++i) {
+            std::this_thread::sleep_for(100ms);
+        }
+        bResumedBySafety = !bDone;
+        m_pProxy->Resume();
+    });
+
+    page.OnStopListing();
+    EXPECT_TRUE(WaitUntil([&] { return !page.IsListing(); }, 5000)) << "Stop did not end it";
+    EXPECT_FALSE(bResumedBySafety) << "the data source had to answer first";
+    const int nRows = page.GetRowModel().GetRowCount();
+    EXPECT_GT(nRows, 0);
+    EXPECT_EQ(page.GetListingStatus(), "Listing stopped after " + std::to_string(nRows) + " rows.");
+    {
+        const ScopedWaitPolicy policy(CancelSoon(1000ms));
+        EXPECT_THROW(db.QueryValue("SELECT 1"), CAbandonedException);
+    }
+
+    m_pProxy->Resume();
+    EXPECT_EQ(db.QueryValue("SELECT count(*) FROM n").value_or(""), "300");
+    bDone = true;
+    safety.join();
+}
+
+// Cancel pressed by the user on the Data page's own statement: no error box,
+// the page says it was cancelled, and the statement box and the list agree
+// (the statement stays, no rows of another are listed); the connection stays
+// usable.
+TEST_P(DriverWaitServers, ACancelledStatementSaysSoWithoutAnErrorBox) {
+    CMODBC db;
+    ASSERT_TRUE(db.OpenEx(Db().ConnectString().c_str(), CDatabase::noOdbcDialog));
+    db.ExecuteSQL("CREATE TABLE small (x INTEGER)");
+    db.ExecuteSQL("INSERT INTO small VALUES (1)");
+    QWidget host;
+    CDataPage page;
+    page.Create(&host);
+    const CTableName small = ListedTable(db, "small");
+    db.OpenTable(small);
+    page.Refresh(&db, &small);
+    WaitListed(page);
+
+    const std::string statement =
+        GetEngine() == Engine::PostgreSQL ? "SELECT pg_sleep(30)" : "SELECT SLEEP(30)";
+    SetWindowText(page.GetDlgItem(IDC_SELECT), statement);
+    {
+        const ScopedWaitPolicy policy(CancelSoon());
+        const CScriptedMessages boxes;
+        page.OnApply();
+        EXPECT_EQ(boxes.Count(), 0u) << boxes.Last().text;
+    }
+    EXPECT_NE(page.GetListingStatus().find("cancelled"), std::string::npos)
+        << page.GetListingStatus();
+    EXPECT_EQ(GetWindowText(page.GetDlgItem(IDC_SELECT)), statement);
+    EXPECT_EQ(page.GetRowModel().columnCount(), 0);
+    EXPECT_EQ(page.GetRowModel().GetRowCount(), 0);
+
+    SetWindowText(page.GetDlgItem(IDC_SELECT), "small");
+    page.OnApply();
     WaitListed(page);
     EXPECT_EQ(page.GetRowModel().GetRowCount(), 1);
 }
