@@ -488,10 +488,11 @@ bool CDataPage::OpenAndList(const std::string& statement, bool bPageTable) {
         m_bListedTable = bPageTable;
         bOpened = true;
     } catch (const CCancelledException& e) {
-        NothingListed(e.GetMessageText() + " No rows are listed; Apply runs the statement again.");
+        NothingListed("Cancelled; no rows listed.",
+                      e.GetMessageText() + " Apply runs the statement again.");
         return false;
     } catch (const CAbandonedException& e) {
-        NothingListed(e.GetMessageText());
+        NothingListed("Stopped waiting; no rows listed.", e.GetMessageText());
         return false;
     } catch (const CDBException& e) {
         e.ReportError();
@@ -505,7 +506,7 @@ bool CDataPage::OpenAndList(const std::string& statement, bool bPageTable) {
     return bOpened;
 }
 
-void CDataPage::NothingListed(const std::string& note) {
+void CDataPage::NothingListed(const std::string& note, const std::string& why) {
     // The box keeps the statement the user ran; the list shows no rows of
     // another, so the two agree.
     DropListing();
@@ -517,7 +518,7 @@ void CDataPage::NothingListed(const std::string& note) {
     ShowSortIndicator();
     ListEmptied();
     SetStatus(note);
-    m_note.setToolTip(ToQ(note));
+    m_note.setToolTip(ToQ(why));
 }
 
 void CDataPage::ForgetSort() {

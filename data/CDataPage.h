@@ -149,8 +149,8 @@ private:
     void ForgetSort();
     void Reopen(const std::string& saved);
     // The statement was cancelled (or given up waiting for): no rows listed,
-    // the note says why.
-    void NothingListed(const std::string& note);
+    // the note says so and its tool tip why.
+    void NothingListed(const std::string& note, const std::string& why);
     // The row as listed: each cell's text, nothing for NULL.
     std::vector<std::optional<std::string>> RowValues(int nRow) const;
 

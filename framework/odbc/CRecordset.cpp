@@ -49,8 +49,8 @@ std::string ColumnAttributeText(SQLHSTMT hstmt, SQLUSMALLINT nColumn, SQLUSMALLI
     return SQL_SUCCEEDED(rc) ? std::string(buffer.data()) : std::string();
 }
 
-// Runs a statement of Kestrel's own on a statement handle, which it leaves
-// closed for the next one when the statement returns no rows.
+// Runs a statement of Kestrel's own on a statement handle (the result of the
+// one before is closed first).
 SQLRETURN RunOwn(SQLHSTMT hstmt, const std::string& sql) {
     SQLFreeStmt(hstmt, SQL_CLOSE);
     return SQLExecDirect(hstmt, SqlText(sql), static_cast<SQLINTEGER>(sql.size()));
@@ -170,22 +170,29 @@ bool CRecordset::OpenCursor() {
     if (autocommit != SQL_AUTOCOMMIT_ON) {
         return false;
     }
+    // WITH HOLD: the cursor outlives the statement's own transaction, so what
+    // other statements do meanwhile is committed at once, as psqlODBC's own
+    // cursors (declared the same way) left it.
     const SQLHSTMT hstmt = m_stmt.Get();
-    SQLRETURN rc = RunOwn(hstmt, "BEGIN");
-    if (!SQL_SUCCEEDED(rc)) {
-        ThrowDBException(rc, SQL_HANDLE_STMT, hstmt);
-    }
-    m_bCursorTransaction = true;
-    m_strCursor = NextCursorName();
+    const std::string cursor = NextCursorName();
+    SQLRETURN rc;
     {
         const CCancelScope cancellable(hstmt);
-        rc = RunOwn(hstmt, "DECLARE " + m_strCursor + " NO SCROLL CURSOR FOR " + m_strSQL);
+        rc = RunOwn(hstmt, "DECLARE " + cursor + " NO SCROLL CURSOR WITH HOLD FOR " + m_strSQL);
     }
     if (!SQL_SUCCEEDED(rc)) {
-        // The statement's own words come when it runs as it is.
-        EndCursor();
-        return false;
+        // A statement a cursor cannot hold (syntax, SELECT ... INTO, a
+        // data-modifying WITH) runs as it is; its own words come then. Any
+        // other failure (cancelled, the connection lost, an error of the
+        // query itself) is the statement's.
+        const std::vector<CDiagRecord> records = ReadDiagRecords(SQL_HANDLE_STMT, hstmt);
+        const std::string state = records.empty() ? std::string() : records.front().m_strSQLState;
+        if (state.rfind("42", 0) == 0 || state == "0A000") {
+            return false;
+        }
+        ThrowDBException(rc, SQL_HANDLE_STMT, hstmt);
     }
+    m_strCursor = cursor;
     FetchBlock();
     return true;
 }
@@ -205,19 +212,13 @@ void CRecordset::FetchBlock() {
 }
 
 void CRecordset::EndCursor() noexcept {
-    if (!m_bCursorTransaction) {
+    if (m_strCursor.empty()) {
         return;
     }
     const SQLHSTMT hstmt = m_stmt.Get();
-    if (!m_strCursor.empty()) {
-        RunOwn(hstmt, "CLOSE " + m_strCursor);
-        m_strCursor.clear();
-    }
-    // COMMIT ends an aborted transaction as a rollback; what other statements
-    // did meanwhile is kept, as automatic commit would have kept it.
-    RunOwn(hstmt, "COMMIT");
+    RunOwn(hstmt, "CLOSE " + m_strCursor);
     SQLFreeStmt(hstmt, SQL_CLOSE);
-    m_bCursorTransaction = false;
+    m_strCursor.clear();
 }
 
 void CRecordset::CloseCursor() {

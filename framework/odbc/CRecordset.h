@@ -118,14 +118,13 @@ private:
     void BindColumns();
     void Fetch();
     // Kestrel's own cursor (CDatabase::ReadsThroughOwnCursor): the statement
-    // is declared as a cursor in a transaction of its own and read a block of
-    // rows at a time. False when it cannot stand in a cursor (SELECT ... INTO,
-    // a data-modifying WITH, ...): it is then run as it is.
+    // is declared as a cursor and read a block of rows at a time. False when
+    // it cannot stand in a cursor (SELECT ... INTO, a data-modifying WITH,
+    // ...): it is then run as it is.
     bool OpenCursor();
     // Runs the FETCH of the next block; throws on failure.
     void FetchBlock();
-    // Closes the cursor and ends its transaction; errors are ignored (the
-    // connection may be gone).
+    // Closes the cursor; errors are ignored (the connection may be gone).
     void EndCursor() noexcept;
     void ReadRow();
     void ReadInFull(short nIndex);
@@ -149,7 +148,6 @@ private:
     SQLUINTEGER m_nGetDataExtensions = 0;       // the data source's, when opened
     std::vector<char> m_chunk;                  // scratch for values read in chunks
     std::string m_strCursor;                    // Kestrel's own cursor, while open
-    bool m_bCursorTransaction = false;          // the cursor's transaction is its own
     SQLULEN m_nBlockRows = 0;                   // rows fetched of the cursor's last block
 };
 

@@ -338,8 +338,7 @@ TEST_P(DriverWaitServers, ACancelledStatementSaysSoWithoutAnErrorBox) {
         page.OnApply();
         EXPECT_EQ(boxes.Count(), 0u) << boxes.Last().text;
     }
-    EXPECT_NE(page.GetListingStatus().find("cancelled"), std::string::npos)
-        << page.GetListingStatus();
+    EXPECT_EQ(page.GetListingStatus(), "Cancelled; no rows listed.");
     EXPECT_EQ(GetWindowText(page.GetDlgItem(IDC_SELECT)), statement);
     EXPECT_EQ(page.GetRowModel().columnCount(), 0);
     EXPECT_EQ(page.GetRowModel().GetRowCount(), 0);
