@@ -252,14 +252,14 @@ void CKestrelView::OnSelchangeDataSource() {
         m_db.Close();
         // A login the user cancelled (or a connection given up waiting for)
         // is no connection, and nothing to report.
-        if (!m_db.Open(nullptr, false, false, "ODBC;", true)) {
-            return;
+        if (m_db.Open(nullptr, false, false, "ODBC;", true)) {
+            FillTableList();
+            EnableTableSelection(true);
         }
-        FillTableList();
-        EnableTableSelection(true);
     } catch (const CDBException& e) {
         CMessageService::ShowError(e.GetMessageText(), this);
     }
+    UpdateHint();
 }
 
 std::string CKestrelView::DataSourceFromConnect(const std::string& strConnect) {
@@ -288,6 +288,7 @@ void CKestrelView::OnBrowseDataSource() {
             EnableTableSelection(true);
         }
     }
+    UpdateHint();
 }
 
 std::optional<CTableName> CKestrelView::SelectedTable() const {

@@ -99,6 +99,9 @@ protected:
         EXPECT_FALSE(kestrel.Tables().isEnabled());
         EXPECT_EQ(kestrel.Tables().GetCount(), 0);
         EXPECT_FALSE(kestrel.View().GetDlgItem(IDC_TABS)->isEnabled());
+        // The empty window says how to begin: with a data source.
+        EXPECT_NE(kestrel.View().GetHint().find("data source"), std::string::npos)
+            << kestrel.View().GetHint();
     }
 
     // The real login window, answered through the modal script.
