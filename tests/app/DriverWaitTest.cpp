@@ -103,6 +103,29 @@ protected:
             db.OpenEx(m_pProxy->Through(Db().ConnectString()).c_str(), CDatabase::noOdbcDialog));
     }
 
+    // Connects db through the relay, lists a one-row table "small" in the page,
+    // then starts a long listing (a cross join of 300 rows three times) and
+    // waits for its first rows.
+    void StartLongListing(CMODBC& db, CDataPage& page) {
+        Connect(db);
+        db.ExecuteSQL("CREATE TABLE n (i INTEGER)");
+        std::string insert = "INSERT INTO n VALUES (1)";
+        for (int i = 2; i <= 300; ++i) {
+            insert += ", (" + std::to_string(i) + ")";
+        }
+        db.ExecuteSQL(insert);
+        db.ExecuteSQL("CREATE TABLE small (x INTEGER)");
+        db.ExecuteSQL("INSERT INTO small VALUES (1)");
+        const CTableName small = ListedTable(db, "small");
+        db.OpenTable(small);
+        page.Refresh(&db, &small);
+        WaitListed(page);
+        SetWindowText(page.GetDlgItem(IDC_SELECT), "SELECT a.i, b.i, c.i FROM n a, n b, n c");
+        const ScopedSlowFetch slow(100us);  // PostgreSQL's driver reads ahead: keep it busy
+        page.OnApply();
+        ASSERT_TRUE(WaitUntil([&] { return page.GetRowModel().GetRowCount() > 0; }));
+    }
+
     std::unique_ptr<CStallingProxy> m_pProxy;
 };
 
@@ -216,29 +239,10 @@ TEST_P(DriverWaitServers, ADataSourceThatStopsAnsweringGivesControlBack) {
 // data source answers again another table lists.
 TEST_P(DriverWaitServers, AListingOfADataSourceThatStopsAnsweringStops) {
     CMODBC db;
-    Connect(db);
-    db.ExecuteSQL("CREATE TABLE n (i INTEGER)");
-    std::string insert = "INSERT INTO n VALUES (1)";
-    for (int i = 2; i <= 300; ++i) {
-        insert += ", (" + std::to_string(i) + ")";
-    }
-    db.ExecuteSQL(insert);
-    db.ExecuteSQL("CREATE TABLE small (x INTEGER)");
-    db.ExecuteSQL("INSERT INTO small VALUES (1)");
-
     QWidget host;
     CDataPage page;
     page.Create(&host);
-    const CTableName small = ListedTable(db, "small");
-    db.OpenTable(small);
-    page.Refresh(&db, &small);
-    WaitListed(page);
-    SetWindowText(page.GetDlgItem(IDC_SELECT), "SELECT a.i, b.i, c.i FROM n a, n b, n c");
-    {
-        const ScopedSlowFetch slow(100us);  // PostgreSQL's driver reads ahead: keep it busy
-        page.OnApply();
-        ASSERT_TRUE(WaitUntil([&] { return page.GetRowModel().GetRowCount() > 0; }));
-    }
+    ASSERT_NO_FATAL_FAILURE(StartLongListing(db, page));
     m_pProxy->Stall();
     QElapsedTimer elapsed;
     elapsed.start();
@@ -250,6 +254,7 @@ TEST_P(DriverWaitServers, AListingOfADataSourceThatStopsAnsweringStops) {
     m_pProxy->Resume();
     WaitListed(page);
     EXPECT_TRUE(page.WasListingStopped());
+    const CTableName small = ListedTable(db, "small");
     db.OpenTable(small);
     page.Refresh(&db, &small);
     WaitListed(page);
@@ -263,26 +268,10 @@ TEST_P(DriverWaitServers, AListingOfADataSourceThatStopsAnsweringStops) {
 // progress and Cancel; once the server answers, the connection works again.
 TEST_P(DriverWaitServers, StopEndsAListingWhoseDataSourceDoesNotAnswer) {
     CMODBC db;
-    Connect(db);
-    db.ExecuteSQL("CREATE TABLE n (i INTEGER)");
-    std::string insert = "INSERT INTO n VALUES (1)";
-    for (int i = 2; i <= 300; ++i) {
-        insert += ", (" + std::to_string(i) + ")";
-    }
-    db.ExecuteSQL(insert);
     QWidget host;
     CDataPage page;
     page.Create(&host);
-    const CTableName n = ListedTable(db, "n");
-    db.OpenTable(n);
-    page.Refresh(&db, &n);
-    WaitListed(page);
-    SetWindowText(page.GetDlgItem(IDC_SELECT), "SELECT a.i, b.i, c.i FROM n a, n b, n c");
-    {
-        const ScopedSlowFetch slow(100us);  // PostgreSQL's driver reads ahead: keep it busy
-        page.OnApply();
-        ASSERT_TRUE(WaitUntil([&] { return page.GetRowModel().GetRowCount() > 0; }));
-    }
+    ASSERT_NO_FATAL_FAILURE(StartLongListing(db, page));
     m_pProxy->Stall();
     // Should the page not let go, the server answers again later, so the test ends.
     std::atomic<bool> bDone{false};

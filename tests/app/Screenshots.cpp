@@ -139,19 +139,27 @@ int ShootMenuEntry(const QString& desktopFile, const QString& iconFolder) {
     return 0;
 }
 
+// Kestrel started as the user starts it, its window in the screen's corner.
+bool Start(CKestrelApp& theApp) {
+    if (!theApp.InitInstance({QCoreApplication::applicationFilePath()})) {
+        return false;
+    }
+    SetMainWindow(theApp.GetMainFrame());
+    theApp.GetMainFrame()->move(0, 0);
+    Settle();
+    return true;
+}
+
 // The waits: a login answered slowly, and a statement cancelled.
 int ShootWaits(const QString& loginSource, const QString& source, const QString& table) {
     CQtConnectionPrompt prompt;
     IConnectionPrompt* pPrevious = SetConnectionPrompt(&prompt);
     CKestrelApp theApp;
-    if (!theApp.InitInstance({QCoreApplication::applicationFilePath()})) {
+    if (!Start(theApp)) {
         return 1;
     }
     CMainFrame& frame = *theApp.GetMainFrame();
-    SetMainWindow(&frame);
     CKestrelView& view = *theApp.GetView();
-    frame.move(0, 0);
-    Settle();
 
     CModalScript script;
     // Longer than the progress window's delay: it must not come over the login.
@@ -234,14 +242,11 @@ int main(int argc, char** argv) {
     const char* table = tableText.constData();
 
     CKestrelApp theApp;
-    if (!theApp.InitInstance({QCoreApplication::applicationFilePath()})) {
+    if (!Start(theApp)) {
         return 1;
     }
     CMainFrame& frame = *theApp.GetMainFrame();
-    SetMainWindow(&frame);
     CKestrelView& view = *theApp.GetView();
-    frame.move(0, 0);
-    Settle();
     if (!Choose(*view.Item<CComboBox>(IDC_DATASOURCE), dataSource) ||
         !Choose(*view.Item<CComboBox>(IDC_TABLE), table)) {
         std::fprintf(stderr, "kestrel_screenshots: no data source \"%s\" with a table \"%s\"\n",
