@@ -8,11 +8,14 @@
 #include <QElapsedTimer>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <atomic>
 #include <thread>
 
+#include "app/CKestrelView.h"
+#include "app/CMainFrame.h"
 #include "data/CDataPage.h"
 #include "db/CMODBC.h"
 #include "framework/odbc/ConnectString.h"
@@ -21,6 +24,7 @@
 #include "framework/ui/CScriptedMessages.h"
 #include "framework/ui/WindowText.h"
 #include "resources/ResourceIds.h"
+#include "tests/app/AppTestSupport.h"
 #include "tests/common/ConnectedTest.h"
 #include "tests/common/FaultInjection.h"
 #include "tests/common/ListedTable.h"
@@ -336,6 +340,38 @@ TEST_P(DriverWaitServers, ACancelledStatementSaysSoWithoutAnErrorBox) {
     page.OnApply();
     WaitListed(page);
     EXPECT_EQ(page.GetRowModel().GetRowCount(), 1);
+}
+
+// Cancel pressed by the user on a command of the main window (Empty on a
+// table another session has locked): the status bar says it was cancelled,
+// and no box but the question before it shows.
+TEST_P(DriverWaitServers, ACancelledCommandSaysSoInTheStatusBar) {
+    Db().Raw().Exec("CREATE TABLE locked (x INTEGER)");
+    Db().Raw().Exec("INSERT INTO locked VALUES (1)");
+    const std::string dsn = UniqueSourceName(std::string("Cancel ") + EngineName(GetEngine()));
+    CKestrel kestrel({EngineSource(dsn, Db(), true)});
+    ASSERT_TRUE(Choose(kestrel.Sources(), dsn));
+    ASSERT_TRUE(Choose(kestrel.Tables(), "locked"));
+    WaitListed(kestrel.View().m_dataPage);
+
+    RawConnection other(Db().ConnectString());
+    if (GetEngine() == Engine::PostgreSQL) {
+        other.Exec("BEGIN");
+        other.Exec("LOCK TABLE locked IN ACCESS EXCLUSIVE MODE");
+    } else {
+        other.Exec("LOCK TABLES locked WRITE");
+    }
+    {
+        const ScopedWaitPolicy policy(CancelSoon());
+        CScriptedMessages boxes;
+        boxes.Answer(MsgResult::Yes);  // empty it
+        static_cast<QPushButton*>(kestrel.View().GetDlgItem(IDC_EMPTY_TABLE))->click();
+        EXPECT_EQ(boxes.Count(), 1u) << boxes.Last().text;
+    }
+    const QString status = kestrel.Frame().statusBar()->currentMessage();
+    EXPECT_TRUE(status.contains(QStringLiteral("cancelled"))) << status.toStdString();
+    other.Exec(GetEngine() == Engine::PostgreSQL ? "COMMIT" : "UNLOCK TABLES");
+    EXPECT_EQ(Db().Raw().Count("locked"), 1);
 }
 
 // A server that takes the connection but never answers it: the attempt ends
