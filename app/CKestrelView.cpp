@@ -225,6 +225,16 @@ void CKestrelView::ClearPages() {
     UpdateHint();
 }
 
+void CKestrelView::ForgetConnection() {
+    // Nothing of the connection that goes stays on show, greyed or not.
+    m_fieldsPage.Clear();
+    m_indicesPage.Clear();
+    m_dataPage.Forget();
+    if (m_tableCombo != nullptr) {
+        m_tableCombo->ResetContent();
+    }
+}
+
 void CKestrelView::OnSelchangeDataSource() {
     auto* pSources = Item<CComboBox>(IDC_DATASOURCE);
     const std::string name = pSources->GetLBText(pSources->GetCurSel());
@@ -232,19 +242,23 @@ void CKestrelView::OnSelchangeDataSource() {
         return;
     }
     m_db.m_strDSN = name;
+    EnableTableSelection(false);
+    // Whatever happens now, the table shown before is gone with its connection.
+    EnableTableCommands(false);
+    ForgetConnection();
     try {
-        EnableTableSelection(false);
-        // Whatever happens now, the table shown before is gone with its connection.
-        EnableTableCommands(false);
         CWaitCursor wait;
         m_db.Close();
-        m_db.Open(nullptr, false, false, "ODBC;", true);
-        FillTableList();
-        EnableTableSelection(true);
+        // A login the user cancelled (or a connection given up waiting for)
+        // is no connection, and nothing to report.
+        if (m_db.Open(nullptr, false, false, "ODBC;", true)) {
+            FillTableList();
+            EnableTableSelection(true);
+        }
     } catch (const CDBException& e) {
         CMessageService::ShowError(e.GetMessageText(), this);
     }
-    ClearPages();
+    UpdateHint();
 }
 
 std::string CKestrelView::DataSourceFromConnect(const std::string& strConnect) {
@@ -254,6 +268,7 @@ std::string CKestrelView::DataSourceFromConnect(const std::string& strConnect) {
 void CKestrelView::OnBrowseDataSource() {
     EnableTableSelection(false);
     EnableTableCommands(false);
+    ForgetConnection();
     {
         CWaitCursor wait;
         m_db.Close();
@@ -272,7 +287,7 @@ void CKestrelView::OnBrowseDataSource() {
             EnableTableSelection(true);
         }
     }
-    ClearPages();
+    UpdateHint();
 }
 
 std::optional<CTableName> CKestrelView::SelectedTable() const {

@@ -97,6 +97,9 @@ private:
     // Each page W - 2m wide and H - 8m high, W and H the tab control's size.
     void SizePages(int m);
     void ClearPages();
+    // Empties what belongs to the connection: the pages (the Data page's
+    // headings too) and the table list.
+    void ForgetConnection();
     // Lists the tables of the connection in combo 1001, none chosen.
     void FillTableList();
     // The table chosen in combo 1001, as the catalog listed it; nothing when

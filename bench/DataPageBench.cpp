@@ -2,9 +2,8 @@
 // user would choose it) and reads the same table with a raw bound-column ODBC
 // loop, each in a child process of the same run, on each data source:
 //
-// - the raw loop with the driver's default options, and with the streaming
-//   options Kestrel gives the driver (SQLite's StepAPI, psqlODBC's
-//   declare/fetch);
+// - the raw loop with the driver's default options, and with the driver's
+//   streaming options (SQLite's StepAPI, psqlODBC's declare/fetch);
 // - the Data page: the time until the first rows show, the time until the
 //   last, and the peak memory of the whole process (driver included) against
 //   the bytes of text listed;
@@ -29,6 +28,7 @@
 #include "bench/EventLoop.h"
 #include "data/CDataPage.h"
 #include "db/CMODBC.h"
+#include "framework/odbc/ConnectString.h"
 #include "framework/odbc/DriverOptions.h"
 #include "framework/ui/CApplication.h"
 #include "framework/ui/WindowText.h"
@@ -120,7 +120,14 @@ int main(int argc, char** argv) {
                 source.name.c_str(), Since(start), bytes, storeBytes);
             continue;
         }
-        const std::string streaming = WithDriverOptions(source.connect, 15);
+        // The drivers' own streaming: SQLite's StepAPI, psqlODBC's read-by-cursor
+        // (which Kestrel does not use: it reads through a cursor of its own, the
+        // driver's crashes when the server dies; the loop here is a yardstick).
+        std::string streaming = WithDriverOptions(source.connect, 15);
+        if (DriverFamilyOf(source.connect) == DriverFamily::PostgreSQL) {
+            streaming = WithConnectValue(WithConnectValue(streaming, "UseDeclareFetch", "1"),
+                                         "Fetch", "10000");
+        }
         const std::vector<Phase> phases = {
             {"raw ODBC, driver's defaults", [&] { return RawFetch(source.connect, sql, 1); }},
             {"raw ODBC, streaming options", [&] { return RawFetch(streaming, sql, 1); }},

@@ -28,6 +28,7 @@
 #include "db/SortOrder.h"
 #include "framework/file/CAtomicFile.h"
 #include "framework/odbc/CDBException.h"
+#include "framework/odbc/DriverWork.h"
 #include "framework/odbc/SqlIdentifier.h"
 #include "framework/odbc/TextUtil.h"
 #include "framework/ui/CMessageService.h"
@@ -48,6 +49,8 @@ constexpr int kFitRows = 100;
 constexpr int kRowsForFreshSections = 65536;
 // A text measured for a column's width: no more of it than can show within the cap.
 constexpr std::size_t kMeasuredBytes = 1024;
+// After Stop, how long a fetch the data source does not let go of is waited for.
+constexpr std::chrono::milliseconds kAbandonAfter{1000};
 
 CDataPage::CExportPolicy g_exportPolicy;
 
@@ -330,6 +333,19 @@ void CDataPage::OnListingEnded(std::uint64_t nListing, const CListing::CEnd& end
     if (!m_pListing || nListing != m_nListing) {
         return;
     }
+    EndListing(end);
+}
+
+void CDataPage::AbandonListing() {
+    // Nothing more of it reaches the page; it ends on the worker when the data
+    // source answers, and the next command on the connection waits for that.
+    m_pListing->Detach();
+    CListing::CEnd end;
+    end.bStopped = true;
+    EndListing(end);
+}
+
+void CDataPage::EndListing(const CListing::CEnd& end) {
     m_pListing.reset();
     m_stop.hide();
     if (m_pDB != nullptr) {
@@ -380,11 +396,19 @@ void CDataPage::OnStopListing() {
     }
     m_pListing->Stop();
     m_stop.setEnabled(false);
-    // A fetch that does not end soon is cancelled.
+    // A fetch that does not end soon is cancelled; one that the data source
+    // does not let go of (a server that does not answer) is left to end on
+    // its own a second later, so Stop always gives the page back.
     const std::weak_ptr<CListing> weak = m_pListing;
     QTimer::singleShot(100, this, [weak, cancel = m_pDB->Canceller()] {
         if (const auto pListing = weak.lock(); pListing && pListing->IsRunning()) {
             cancel();
+        }
+    });
+    QTimer::singleShot(kAbandonAfter, this, [this, weak] {
+        const auto pListing = weak.lock();
+        if (pListing && pListing == m_pListing && pListing->IsRunning()) {
+            AbandonListing();
         }
     });
 }
@@ -415,6 +439,21 @@ std::string CDataPage::GetListingNote() const {
 void CDataPage::Clear() {
     DropListing();
     ForgetRows(false);
+    m_strSelect.clear();
+    SetWindowText(GetDlgItem(IDC_SELECT), m_strSelect);
+    ListEmptied();
+}
+
+void CDataPage::Forget() {
+    DropListing();
+    ForgetRows(true);
+    m_aListedColumns.clear();
+    m_pDB = nullptr;
+    m_table = CTableName();
+    m_strListed.clear();
+    m_bListedTable = false;
+    ForgetSort();
+    ShowSortIndicator();
     m_strSelect.clear();
     SetWindowText(GetDlgItem(IDC_SELECT), m_strSelect);
     ListEmptied();
@@ -508,6 +547,13 @@ bool CDataPage::OpenAndList(const std::string& statement, bool bPageTable) {
         m_strListed = statement;
         m_bListedTable = bPageTable;
         bOpened = true;
+    } catch (const CCancelledException& e) {
+        NothingListed("Cancelled; no rows listed.",
+                      e.GetMessageText() + " Apply runs the statement again.");
+        return false;
+    } catch (const CAbandonedException& e) {
+        NothingListed("Stopped waiting; no rows listed.", e.GetMessageText());
+        return false;
     } catch (const CDBException& e) {
         e.ReportError();
         Reopen(saved);
@@ -518,6 +564,21 @@ bool CDataPage::OpenAndList(const std::string& statement, bool bPageTable) {
     m_bSortWhenListed = m_nSortColumn >= 0 && !m_bListedTable;
     Refresh(m_pDB);
     return bOpened;
+}
+
+void CDataPage::NothingListed(const std::string& note, const std::string& why) {
+    // The box keeps the statement the user ran; the list shows no rows of
+    // another, so the two agree.
+    DropListing();
+    ForgetRows(true);
+    m_aListedColumns.clear();
+    m_strListed.clear();
+    m_bListedTable = false;
+    ForgetSort();
+    ShowSortIndicator();
+    ListEmptied();
+    SetStatus(note);
+    m_note.setToolTip(ToQ(why));
 }
 
 void CDataPage::ForgetSort() {

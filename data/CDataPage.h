@@ -65,6 +65,10 @@ public:
     // Empties the list (the headings stay) and the statement box; table and
     // database stay. A listing that runs is stopped.
     void Clear();
+    // Forgets all it showed of a connection that goes: rows, headings, the
+    // statement box, the page's table and sort. Until the next Refresh the
+    // commands do nothing.
+    void Forget();
     // Stop: the listing ends after the row it reads; the rows read stay.
     void OnStopListing();
     // True while rows are being read.
@@ -126,6 +130,11 @@ private:
     // What a listing hands on; only the current one's counts.
     void OnListingBatch(std::uint64_t nListing, const CRowBatch& batch);
     void OnListingEnded(std::uint64_t nListing, const CListing::CEnd& end);
+    // What the page shows when its listing has ended.
+    void EndListing(const CListing::CEnd& end);
+    // After Stop, a listing whose fetch the data source does not let go of:
+    // the page takes it as stopped, and the listing ends on its own.
+    void AbandonListing();
     // Lets the listing go: it stops, and nothing of it reaches the page any more.
     void DropListing();
     void SetStatus(const std::string& text);
@@ -157,6 +166,9 @@ private:
     void ShowSortIndicator();
     void ForgetSort();
     void Reopen(const std::string& saved);
+    // The statement was cancelled (or given up waiting for): no rows listed,
+    // the note says so and its tool tip why.
+    void NothingListed(const std::string& note, const std::string& why);
     // The row as listed: each cell's text, nothing for NULL.
     std::vector<std::optional<std::string>> RowValues(int nRow) const;
 

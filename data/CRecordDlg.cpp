@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "data/CGenRecordset.h"
+#include "framework/odbc/DriverWork.h"
 #include "data/CRowListView.h"
 #include "db/CMODBC.h"
 #include "framework/odbc/CException.h"
@@ -179,6 +180,8 @@ void CRecordDlg::OnOK() {
     if (m_pSet) {
         try {
             m_pDB->RunDriverWork("Adding the row", [pSet = m_pSet] { pSet->Update(); });
+        } catch (const CCancelledException&) {
+            return;  // the user's own Cancel: the dialog stays open, nothing to report
         } catch (const CException& e) {
             e.ReportError();
             return;  // the dialog stays open, still adding the row

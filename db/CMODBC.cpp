@@ -14,6 +14,7 @@
 #include "framework/odbc/CDBException.h"
 #include "framework/odbc/CNotSupportedException.h"
 #include "framework/odbc/ConnectString.h"
+#include "framework/odbc/DriverWork.h"
 #include "framework/odbc/MessageSink.h"
 #include "framework/odbc/OdbcData.h"
 #include "framework/odbc/OdbcDiag.h"
@@ -66,12 +67,15 @@ void CheckCall(SQLHDBC hdbc, SQLHSTMT hstmt, SQLRETURN nRetCode, const char* lps
         text = FormatText("%s failed with return code %s; the driver gave no diagnostic.",
                           {lpszCall, std::to_string(nRetCode)});
     }
-    ShowMessage(text, lpszTitle != nullptr ? lpszTitle : "", MsgButtons::Ok, MsgIcon::None);
-    // No text of its own (the box has shown it); the diagnostics go along for the statement log.
+    // No text of its own (the box shows it); the diagnostics go along for the statement log.
     CDBException error(nRetCode);
     error.m_records = records;
     if (!records.empty()) {
         error.m_strSQLState = records.front().m_strSQLState;
+    }
+    // A call the user cancelled failed because of it: nothing to report.
+    if (!IsCurrentWorkCancelled() || !IsCancelFailure(error)) {
+        ShowMessage(text, lpszTitle != nullptr ? lpszTitle : "", MsgButtons::Ok, MsgIcon::None);
     }
     throw error;
 }
@@ -596,7 +600,7 @@ void CMODBC::OpenTable(const CTableName& table) {
             try {
                 pRecordset->Open(CRecordset::forwardOnly, sql.c_str(), CRecordset::none);
             } catch (...) {
-                result.error = std::current_exception();
+                result.error = CurrentWorkFailure();
             }
             return result;
         });
@@ -630,7 +634,7 @@ void CMODBC::OpenTable(const std::string& strTable) {
             try {
                 pRecordset->Open(CRecordset::forwardOnly, strTable.c_str(), CRecordset::none);
             } catch (...) {
-                return std::current_exception();
+                return CurrentWorkFailure();
             }
             return nullptr;
         });

@@ -229,6 +229,7 @@ std::shared_ptr<CConnection> Attempt(std::string connect, unsigned dwOptions,
         connection->strConnect = "ODBC;";
         connection->strConnect.append(reinterpret_cast<const char*>(out.data()));
         connection->info = ReadDataSourceInfo(connection->hdbc);
+        connection->info.bOwnCursor = ReadsThroughOwnCursor(connect);
         ApplyQueryTimeout(connection->hdbc, connection->info);
         connection->bMade = true;
         return connection;
@@ -356,7 +357,7 @@ void CDatabase::Disconnect() noexcept {
 }
 
 std::function<void()> CDatabase::Canceller() const {
-    return [hdbc = m_hdbc] { CancelStatements(hdbc); };
+    return [hdbc = m_hdbc] { CancelStatementsLater(hdbc); };
 }
 
 void CDatabase::PostBackgroundWork(std::function<void()> work, std::function<void()> stop) {

@@ -38,6 +38,7 @@ struct CDataSourceInfo {
     // kNullCollationUnknown when the driver does not say).
     static constexpr SQLUSMALLINT kNullCollationUnknown = 0xFFFF;
     SQLUSMALLINT nNullCollation = kNullCollationUnknown;
+    bool bOwnCursor = false;  // results are read through Kestrel's own cursor
 
     bool IsMySqlFamily() const;
 };
@@ -117,6 +118,9 @@ public:
     // The longest table and schema names the data source takes (0: no limit known).
     SQLUSMALLINT GetMaxTableNameLength() const { return m_info.nMaxTableName; }
     SQLUSMALLINT GetMaxSchemaNameLength() const { return m_info.nMaxSchemaName; }
+    // Results are read through a cursor of Kestrel's own, a block of rows at a
+    // time (PostgreSQL; see DriverOptions.h).
+    bool ReadsThroughOwnCursor() const { return m_info.bOwnCursor; }
 
     // A name as it goes into a statement of this data source (see SqlName).
     std::string SqlName(std::string_view name) const;
@@ -143,7 +147,9 @@ public:
     // Lets an object go on the worker, after the work queued before it (a
     // recordset whose statement must not be freed while the connection works).
     void DisposeOnWorker(std::shared_ptr<void> pObject);
-    // Asks the data source to stop what runs on this connection.
+    // Asks the data source to stop what runs on this connection. The request
+    // goes out on a thread of its own: calling it never waits, also when the
+    // data source does not answer.
     std::function<void()> Canceller() const;
     bool IsWorkerBusy() const { return m_pWorker && m_pWorker->IsBusy(); }
 

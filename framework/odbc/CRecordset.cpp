@@ -1,6 +1,8 @@
 #include "framework/odbc/CRecordset.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cctype>
 #include <cstring>
 
 #include "framework/odbc/CDBException.h"
@@ -17,6 +19,8 @@ namespace kestrel {
 namespace {
 
 constexpr std::size_t kMaxBoundBytes = 8192;  // larger values are completed with SQLGetData
+// Rows read at a time through Kestrel's own cursor.
+constexpr SQLULEN kCursorBlockRows = 10000;
 
 bool IsLongType(SQLSMALLINT type) {
     return type == SQL_LONGVARCHAR || type == SQL_LONGVARBINARY || type == SQL_WLONGVARCHAR;
@@ -43,6 +47,42 @@ std::string ColumnAttributeText(SQLHSTMT hstmt, SQLUSMALLINT nColumn, SQLUSMALLI
                              static_cast<SQLSMALLINT>(buffer.size()), &length, nullptr);
     }
     return SQL_SUCCEEDED(rc) ? std::string(buffer.data()) : std::string();
+}
+
+// Runs a statement of Kestrel's own on a statement handle (the result of the
+// one before is closed first).
+SQLRETURN RunOwn(SQLHSTMT hstmt, const std::string& sql) {
+    SQLFreeStmt(hstmt, SQL_CLOSE);
+    return SQLExecDirect(hstmt, SqlText(sql), static_cast<SQLINTEGER>(sql.size()));
+}
+
+// A name for a cursor no other recordset of the process uses.
+std::string NextCursorName() {
+    static std::atomic<unsigned long> nCursors{0};
+    return "kestrel_cursor_" + std::to_string(++nCursors);
+}
+
+// True for a statement that a cursor can be declared for: a query (a WITH
+// may hold data-modifying statements, which a cursor refuses: it runs as it is).
+bool IsCursorQuery(const std::string& sql) {
+    std::size_t i = sql.find_first_not_of(" \t\r\n(");
+    if (i == std::string::npos) {
+        return false;
+    }
+    std::size_t end = i;
+    while (end < sql.size() && std::isalpha(static_cast<unsigned char>(sql[end]))) {
+        ++end;
+    }
+    const std::string_view word(sql.data() + i, end - i);
+    for (const char* keyword : {"SELECT", "VALUES", "TABLE"}) {
+        if (word.size() == std::strlen(keyword) &&
+            std::equal(word.begin(), word.end(), keyword, [](char a, char b) {
+                return std::toupper(static_cast<unsigned char>(a)) == b;
+            })) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -87,13 +127,15 @@ bool CRecordset::Open(unsigned nOpenType, const char* lpszSQL, unsigned) {
         throw error;
     }
     try {
-        {
-            const CCancelScope cancellable(m_stmt.Get());
-            rc = SQLExecDirect(m_stmt.Get(), SqlText(m_strSQL),
-                               static_cast<SQLINTEGER>(m_strSQL.size()));
-        }
-        if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
-            ThrowDBException(rc, SQL_HANDLE_STMT, m_stmt.Get());
+        if (!m_pDatabase->ReadsThroughOwnCursor() || !OpenCursor()) {
+            {
+                const CCancelScope cancellable(m_stmt.Get());
+                rc = SQLExecDirect(m_stmt.Get(), SqlText(m_strSQL),
+                                   static_cast<SQLINTEGER>(m_strSQL.size()));
+            }
+            if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
+                ThrowDBException(rc, SQL_HANDLE_STMT, m_stmt.Get());
+            }
         }
         DescribeColumns();
         PreBindFields();
@@ -117,14 +159,80 @@ bool CRecordset::Open(unsigned nOpenType, const char* lpszSQL, unsigned) {
     return true;
 }
 
+bool CRecordset::OpenCursor() {
+    if (!IsCursorQuery(m_strSQL)) {
+        return false;
+    }
+    // Inside a transaction the application runs, a failed DECLARE would spoil
+    // it: the statement runs as it is then.
+    SQLULEN autocommit = SQL_AUTOCOMMIT_ON;
+    SQLGetConnectAttr(m_pDatabase->m_hdbc, SQL_ATTR_AUTOCOMMIT, &autocommit, 0, nullptr);
+    if (autocommit != SQL_AUTOCOMMIT_ON) {
+        return false;
+    }
+    // WITH HOLD: the cursor outlives the statement's own transaction, so what
+    // other statements do meanwhile is committed at once, as psqlODBC's own
+    // cursors (declared the same way) left it.
+    const SQLHSTMT hstmt = m_stmt.Get();
+    const std::string cursor = NextCursorName();
+    SQLRETURN rc;
+    {
+        const CCancelScope cancellable(hstmt);
+        rc = RunOwn(hstmt, "DECLARE " + cursor + " NO SCROLL CURSOR WITH HOLD FOR " + m_strSQL);
+    }
+    if (!SQL_SUCCEEDED(rc)) {
+        // A statement a cursor cannot hold (syntax, SELECT ... INTO, a
+        // data-modifying WITH) runs as it is; its own words come then. Any
+        // other failure (cancelled, the connection lost, an error of the
+        // query itself) is the statement's.
+        const std::vector<CDiagRecord> records = ReadDiagRecords(SQL_HANDLE_STMT, hstmt);
+        const std::string state = records.empty() ? std::string() : records.front().m_strSQLState;
+        if (state.rfind("42", 0) == 0 || state == "0A000") {
+            return false;
+        }
+        ThrowDBException(rc, SQL_HANDLE_STMT, hstmt);
+    }
+    m_strCursor = cursor;
+    FetchBlock();
+    return true;
+}
+
+void CRecordset::FetchBlock() {
+    const SQLHSTMT hstmt = m_stmt.Get();
+    SQLRETURN rc;
+    {
+        const CCancelScope cancellable(hstmt);
+        rc = RunOwn(hstmt,
+                    "FETCH FORWARD " + std::to_string(kCursorBlockRows) + " FROM " + m_strCursor);
+    }
+    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
+        ThrowDBException(rc, SQL_HANDLE_STMT, hstmt);
+    }
+    m_nBlockRows = 0;
+}
+
+void CRecordset::EndCursor() noexcept {
+    if (m_strCursor.empty()) {
+        return;
+    }
+    const SQLHSTMT hstmt = m_stmt.Get();
+    RunOwn(hstmt, "CLOSE " + m_strCursor);
+    SQLFreeStmt(hstmt, SQL_CLOSE);
+    m_strCursor.clear();
+}
+
 void CRecordset::CloseCursor() {
     if (IsOpen()) {
         SQLFreeStmt(m_stmt.Get(), SQL_CLOSE);
+        EndCursor();
     }
     m_bEOF = true;
 }
 
 void CRecordset::Close() {
+    if (IsOpen()) {
+        EndCursor();
+    }
     m_stmt.Free();
     m_columns.clear();
     m_fields.clear();
@@ -213,9 +321,20 @@ void CRecordset::Fetch() {
         const CCancelScope cancellable(m_stmt.Get());
         rc = SQLFetch(m_stmt.Get());
     }
+    // The block read, and the cursor has more: the next block.
+    if (rc == SQL_NO_DATA && !m_strCursor.empty() && m_nBlockRows >= kCursorBlockRows) {
+        FetchBlock();
+        const CCancelScope cancellable(m_stmt.Get());
+        rc = SQLFetch(m_stmt.Get());
+    }
     if (rc == SQL_NO_DATA) {
         m_bEOF = true;
+        // The last row read: the connection is free for other statements.
+        EndCursor();
         return;
+    }
+    if (SQL_SUCCEEDED(rc)) {
+        ++m_nBlockRows;
     }
     if (!SQL_SUCCEEDED(rc)) {
         ThrowDBException(rc, SQL_HANDLE_STMT, m_stmt.Get());

@@ -117,6 +117,15 @@ private:
     void DescribeColumns();
     void BindColumns();
     void Fetch();
+    // Kestrel's own cursor (CDatabase::ReadsThroughOwnCursor): the statement
+    // is declared as a cursor and read a block of rows at a time. False when
+    // it cannot stand in a cursor (SELECT ... INTO, a data-modifying WITH,
+    // ...): it is then run as it is.
+    bool OpenCursor();
+    // Runs the FETCH of the next block; throws on failure.
+    void FetchBlock();
+    // Closes the cursor; errors are ignored (the connection may be gone).
+    void EndCursor() noexcept;
     void ReadRow();
     void ReadInFull(short nIndex);
     // nIndex as a position in m_columns; CDBException for an index outside the result.
@@ -138,6 +147,8 @@ private:
     std::vector<SQLUSMALLINT> m_insertColumns;  // collected by CollectForInsert
     SQLUINTEGER m_nGetDataExtensions = 0;       // the data source's, when opened
     std::vector<char> m_chunk;                  // scratch for values read in chunks
+    std::string m_strCursor;                    // Kestrel's own cursor, while open
+    SQLULEN m_nBlockRows = 0;                   // rows fetched of the cursor's last block
 };
 
 }  // namespace kestrel

@@ -13,9 +13,6 @@ namespace kestrel {
 
 namespace {
 
-// Rows psqlODBC reads at a time through its cursor.
-constexpr const char* kPostgresFetchRows = "10000";
-
 std::string ProfileValue(const std::string& section, const char* key, const char* file) {
     if (section.empty()) {
         return {};
@@ -71,7 +68,7 @@ std::string WithDriverOptions(const std::string& connect, unsigned long nLoginTi
             options = {{"StepAPI", "1"}};
             break;
         case DriverFamily::PostgreSQL:
-            options = {{"UseDeclareFetch", "1"}, {"Fetch", kPostgresFetchRows}};
+            options = {{"UseDeclareFetch", "0"}};
             break;
         case DriverFamily::MariaDB:
             options = {{"CONN_TIMEOUT", std::to_string(nLoginTimeout)}};
@@ -86,6 +83,18 @@ std::string WithDriverOptions(const std::string& connect, unsigned long nLoginTi
         }
     }
     return result;
+}
+
+bool ReadsThroughOwnCursor(const std::string& connect) {
+    if (DriverFamilyOf(connect) != DriverFamily::PostgreSQL) {
+        return false;
+    }
+    std::string value = ConnectValue(connect, "UseDeclareFetch").value_or("");
+    if (value.empty()) {
+        value = ProfileValue(ConnectValue(connect, "DSN").value_or(""), "UseDeclareFetch",
+                             "ODBC.INI");
+    }
+    return value != "1";
 }
 
 }  // namespace kestrel

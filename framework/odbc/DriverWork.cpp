@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <unordered_map>
+#include <vector>
 
 namespace kestrel {
 
@@ -83,6 +84,55 @@ CAbandonedException::CAbandonedException(const std::string& what)
 
 void ThrowAbandoned(const std::string& what) {
     throw CAbandonedException(what);
+}
+
+CCancelledException::CCancelledException(const std::string& what)
+    : CDBException(SQL_ERROR, what + ": cancelled.") {
+    m_strSQLState = "HY008";
+}
+
+bool IsCancelFailure(const CDBException& e) {
+    const auto isCancelState = [](const std::string& state) {
+        // MariaDB's driver reports the interrupted statement (1317) as HY018.
+        return state == "HY008" || state == "57014" || state == "70100" || state == "HY018";
+    };
+    if (isCancelState(e.m_strSQLState)) {
+        return true;
+    }
+    for (const CDiagRecord& record : e.m_records) {
+        if (isCancelState(record.m_strSQLState)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+thread_local const CDriverTask* t_pCurrentTask = nullptr;
+}  // namespace
+
+CCurrentWork::CCurrentWork(const CDriverTask* pTask) : m_pPrevious(t_pCurrentTask) {
+    t_pCurrentTask = pTask;
+}
+
+CCurrentWork::~CCurrentWork() {
+    t_pCurrentTask = m_pPrevious;
+}
+
+bool IsCurrentWorkCancelled() {
+    return t_pCurrentTask != nullptr && t_pCurrentTask->WasCancelled();
+}
+
+std::exception_ptr CurrentWorkFailure() {
+    try {
+        throw;
+    } catch (const CDBException& e) {
+        if (IsCurrentWorkCancelled() && IsCancelFailure(e)) {
+            return std::make_exception_ptr(CCancelledException(t_pCurrentTask->GetWhat()));
+        }
+    } catch (...) {
+    }
+    return std::current_exception();
 }
 
 // ---------------------------------------------------------------- the worker
@@ -177,11 +227,24 @@ namespace {
 struct CStatementEntry {
     void* hdbc = nullptr;     // its connection
     bool bExecuting = false;  // inside a call that may wait
+    int nCancelling = 0;      // cancel requests on their way to it
 };
 
+// The registry's lock is never held while the driver is called: a cancel
+// request that a data source holds (one that does not answer) holds up only
+// the statement it is for.
 struct CRegistry {
     std::mutex mutex;
+    std::condition_variable cancelled;  // a cancel request is through
     std::unordered_map<void*, CStatementEntry> statements;
+
+    // Waits until no cancel request is on its way to the statement.
+    void WaitForCancels(std::unique_lock<std::mutex>& lock, void* hstmt) {
+        cancelled.wait(lock, [&] {
+            const auto it = statements.find(hstmt);
+            return it == statements.end() || it->second.nCancelling == 0;
+        });
+    }
 };
 
 CRegistry& Registry() {
@@ -200,13 +263,14 @@ void RegisterStatement(void* hdbc, void* hstmt) {
     }
     CRegistry& registry = Registry();
     const std::lock_guard lock(registry.mutex);
-    registry.statements[hstmt] = CStatementEntry{hdbc, false};
+    registry.statements[hstmt] = CStatementEntry{hdbc, false, 0};
 }
 
 void FreeStatement(void* hstmt) {
     CRegistry& registry = Registry();
     {
-        const std::lock_guard lock(registry.mutex);
+        std::unique_lock lock(registry.mutex);
+        registry.WaitForCancels(lock, hstmt);
         registry.statements.erase(hstmt);
     }
     SQLFreeHandle(SQL_HANDLE_STMT, hstmt);
@@ -214,12 +278,34 @@ void FreeStatement(void* hstmt) {
 
 void CancelStatements(void* hdbc) {
     CRegistry& registry = Registry();
-    const std::lock_guard lock(registry.mutex);
-    for (const auto& [hstmt, entry] : registry.statements) {
-        if (entry.hdbc == hdbc && entry.bExecuting) {
-            SQLCancel(hstmt);
+    std::vector<void*> targets;
+    {
+        const std::lock_guard lock(registry.mutex);
+        for (auto& [hstmt, entry] : registry.statements) {
+            if (entry.hdbc == hdbc && entry.bExecuting) {
+                ++entry.nCancelling;
+                targets.push_back(hstmt);
+            }
         }
     }
+    for (void* hstmt : targets) {
+        SQLCancel(hstmt);
+    }
+    {
+        const std::lock_guard lock(registry.mutex);
+        for (void* hstmt : targets) {
+            const auto it = registry.statements.find(hstmt);
+            if (it != registry.statements.end()) {
+                --it->second.nCancelling;
+            }
+        }
+    }
+    registry.cancelled.notify_all();
+}
+
+void CancelStatementsLater(void* hdbc) {
+    // A data source that does not answer holds the request: never the caller.
+    std::thread([hdbc] { CancelStatements(hdbc); }).detach();
 }
 
 CCancelScope::CCancelScope(void* hstmt) : m_hstmt(hstmt) {
@@ -233,7 +319,8 @@ CCancelScope::CCancelScope(void* hstmt) : m_hstmt(hstmt) {
 
 CCancelScope::~CCancelScope() {
     CRegistry& registry = Registry();
-    const std::lock_guard lock(registry.mutex);
+    std::unique_lock lock(registry.mutex);
+    registry.WaitForCancels(lock, m_hstmt);
     const auto it = registry.statements.find(m_hstmt);
     if (it != registry.statements.end()) {
         it->second.bExecuting = false;

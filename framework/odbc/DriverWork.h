@@ -67,6 +67,10 @@ private:
     std::function<void()> m_wake;
 };
 
+// The exception being handled, as work hands it back (call it in a catch
+// block): a failure the user's cancel caused becomes CCancelledException.
+std::exception_ptr CurrentWorkFailure();
+
 // A task with a result of type R (void: none) or the exception the work threw.
 template <class R>
 class CResultTask final : public CDriverTask {
@@ -82,7 +86,7 @@ public:
                 m_result.emplace(work());
             }
         } catch (...) {
-            m_error = std::current_exception();
+            m_error = CurrentWorkFailure();
         }
         Finish();
     }
@@ -150,9 +154,38 @@ public:
 };
 [[noreturn]] void ThrowAbandoned(const std::string& what);
 
+// The failure of work the user cancelled (Cancel in the progress window) and
+// the data source stopped: nothing to report beyond saying it was cancelled.
+class CCancelledException : public CDBException {
+public:
+    explicit CCancelledException(const std::string& what);
+};
+
+// True for the driver's answer to a cancel request (SQLSTATE HY008, or the
+// server's own: PostgreSQL 57014, MariaDB 70100, which MariaDB's driver
+// reports as HY018).
+bool IsCancelFailure(const CDBException& e);
+// True on a worker while it runs work the user cancelled (so that nothing
+// there reports the failure the cancel causes).
+bool IsCurrentWorkCancelled();
+
+// While alive, the calling thread runs the task's work.
+class CCurrentWork {
+public:
+    explicit CCurrentWork(const CDriverTask* pTask);
+    ~CCurrentWork();
+    CCurrentWork(const CCurrentWork&) = delete;
+    CCurrentWork& operator=(const CCurrentWork&) = delete;
+
+private:
+    const CDriverTask* m_pPrevious;
+};
+
 // Runs work on the worker (when there is one and a waiter is installed) and
 // hands back its result or rethrows its exception on the caller's thread.
-// Throws CAbandonedException when the user gave up waiting.
+// Throws CAbandonedException when the user gave up waiting, and
+// CCancelledException when the user cancelled and the data source stopped
+// (work that hands its failure back as a value makes it with CurrentWorkFailure).
 template <class F>
 auto RunOnWorker(CDriverWorker* pWorker, std::string what, std::function<void()> cancel, F work)
     -> std::invoke_result_t<F&> {
@@ -162,7 +195,10 @@ auto RunOnWorker(CDriverWorker* pWorker, std::string what, std::function<void()>
         return work();
     }
     auto task = std::make_shared<CResultTask<R>>(std::move(what), std::move(cancel));
-    pWorker->Post([task, work = std::move(work)]() mutable { task->Run(work); });
+    pWorker->Post([task, work = std::move(work)]() mutable {
+        const CCurrentWork current(task.get());
+        task->Run(work);
+    });
     if (!pWait->Wait(*task)) {
         ThrowAbandoned(task->GetWhat());
     }
@@ -179,6 +215,8 @@ void FreeStatement(void* hstmt);
 // drivers close the cursor of a statement that runs nothing, which would race
 // with the worker's own next call.
 void CancelStatements(void* hdbc);
+// The same on a thread of its own: returns at once.
+void CancelStatementsLater(void* hdbc);
 
 // While alive, the statement is inside a call that may wait, and Cancel may
 // reach it. A cancel request in progress holds the scope's end until it is

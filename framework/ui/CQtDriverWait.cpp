@@ -14,6 +14,7 @@
 
 #include "framework/ui/CArrowCursor.h"
 #include "framework/ui/CWaitCursor.h"
+#include "framework/ui/CWaitPause.h"
 #include "framework/ui/MainWindow.h"
 #include "framework/ui/QtText.h"
 
@@ -131,7 +132,6 @@ bool CQtDriverWait::Wait(CDriverTask& task) {
     }
     const CPolicy policy = Policy();
     const CWaitCursor wait;
-    const CInputBlocker blocker;
     auto pState = std::make_shared<CWaitState>();
     const std::weak_ptr<CWaitState> weak = pState;
     task.SetWake([weak] {
@@ -148,6 +148,8 @@ bool CQtDriverWait::Wait(CDriverTask& task) {
     bool bAbandoned = false;
     std::unique_ptr<QProgressDialog> pDialog;
     std::optional<CArrowCursor> arrow;
+    std::optional<CInputBlocker> blocker;
+    blocker.emplace();
     QTimer grace;
     grace.setSingleShot(true);
     QObject::connect(&grace, &QTimer::timeout, &pState->loop, [&] {
@@ -181,21 +183,24 @@ bool CQtDriverWait::Wait(CDriverTask& task) {
         if (task.IsDone()) {
             return;
         }
-        pDialog = std::make_unique<QProgressDialog>(GetDefaultOwner());
-        pDialog->setWindowTitle(QStringLiteral("Kestrel"));
-        pDialog->setWindowModality(Qt::ApplicationModal);
-        pDialog->setAutoClose(false);
-        pDialog->setAutoReset(false);
-        pDialog->setMinimumDuration(0);
-        pDialog->setRange(0, 0);  // how long it takes is not known
-        pDialog->setCancelButtonText(QStringLiteral("Cancel"));
-        pDialog->setLabelText(ProgressText(task));
-        pDialog->setMinimumWidth(pDialog->fontMetrics().horizontalAdvance(ProgressText(task)) + 80);
-        QObject::connect(pDialog.get(), &QProgressDialog::canceled, &pState->loop, cancel);
-        // Enter does not cancel: only a deliberate Cancel (or Escape) does.
-        if (QPushButton* pButton = pDialog->findChild<QPushButton*>()) {
-            pButton->setAutoDefault(false);
-            pButton->setDefault(false);
+        if (!pDialog) {
+            pDialog = std::make_unique<QProgressDialog>(GetDefaultOwner());
+            pDialog->setWindowTitle(QStringLiteral("Kestrel"));
+            pDialog->setWindowModality(Qt::ApplicationModal);
+            pDialog->setAutoClose(false);
+            pDialog->setAutoReset(false);
+            pDialog->setMinimumDuration(0);
+            pDialog->setRange(0, 0);  // how long it takes is not known
+            pDialog->setCancelButtonText(QStringLiteral("Cancel"));
+            pDialog->setLabelText(ProgressText(task));
+            pDialog->setMinimumWidth(pDialog->fontMetrics().horizontalAdvance(ProgressText(task)) +
+                                     80);
+            QObject::connect(pDialog.get(), &QProgressDialog::canceled, &pState->loop, cancel);
+            // Enter does not cancel: only a deliberate Cancel (or Escape) does.
+            if (QPushButton* pButton = pDialog->findChild<QPushButton*>()) {
+                pButton->setAutoDefault(false);
+                pButton->setDefault(false);
+            }
         }
         arrow.emplace();
         pDialog->show();
@@ -203,6 +208,58 @@ bool CQtDriverWait::Wait(CDriverTask& task) {
             policy.onShown(*pDialog);
         }
     });
+
+    // A prompt the work asks for (a login, a question) pauses the wait: nothing
+    // covers the prompt and every window takes input; the progress dialog's
+    // delay (or the time left after Cancel) starts over once it has ended.
+    class CPause final : public CWaitPause::IPausable {
+    public:
+        explicit CPause(std::function<void(bool)> change) : m_change(std::move(change)) {
+            CWaitPause::Register(this);
+        }
+        ~CPause() override { CWaitPause::Unregister(this); }
+        CPause(const CPause&) = delete;
+        CPause& operator=(const CPause&) = delete;
+        void Pause() override {
+            if (m_nDepth++ == 0) {
+                m_change(true);
+            }
+        }
+        void Resume() override {
+            if (m_nDepth > 0 && --m_nDepth == 0) {
+                m_change(false);
+            }
+        }
+
+    private:
+        std::function<void(bool)> m_change;
+        int m_nDepth = 0;
+    };
+    bool bGraceRunning = false;
+    const CPause pause([&](bool bPaused) {
+        if (bPaused) {
+            delay.stop();
+            bGraceRunning = grace.isActive();
+            grace.stop();
+            if (pDialog) {
+                pDialog->hide();
+            }
+            arrow.reset();
+            blocker.reset();
+            return;
+        }
+        blocker.emplace();
+        if (bGraceRunning) {
+            grace.start(policy.grace);
+            if (pDialog) {
+                arrow.emplace();
+                pDialog->show();
+            }
+        } else {
+            delay.start(policy.delay);
+        }
+    });
+
     delay.start(policy.delay);
     if (!task.IsDone()) {
         pState->loop.exec();

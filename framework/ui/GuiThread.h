@@ -1,13 +1,17 @@
 #pragma once
 // Calls made from a worker thread that must run on the user interface's
 // thread (message boxes, the connection prompt): they run there while the
-// worker waits, and their result or exception comes back.
+// worker waits, and their result or exception comes back. They are prompts:
+// while one runs, the window's waits for driver work pause (CWaitPause), so
+// no progress dialog covers it and no input to it is dropped.
 
 #include <QCoreApplication>
 #include <QThread>
 #include <exception>
 #include <optional>
 #include <type_traits>
+
+#include "framework/ui/CWaitPause.h"
 
 namespace kestrel {
 
@@ -20,6 +24,7 @@ template <class F>
 auto OnGuiThread(F f) -> std::invoke_result_t<F&> {
     using R = std::invoke_result_t<F&>;
     if (IsGuiThread()) {
+        const CWaitPause pause;
         return f();
     }
     std::exception_ptr error;
@@ -27,6 +32,7 @@ auto OnGuiThread(F f) -> std::invoke_result_t<F&> {
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [&] {
+                const CWaitPause pause;
                 try {
                     f();
                 } catch (...) {
@@ -42,6 +48,7 @@ auto OnGuiThread(F f) -> std::invoke_result_t<F&> {
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [&] {
+                const CWaitPause pause;
                 try {
                     result.emplace(f());
                 } catch (...) {

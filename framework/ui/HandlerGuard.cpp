@@ -1,5 +1,7 @@
 #include "framework/ui/HandlerGuard.h"
 
+#include <QMainWindow>
+#include <QStatusBar>
 #include <cstdio>
 #include <new>
 #include <optional>
@@ -8,7 +10,10 @@
 #include "framework/odbc/CException.h"
 #include "framework/odbc/CMemoryException.h"
 #include "framework/odbc/CUserException.h"
+#include "framework/odbc/DriverWork.h"
 #include "framework/ui/CMessageService.h"
+#include "framework/ui/MainWindow.h"
+#include "framework/ui/QtText.h"
 
 namespace kestrel {
 
@@ -21,6 +26,12 @@ std::optional<MessageRequest> DescribeFailure(std::exception_ptr exception, Hand
     try {
         std::rethrow_exception(exception);
     } catch (const CUserException&) {
+        return std::nullopt;
+    } catch (const CCancelledException& e) {
+        // The user's own Cancel: the status bar says so, no box.
+        if (auto* pMain = qobject_cast<QMainWindow*>(GetMainWindow())) {
+            pMain->statusBar()->showMessage(ToQ(e.GetMessageText()), 10000);
+        }
         return std::nullopt;
     } catch (const CMemoryException& e) {
         request.text = e.GetMessageText();

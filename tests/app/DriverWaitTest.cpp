@@ -8,9 +8,14 @@
 #include <QElapsedTimer>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
+#include <thread>
 
+#include "app/CKestrelView.h"
+#include "app/CMainFrame.h"
 #include "data/CDataPage.h"
 #include "db/CMODBC.h"
 #include "framework/odbc/ConnectString.h"
@@ -19,6 +24,7 @@
 #include "framework/ui/CScriptedMessages.h"
 #include "framework/ui/WindowText.h"
 #include "resources/ResourceIds.h"
+#include "tests/app/AppTestSupport.h"
 #include "tests/common/ConnectedTest.h"
 #include "tests/common/FaultInjection.h"
 #include "tests/common/ListedTable.h"
@@ -99,6 +105,29 @@ protected:
     void Connect(CDatabase& db) {
         ASSERT_TRUE(
             db.OpenEx(m_pProxy->Through(Db().ConnectString()).c_str(), CDatabase::noOdbcDialog));
+    }
+
+    // Connects db through the relay, lists a one-row table "small" in the page,
+    // then starts a long listing (a cross join of 300 rows three times) and
+    // waits for its first rows.
+    void StartLongListing(CMODBC& db, CDataPage& page) {
+        Connect(db);
+        db.ExecuteSQL("CREATE TABLE n (i INTEGER)");
+        std::string insert = "INSERT INTO n VALUES (1)";
+        for (int i = 2; i <= 300; ++i) {
+            insert += ", (" + std::to_string(i) + ")";
+        }
+        db.ExecuteSQL(insert);
+        db.ExecuteSQL("CREATE TABLE small (x INTEGER)");
+        db.ExecuteSQL("INSERT INTO small VALUES (1)");
+        const CTableName small = ListedTable(db, "small");
+        db.OpenTable(small);
+        page.Refresh(&db, &small);
+        WaitListed(page);
+        SetWindowText(page.GetDlgItem(IDC_SELECT), "SELECT a.i, b.i, c.i FROM n a, n b, n c");
+        const ScopedSlowFetch slow(100us);  // PostgreSQL's driver reads ahead: keep it busy
+        page.OnApply();
+        ASSERT_TRUE(WaitUntil([&] { return page.GetRowModel().GetRowCount() > 0; }));
     }
 
     std::unique_ptr<CStallingProxy> m_pProxy;
@@ -214,29 +243,10 @@ TEST_P(DriverWaitServers, ADataSourceThatStopsAnsweringGivesControlBack) {
 // data source answers again another table lists.
 TEST_P(DriverWaitServers, AListingOfADataSourceThatStopsAnsweringStops) {
     CMODBC db;
-    Connect(db);
-    db.ExecuteSQL("CREATE TABLE n (i INTEGER)");
-    std::string insert = "INSERT INTO n VALUES (1)";
-    for (int i = 2; i <= 300; ++i) {
-        insert += ", (" + std::to_string(i) + ")";
-    }
-    db.ExecuteSQL(insert);
-    db.ExecuteSQL("CREATE TABLE small (x INTEGER)");
-    db.ExecuteSQL("INSERT INTO small VALUES (1)");
-
     QWidget host;
     CDataPage page;
     page.Create(&host);
-    const CTableName small = ListedTable(db, "small");
-    db.OpenTable(small);
-    page.Refresh(&db, &small);
-    WaitListed(page);
-    SetWindowText(page.GetDlgItem(IDC_SELECT), "SELECT a.i, b.i, c.i FROM n a, n b, n c");
-    {
-        const ScopedSlowFetch slow(100us);  // PostgreSQL's driver reads ahead: keep it busy
-        page.OnApply();
-        ASSERT_TRUE(WaitUntil([&] { return page.GetRowModel().GetRowCount() > 0; }));
-    }
+    ASSERT_NO_FATAL_FAILURE(StartLongListing(db, page));
     m_pProxy->Stall();
     QElapsedTimer elapsed;
     elapsed.start();
@@ -248,10 +258,120 @@ TEST_P(DriverWaitServers, AListingOfADataSourceThatStopsAnsweringStops) {
     m_pProxy->Resume();
     WaitListed(page);
     EXPECT_TRUE(page.WasListingStopped());
+    const CTableName small = ListedTable(db, "small");
     db.OpenTable(small);
     page.Refresh(&db, &small);
     WaitListed(page);
     EXPECT_EQ(page.GetRowModel().GetRowCount(), 1);
+}
+
+// A server that stops answering during a long listing (as one stopped with
+// SIGSTOP): Stop gives the page back within about a second, saying where the
+// listing stopped, while the server still does not answer (its cancel request
+// hangs too); the next command waits for the listing left running, with
+// progress and Cancel; once the server answers, the connection works again.
+TEST_P(DriverWaitServers, StopEndsAListingWhoseDataSourceDoesNotAnswer) {
+    CMODBC db;
+    QWidget host;
+    CDataPage page;
+    page.Create(&host);
+    ASSERT_NO_FATAL_FAILURE(StartLongListing(db, page));
+    m_pProxy->Stall();
+    // Should the page not let go, the server answers again later, so the test ends.
+    std::atomic<bool> bDone{false};
+    std::atomic<bool> bResumedBySafety{false};
+    std::thread safety([&] {
+        for (int i = 0; i < 200 && !bDone; ++i) {
+            std::this_thread::sleep_for(100ms);
+        }
+        bResumedBySafety = !bDone;
+        m_pProxy->Resume();
+    });
+
+    page.OnStopListing();
+    EXPECT_TRUE(WaitUntil([&] { return !page.IsListing(); }, 5000)) << "Stop did not end it";
+    EXPECT_FALSE(bResumedBySafety) << "the data source had to answer first";
+    const int nRows = page.GetRowModel().GetRowCount();
+    EXPECT_GT(nRows, 0);
+    EXPECT_EQ(page.GetListingStatus(), "Listing stopped after " + std::to_string(nRows) + " rows.");
+    {
+        const ScopedWaitPolicy policy(CancelSoon(1000ms));
+        EXPECT_THROW(db.QueryValue("SELECT 1"), CAbandonedException);
+    }
+
+    m_pProxy->Resume();
+    EXPECT_EQ(db.QueryValue("SELECT count(*) FROM n").value_or(""), "300");
+    bDone = true;
+    safety.join();
+}
+
+// Cancel pressed by the user on the Data page's own statement: no error box,
+// the page says it was cancelled, and the statement box and the list agree
+// (the statement stays, no rows of another are listed); the connection stays
+// usable.
+TEST_P(DriverWaitServers, ACancelledStatementSaysSoWithoutAnErrorBox) {
+    CMODBC db;
+    ASSERT_TRUE(db.OpenEx(Db().ConnectString().c_str(), CDatabase::noOdbcDialog));
+    db.ExecuteSQL("CREATE TABLE small (x INTEGER)");
+    db.ExecuteSQL("INSERT INTO small VALUES (1)");
+    QWidget host;
+    CDataPage page;
+    page.Create(&host);
+    const CTableName small = ListedTable(db, "small");
+    db.OpenTable(small);
+    page.Refresh(&db, &small);
+    WaitListed(page);
+
+    const std::string statement =
+        GetEngine() == Engine::PostgreSQL ? "SELECT pg_sleep(30)" : "SELECT SLEEP(30)";
+    SetWindowText(page.GetDlgItem(IDC_SELECT), statement);
+    {
+        const ScopedWaitPolicy policy(CancelSoon());
+        const CScriptedMessages boxes;
+        page.OnApply();
+        EXPECT_EQ(boxes.Count(), 0u) << boxes.Last().text;
+    }
+    EXPECT_EQ(page.GetListingStatus(), "Cancelled; no rows listed.");
+    EXPECT_EQ(GetWindowText(page.GetDlgItem(IDC_SELECT)), statement);
+    EXPECT_EQ(page.GetRowModel().columnCount(), 0);
+    EXPECT_EQ(page.GetRowModel().GetRowCount(), 0);
+
+    SetWindowText(page.GetDlgItem(IDC_SELECT), "small");
+    page.OnApply();
+    WaitListed(page);
+    EXPECT_EQ(page.GetRowModel().GetRowCount(), 1);
+}
+
+// Cancel pressed by the user on a command of the main window (Empty on a
+// table another session has locked): the status bar says it was cancelled,
+// and no box but the question before it shows.
+TEST_P(DriverWaitServers, ACancelledCommandSaysSoInTheStatusBar) {
+    Db().Raw().Exec("CREATE TABLE locked (x INTEGER)");
+    Db().Raw().Exec("INSERT INTO locked VALUES (1)");
+    const std::string dsn = UniqueSourceName(std::string("Cancel ") + EngineName(GetEngine()));
+    CKestrel kestrel({EngineSource(dsn, Db(), true)});
+    ASSERT_TRUE(Choose(kestrel.Sources(), dsn));
+    ASSERT_TRUE(Choose(kestrel.Tables(), "locked"));
+    WaitListed(kestrel.View().m_dataPage);
+
+    RawConnection other(Db().ConnectString());
+    if (GetEngine() == Engine::PostgreSQL) {
+        other.Exec("BEGIN");
+        other.Exec("LOCK TABLE locked IN ACCESS EXCLUSIVE MODE");
+    } else {
+        other.Exec("LOCK TABLES locked WRITE");
+    }
+    {
+        const ScopedWaitPolicy policy(CancelSoon());
+        CScriptedMessages boxes;
+        boxes.Answer(MsgResult::Yes);  // empty it
+        static_cast<QPushButton*>(kestrel.View().GetDlgItem(IDC_EMPTY_TABLE))->click();
+        EXPECT_EQ(boxes.Count(), 1u) << boxes.Last().text;
+    }
+    const QString status = kestrel.Frame().statusBar()->currentMessage();
+    EXPECT_TRUE(status.contains(QStringLiteral("cancelled"))) << status.toStdString();
+    other.Exec(GetEngine() == Engine::PostgreSQL ? "COMMIT" : "UNLOCK TABLES");
+    EXPECT_EQ(Db().Raw().Count("locked"), 1);
 }
 
 // A server that takes the connection but never answers it: the attempt ends

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QPushButton>
 #include <QScrollArea>
+#include <algorithm>
 
 #include "app/CKestrelView.h"
 #include "app/CMainFrame.h"
@@ -14,6 +15,7 @@
 #include "framework/ui/CListCtrl.h"
 #include "framework/ui/CScriptedMessages.h"
 #include "framework/ui/CTabCtrl.h"
+#include "framework/ui/WindowText.h"
 #include "resources/ResourceIds.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/common/WaitListed.h"
@@ -386,5 +388,32 @@ TEST(MainView, AfterAnyResizeTheTabControlKeepsItsMarginAndThePagesFollow) {
                                    static_cast<CFormWindow*>(&view.m_dataPage)}) {
             EXPECT_EQ(pPage->size(), QSize(t.width() - 2 * m, t.height() - 8 * m));
         }
+    }
+}
+
+// Another data source chosen: nothing of the first one's stays on show,
+// greyed or not: the Data page's headings, rows and statement, the Fields
+// page's rows, the table list; whether the new connection is made or fails.
+TEST(MainView, ChoosingAnotherSourceForgetsWhatTheFirstOneShowed) {
+    CSqliteSource first("View First", kTwoTables);
+    CSqliteSource second("View Second", {"CREATE TABLE t_other (id INTEGER)"});
+    const std::string bad = UniqueSourceName("View Gone");
+    CKestrel kestrel({first.Describe(), second.Describe(), {bad, "Kestrel No Such Driver", {}}});
+    CKestrelView& view = kestrel.View();
+    for (const std::string& next : {second.name, bad}) {
+        SCOPED_TRACE(next);
+        CScriptedMessages messages;
+        ASSERT_TRUE(Choose(kestrel.Sources(), first.name));
+        ASSERT_TRUE(Choose(kestrel.Tables(), "t_alpha"));
+        WaitListed(view.m_dataPage);
+        ASSERT_EQ(view.m_dataPage.GetRowModel().GetRowCount(), 3);
+
+        ASSERT_TRUE(Choose(kestrel.Sources(), next));
+        EXPECT_EQ(view.m_dataPage.GetRowModel().columnCount(), 0);
+        EXPECT_EQ(view.m_dataPage.GetRowModel().GetRowCount(), 0);
+        EXPECT_EQ(GetWindowText(view.m_dataPage.GetDlgItem(IDC_SELECT)), "");
+        EXPECT_EQ(view.m_fieldsPage.Item<CListCtrl>(IDC_FIELD_LIST)->GetItemCount(), 0);
+        const std::vector<std::string> tables = Entries(kestrel.Tables());
+        EXPECT_EQ(std::count(tables.begin(), tables.end(), "t_alpha"), 0);
     }
 }

@@ -9,6 +9,11 @@
 //   kestrel_screenshots --menu-entry DESKTOP_FILE ICON_FOLDER FOLDER
 //       the menu entry of an installed desktop file, its icon found by name in
 //       the icon themes under ICON_FOLDER (share/icons), as menu-entry.png
+//   kestrel_screenshots --waits FOLDER LOGIN_SOURCE SOURCE TABLE
+//       the login window of LOGIN_SOURCE (a server data source without its
+//       password) while the user takes his time, as login-prompt.png; and
+//       the Data page of SOURCE after its statement was cancelled, as
+//       data-page-cancelled.png
 
 #include <QAction>
 #include <QCheckBox>
@@ -17,11 +22,15 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPixmap>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QScreen>
 #include <QSettings>
 #include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <cstdio>
@@ -37,10 +46,12 @@
 #include "framework/ui/CListCtrl.h"
 #include "framework/ui/CModalScript.h"
 #include "framework/ui/CPrintPreviewDlg.h"
+#include "framework/ui/CQtDriverWait.h"
 #include "framework/ui/CScriptedMessages.h"
 #include "framework/ui/CTabCtrl.h"
 #include "framework/ui/MainWindow.h"
 #include "framework/ui/WindowText.h"
+#include "framework/ui/prompt/CQtConnectionPrompt.h"
 #include "resources/ResourceIds.h"
 #include "tests/common/UiTestSupport.h"
 
@@ -130,6 +141,71 @@ int ShootMenuEntry(const QString& desktopFile, const QString& iconFolder) {
     return 0;
 }
 
+// Kestrel started as the user starts it, its window in the screen's corner.
+bool Start(CKestrelApp& theApp) {
+    if (!theApp.InitInstance({QCoreApplication::applicationFilePath()})) {
+        return false;
+    }
+    SetMainWindow(theApp.GetMainFrame());
+    theApp.GetMainFrame()->move(0, 0);
+    Settle();
+    return true;
+}
+
+// The waits: a login answered slowly, and a statement cancelled.
+int ShootWaits(const QString& loginSource, const QString& source, const QString& table) {
+    CQtConnectionPrompt prompt;
+    IConnectionPrompt* pPrevious = SetConnectionPrompt(&prompt);
+    CKestrelApp theApp;
+    if (!Start(theApp)) {
+        return 1;
+    }
+    CMainFrame& frame = *theApp.GetMainFrame();
+    CKestrelView& view = *theApp.GetView();
+
+    CModalScript script;
+    // Longer than the progress window's delay: it must not come over the login.
+    script.Then([&frame](QDialog& d) {
+        for (int i = 0; i < 75; ++i) {
+            QCoreApplication::processEvents();
+            QThread::msleep(20);
+        }
+        if (auto* pPassword = d.findChild<QLineEdit*>(QStringLiteral("passwordEdit"))) {
+            pPassword->setFocus();
+            pPassword->setText(QStringLiteral("secret"));
+        }
+        Shoot(frame, "login-prompt");
+        return static_cast<int>(QDialog::Rejected);
+    });
+    Choose(*view.Item<CComboBox>(IDC_DATASOURCE), loginSource.toStdString());
+
+    if (!Choose(*view.Item<CComboBox>(IDC_DATASOURCE), source.toStdString()) ||
+        !Choose(*view.Item<CComboBox>(IDC_TABLE), table.toStdString())) {
+        std::fprintf(stderr, "kestrel_screenshots: no data source \"%s\" with a table \"%s\"\n",
+                     qPrintable(source), qPrintable(table));
+        return 1;
+    }
+    view.m_tabs->SetCurSel(2);
+    view.OnSelchangeTab();
+    Settle();
+    SetWindowText(view.m_dataPage.GetDlgItem(IDC_SELECT),
+                  "SELECT pg_sleep(30), * FROM " + table.toStdString());
+    CQtDriverWait::CPolicy policy;
+    policy.onShown = [](QProgressDialog& dialog) {
+        QTimer::singleShot(700, &dialog, [&dialog] {
+            if (auto* pButton = dialog.findChild<QPushButton*>()) {
+                pButton->click();
+            }
+        });
+    };
+    const CQtDriverWait::CPolicy previous = CQtDriverWait::SetPolicy(policy);
+    view.m_dataPage.OnApply();
+    CQtDriverWait::SetPolicy(previous);
+    Shoot(frame, "data-page-cancelled");
+    SetConnectionPrompt(pPrevious);
+    return script.Pending() == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -140,6 +216,11 @@ int main(int argc, char** argv) {
         g_folder = args[3];
         QDir().mkpath(g_folder);
         return ShootMenuEntry(args[1], args[2]);
+    }
+    if (args.size() == 5 && args[0] == QLatin1String("--waits")) {
+        g_folder = args[1];
+        QDir().mkpath(g_folder);
+        return ShootWaits(args[2], args[3], args[4]);
     }
     QString mainWindowOnly;
     if (args.size() >= 2 && args[0] == QLatin1String("--main-window")) {
@@ -163,14 +244,11 @@ int main(int argc, char** argv) {
     const char* table = tableText.constData();
 
     CKestrelApp theApp;
-    if (!theApp.InitInstance({QCoreApplication::applicationFilePath()})) {
+    if (!Start(theApp)) {
         return 1;
     }
     CMainFrame& frame = *theApp.GetMainFrame();
-    SetMainWindow(&frame);
     CKestrelView& view = *theApp.GetView();
-    frame.move(0, 0);
-    Settle();
     if (!Choose(*view.Item<CComboBox>(IDC_DATASOURCE), dataSource) ||
         !Choose(*view.Item<CComboBox>(IDC_TABLE), table)) {
         std::fprintf(stderr, "kestrel_screenshots: no data source \"%s\" with a table \"%s\"\n",

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <string_view>
 #include <thread>
 
 namespace kestrel::test {
@@ -81,16 +82,39 @@ ScopedStatementLog::~ScopedStatementLog() {
     }
 }
 
+namespace {
+
+// The statements of Kestrel's own cursor (PostgreSQL) stand for the statement
+// it reads: its DECLARE is logged as that statement, its FETCHes and CLOSE not
+// at all.
+std::optional<std::string> AsLogged(const std::string& statement) {
+    const std::string_view cursorFor = " NO SCROLL CURSOR WITH HOLD FOR ";
+    if (statement.rfind("DECLARE kestrel_cursor_", 0) == 0 &&
+        statement.find(cursorFor) != std::string::npos) {
+        return statement.substr(statement.find(cursorFor) + cursorFor.size());
+    }
+    if ((statement.rfind("FETCH FORWARD ", 0) == 0 || statement.rfind("CLOSE ", 0) == 0) &&
+        statement.find("kestrel_cursor_") != std::string::npos) {
+        return std::nullopt;
+    }
+    return statement;
+}
+
+}  // namespace
+
 void RecordStatement(const SQLCHAR* text, SQLINTEGER length) {
     if (text == nullptr) {
         return;
     }
     const char* chars = reinterpret_cast<const char*>(text);
-    const std::string statement = length == SQL_NTS
-                                      ? std::string(chars)
-                                      : std::string(chars, static_cast<std::size_t>(length));
+    const std::optional<std::string> statement =
+        AsLogged(length == SQL_NTS ? std::string(chars)
+                                   : std::string(chars, static_cast<std::size_t>(length)));
+    if (!statement) {
+        return;
+    }
     for (ScopedStatementLog* p = g_pLog; p != nullptr; p = p->m_pPrevious) {
-        p->m_statements.push_back(statement);
+        p->m_statements.push_back(*statement);
     }
 }
 

@@ -480,8 +480,9 @@ TEST(CMODBCCursors, ATableOpenedForItsStructureHoldsNoTransaction) {
             .Scalar("SELECT state FROM pg_stat_activity WHERE pid = " + pid)
             .value_or("");
     };
+    // The open table's cursor is held outside any transaction.
     db.OpenTable(ListedTable(db, "t"));
-    EXPECT_EQ(state(), "idle in transaction");  // the open table's cursor
+    EXPECT_EQ(state(), "idle");
     db.EndTableReading();
     EXPECT_EQ(state(), "idle");
     ASSERT_TRUE(db.m_pRecordset);

@@ -111,9 +111,12 @@ TEST_P(SchemaStatementTest, EmptyTableReopensTheOpenTable) {
     pOpen->GetFieldValue(0, value);
     EXPECT_EQ(value, "3");
 
-    // A DELETE that fails leaves the open table closed.
+    // A DELETE that fails leaves the open table closed (on PostgreSQL the
+    // statement before it closes the open table's cursor).
     {
-        ScopedFault fault("SQLExecDirect", SQL_ERROR);
+        FaultOptions options;
+        options.skip = GetEngine() == Engine::PostgreSQL ? 1 : 0;
+        ScopedFault fault("SQLExecDirect", SQL_ERROR, options);
         EXPECT_THROW(m_db.EmptyTable(), CDBException);
     }
     ASSERT_TRUE(m_db.m_pRecordset);
