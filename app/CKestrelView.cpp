@@ -1,5 +1,6 @@
 #include "app/CKestrelView.h"
 
+#include <QAction>
 #include <QDateTime>
 #include <QLabel>
 #include <QLocale>
@@ -56,11 +57,9 @@ private:
 // A list of more rows than this asks before it is printed (some hundreds of pages).
 constexpr int kAskBeforePrintingRows = 10000;
 
-void EnableControls(CFormWindow& form, std::initializer_list<int> ids, bool bEnable) {
-    for (const int nID : ids) {
-        if (QWidget* pControl = form.GetDlgItem(nID)) {
-            pControl->setEnabled(bEnable);
-        }
+void EnableControl(CFormWindow& form, int nID, bool bEnable) {
+    if (QWidget* pControl = form.GetDlgItem(nID)) {
+        pControl->setEnabled(bEnable);
     }
 }
 
@@ -121,6 +120,10 @@ void CKestrelView::OnInitialUpdate() {
         // A child shows without taking the activation.
         m_fieldsPage.show();
         m_currentPage = &m_fieldsPage;
+        // What the pages highlight and run is part of the window's command state.
+        for (CFormWindow* pPage : Pages()) {
+            pPage->SetCommandUpdate([this] { UpdateCommands(); });
+        }
 
         // How to begin, over the empty pages; clicks go through to the tabs.
         m_pHint = new QLabel(this);
@@ -227,6 +230,7 @@ void CKestrelView::ClearPages() {
 
 void CKestrelView::ForgetConnection() {
     // Nothing of the connection that goes stays on show, greyed or not.
+    m_table = COpenTable();
     m_fieldsPage.Clear();
     m_indicesPage.Clear();
     m_dataPage.Forget();
@@ -241,7 +245,7 @@ void CKestrelView::OnSelchangeDataSource() {
     if (name.empty()) {
         return;
     }
-    m_db.m_strDSN = name;
+    m_db.SetDSN(name);
     EnableTableSelection(false);
     // Whatever happens now, the table shown before is gone with its connection.
     EnableTableCommands(false);
@@ -314,10 +318,11 @@ void CKestrelView::OnSelchangeTable() {
     EnableTableCommands(true);
     // Listing every row of a large table takes a while.
     CWaitCursor wait;
-    // The Fields page opens the table the other two read.
-    m_fieldsPage.Refresh(&m_db, *table);
-    m_indicesPage.Refresh(&m_db);
-    m_dataPage.Refresh(&m_db, &*table);
+    // Opened once; each page gets what it shows.
+    m_table = m_db.OpenTable(*table);
+    m_fieldsPage.Refresh(&m_db, m_table);
+    m_indicesPage.Refresh(&m_db, m_table);
+    m_dataPage.Refresh(&m_db, m_table);
 }
 
 void CKestrelView::OnCreateTable() {
@@ -328,7 +333,7 @@ void CKestrelView::OnCreateTable() {
     FillTableList();
     // The new table is chosen: as typed, else as the data source folded its
     // name's case, else without the quotes it was typed with.
-    const std::string typed = dlg.m_strTable;
+    const std::string typed = dlg.GetTableName();
     const std::string bare = BareName(typed, m_db.GetIdentifierQuote());
     int nEntry = -1;
     for (const std::string& name : {typed, bare}) {
@@ -377,6 +382,7 @@ void CKestrelView::OnDeleteTable() {
     m_tableCombo->SetCurSel(-1);
     // No table is chosen now: nothing for Delete, Empty or the pages to act on.
     EnableTableCommands(false);
+    m_table = COpenTable();
     m_db.CloseTable();
     m_db.DropTable(*name);
     FillTableList();
@@ -391,7 +397,7 @@ void CKestrelView::OnEmptyTable() {
     }
     m_db.CloseTable();
     m_db.EmptyTable(*name);
-    m_db.OpenTable(*name);
+    m_table = m_db.OpenTable(*name);
     m_db.EndTableReading();
     m_dataPage.Clear();
 }
@@ -411,13 +417,43 @@ void CKestrelView::OnSelchangeTab() {
 }
 
 void CKestrelView::EnableTableSelection(bool bEnable) {
-    EnableControls(*this, {IDC_TABLE, IDC_CREATE_TABLE}, bEnable);
+    m_bTablesListed = bEnable;
+    UpdateCommands();
     UpdateHint();
 }
 
 void CKestrelView::EnableTableCommands(bool bEnable) {
-    EnableControls(*this, {IDC_TABS, IDC_DELETE, IDC_EMPTY_TABLE}, bEnable);
+    m_bTableChosen = bEnable;
+    UpdateCommands();
     UpdateHint();
+}
+
+CCommandState CKestrelView::GetCommandState() const {
+    CCommandState state;
+    state.bConnected = m_bTablesListed && m_db.IsOpen();
+    state.bTableChosen = m_bTableChosen;
+    for (const CFormWindow* pPage :
+         std::array<const CFormWindow*, 3>{&m_fieldsPage, &m_indicesPage, &m_dataPage}) {
+        pPage->AddCommandState(state);
+    }
+    return state;
+}
+
+void CKestrelView::UpdateCommands() {
+    const CCommandState state = GetCommandState();
+    EnableControl(*this, IDC_TABLE, state.IsEnabled(ECommand::ChooseTable));
+    EnableControl(*this, IDC_CREATE_TABLE, state.IsEnabled(ECommand::CreateTable));
+    EnableControl(*this, IDC_TABS, state.IsEnabled(ECommand::ShowPages));
+    EnableControl(*this, IDC_DELETE, state.IsEnabled(ECommand::DeleteTable));
+    EnableControl(*this, IDC_EMPTY_TABLE, state.IsEnabled(ECommand::EmptyTable));
+    for (CFormWindow* pPage : Pages()) {
+        pPage->UpdateCommands(state);
+    }
+    if (auto* pFrame = qobject_cast<CMainFrame*>(window())) {
+        if (QAction* pExport = pFrame->GetCommandAction(ID_FILE_EXPORT_ROWS)) {
+            pExport->setEnabled(state.IsEnabled(ECommand::ExportRows));
+        }
+    }
 }
 
 void CKestrelView::OnFilePrint() {

@@ -11,6 +11,8 @@
 
 #include "data/CDataPage.h"
 #include "db/CMODBC.h"
+#include "db/COpenTable.h"
+#include "framework/ui/CCommandState.h"
 #include "framework/ui/CFormWindow.h"
 #include "framework/ui/CListPrinter.h"
 #include "schema/CFieldsPage.h"
@@ -47,10 +49,14 @@ public:
     void OnEmptyTable();
     void OnSelchangeTab();
 
-    // Combo 1001 and "Create..." together.
+    // Combo 1001 and "Create...": a data source is connected and its tables listed.
     void EnableTableSelection(bool bEnable);
-    // The tab control, "Delete" and "Empty" together.
+    // The tab control, "Delete" and "Empty": a table is chosen.
     void EnableTableCommands(bool bEnable);
+    // Enables every command of the window (the view's controls, the pages',
+    // the menu's) as the command state decides (CCommandState).
+    void UpdateCommands();
+    CCommandState GetCommandState() const;
 
     // Print: Qt's print dialog, then the current page's list as a paged
     // table (CListPrinter), laid out and printed with progress and Cancel.
@@ -78,13 +84,17 @@ public:
     // DSN keyword (empty when that is empty); the whole string when it has none.
     static std::string DataSourceFromConnect(const std::string& strConnect);
 
-    CComboBox* m_tableCombo = nullptr;     // control 1001, bound at the first initial update
-    CTabCtrl* m_tabs = nullptr;            // control 1002, bound at the first initial update
-    CFormWindow* m_currentPage = nullptr;  // the page shown, once the pages exist
-    CFieldsPage m_fieldsPage;
-    CIndicesPage m_indicesPage;
-    CDataPage m_dataPage;
-    CMODBC m_db;
+    CMODBC& GetDatabase() { return m_db; }
+    const CMODBC& GetDatabase() const { return m_db; }
+    CFieldsPage& GetFieldsPage() { return m_fieldsPage; }
+    CIndicesPage& GetIndicesPage() { return m_indicesPage; }
+    CDataPage& GetDataPage() { return m_dataPage; }
+    const CDataPage& GetDataPage() const { return m_dataPage; }
+    // Control 1002 (nullptr before the first initial update) and the page it shows.
+    CTabCtrl* GetTabs() const { return m_tabs; }
+    CFormWindow* GetCurrentPage() const { return m_currentPage; }
+    // The chosen table as it was opened (empty while none is shown).
+    const COpenTable& GetOpenTable() const { return m_table; }
 
 protected:
     void OnSize(int cx, int cy) override;
@@ -115,10 +125,21 @@ private:
     // Shows the hint that fits the state over the pages' area, or hides it.
     void UpdateHint();
 
+    CComboBox* m_tableCombo = nullptr;     // control 1001, bound at the first initial update
+    CTabCtrl* m_tabs = nullptr;            // control 1002, bound at the first initial update
+    CFormWindow* m_currentPage = nullptr;  // the page shown, once the pages exist
+    CFieldsPage m_fieldsPage;
+    CIndicesPage m_indicesPage;
+    CDataPage m_dataPage;
+    CMODBC m_db;
+    COpenTable m_table;  // the chosen table as the view opened it
+
     // The one-time part of the initial update has run. The view lives as long
     // as the process, so this is set once for the process.
     bool m_bSetUpDone = false;
-    QLabel* m_pHint = nullptr;  // over the pages while no table is shown
+    QLabel* m_pHint = nullptr;     // over the pages while no table is shown
+    bool m_bTablesListed = false;  // a data source is connected and its tables listed
+    bool m_bTableChosen = false;   // a table is chosen and its pages shown
 };
 
 }  // namespace kestrel

@@ -65,8 +65,7 @@ long long DataPageListing(const std::string& connect, const std::string& table,
     const CRowModel& model = page.GetRowModel();
 
     const Clock::time_point start = Clock::now();
-    db.OpenTable(*pTable);
-    page.Refresh(&db, pTable);
+    page.Refresh(&db, db.OpenTable(*pTable));
     RunUntil([&] { return model.GetRowCount() > 0 || !page.IsListing(); });
     QCoreApplication::processEvents();  // the first screen of rows is painted
     ReportExtra(Since(start));

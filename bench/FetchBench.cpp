@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bench/BenchCommon.h"
-#include "data/CGenRecordset.h"
+#include "db/CGenRecordset.h"
 #include "db/CMODBC.h"
 #include "framework/odbc/CDatabase.h"
 #include "framework/odbc/CRecordset.h"
@@ -72,8 +72,8 @@ long long RecordsetFetch(const std::string& connect, const std::string& sql) {
 long long TableFetch(const std::string& connect, const std::string& table) {
     CMODBC db;
     db.OpenEx(connect.c_str(), CDatabase::noOdbcDialog);
-    db.OpenTable(table);
-    CGenRecordset& rs = *db.m_pRecordset;
+    const COpenTable opened = db.OpenTable(table);
+    CGenRecordset& rs = *opened.GetRecordset();
     return ReadEveryCell(rs);
 }
 

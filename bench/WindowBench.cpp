@@ -235,8 +235,7 @@ int main(int argc, char** argv) {
         page.Create(nullptr);
         page.resize(900, 600);
         page.show();
-        db.OpenTable(*pTable);
-        page.Refresh(&db, pTable);
+        page.Refresh(&db, db.OpenTable(*pTable));
         RunUntil([&] { return !page.IsListing(); });
         SortFigures(source, page);
         PreviewFigures(source, page);

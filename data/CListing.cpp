@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "data/CGenRecordset.h"
+#include "db/CGenRecordset.h"
 
 namespace kestrel {
 

@@ -8,11 +8,11 @@
 #include <cstdint>
 #include <limits>
 
-#include "data/CGenRecordset.h"
-#include "framework/odbc/DriverWork.h"
 #include "data/CRowListView.h"
+#include "db/CGenRecordset.h"
 #include "db/CMODBC.h"
 #include "framework/odbc/CException.h"
+#include "framework/odbc/DriverWork.h"
 #include "framework/odbc/TextUtil.h"
 #include "framework/ui/CListCtrl.h"
 #include "framework/ui/HandlerGuard.h"
@@ -116,7 +116,7 @@ void CRecordDlg::OnChangeValue() {
     std::string text = FromQ(m_pEdit->text());
     m_pList->SetItemText(nRow, 1, text);
     TrimRight(text);
-    if (m_pSet && nRow < static_cast<int>(m_pSet->m_aValues.size())) {
+    if (m_pSet && nRow < static_cast<int>(m_pSet->GetValues().size())) {
         m_pSet->SetFieldValue(nRow, text);
     }
 }
@@ -180,11 +180,11 @@ void CRecordDlg::OnOK() {
     if (m_pSet) {
         try {
             m_pDB->RunDriverWork("Adding the row", [pSet = m_pSet] { pSet->Update(); });
-        } catch (const CCancelledException&) {
-            return;  // the user's own Cancel: the dialog stays open, nothing to report
-        } catch (const CException& e) {
-            e.ReportError();
-            return;  // the dialog stays open, still adding the row
+        } catch (const CException&) {
+            // Said (nothing for the user's own Cancel); the dialog stays open,
+            // still adding the row.
+            ReportFailure(std::current_exception(), this);
+            return;
         }
         m_pSet->CancelUpdate();
         ReleaseRecordset();

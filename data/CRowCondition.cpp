@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "db/CMODBC.h"
+#include "framework/odbc/SqlTypes.h"
 #include "framework/odbc/TextUtil.h"
 
 namespace kestrel {
@@ -36,15 +37,6 @@ bool IsExactType(SQLSMALLINT nSQLType) {
 
 namespace {
 
-bool IsLongCharType(SQLSMALLINT nSQLType) {
-    return nSQLType == SQL_LONGVARCHAR || nSQLType == SQL_WLONGVARCHAR;
-}
-
-bool IsCharType(SQLSMALLINT nSQLType) {
-    return nSQLType == SQL_CHAR || nSQLType == SQL_VARCHAR || nSQLType == SQL_WCHAR ||
-           nSQLType == SQL_WVARCHAR || IsLongCharType(nSQLType);
-}
-
 // Whether a column's values can be compared with "=" from their text. The
 // exact types can, unless the type list says the data source cannot compare
 // that type; long text only where the type list says it can (PostgreSQL's
@@ -61,7 +53,7 @@ bool IsComparable(const CMODBC& db, SQLSMALLINT nSQLType, const std::string& typ
 std::vector<int> UsableColumns(CMODBC& db, const CTableName& table,
                                const std::vector<CODBCFieldInfo>& columns, bool bListedTable) {
     const std::string tableName = table.BareName(db.GetIdentifierQuote());
-    std::vector<std::pair<std::string, std::string>> typeNames;
+    std::vector<CColumnTypeName> typeNames;
     bool bTypeNamesRead = false;
     std::vector<int> usable;
     for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -89,9 +81,9 @@ std::vector<int> UsableColumns(CMODBC& db, const CTableName& table,
             bTypeNamesRead = true;
         }
         const auto named = std::find_if(typeNames.begin(), typeNames.end(), [&](const auto& entry) {
-            return entry.first == column.m_strName;
+            return entry.strColumn == column.m_strName;
         });
-        const std::string typeName = named != typeNames.end() ? named->second : std::string();
+        const std::string typeName = named != typeNames.end() ? named->strType : std::string();
         if (IsComparable(db, column.m_nSQLType, typeName)) {
             usable.push_back(static_cast<int>(i));
         }

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "db/CTableName.h"
-#include "framework/odbc/CDatabase.h"
 #include "framework/odbc/CODBCFieldInfo.h"
+#include "framework/odbc/OdbcExec.h"
 
 namespace kestrel {
 

@@ -1,5 +1,6 @@
 #include "data/CRowWriter.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -30,12 +31,33 @@ std::vector<CRowStatement> RowStatements(const char* lpszFormat, const std::stri
 
 CRowWriter::CRowWriter(CMODBC& db, CTableName table) : m_db(db), m_table(std::move(table)) {}
 
+CRowWriter::CDeletePlan CRowWriter::PlanDelete(const std::vector<CRowCondition>& highlighted) {
+    // Rows listed alike (true duplicates) have one condition: it is counted
+    // and deleted once, for as many rows as were highlighted with it.
+    CDeletePlan plan;
+    for (const CRowCondition& condition : highlighted) {
+        const auto same = std::find(plan.rows.begin(), plan.rows.end(), condition);
+        if (same != plan.rows.end()) {
+            ++plan.highlighted[static_cast<std::size_t>(same - plan.rows.begin())];
+        } else {
+            plan.rows.push_back(condition);
+            plan.highlighted.push_back(1);
+        }
+    }
+    plan.counts = CountRows(plan.rows);
+    for (std::size_t i = 0; i < plan.rows.size(); ++i) {
+        plan.nTotal += plan.counts[i];
+        plan.bChanged = plan.bChanged || plan.counts[i] < plan.highlighted[i];
+    }
+    return plan;
+}
+
 std::vector<long> CRowWriter::CountRows(const std::vector<CRowCondition>& rows) {
     std::vector<CRowStatement> statements =
         RowStatements("select count(*) from %s %s", m_db.TableForSql(m_table), rows);
-    return m_db.RunDriverWork(
+    return m_db.RunOnConnection(
         rows.size() == 1 ? "Counting the row" : "Counting the rows",
-        [hdbc = m_db.m_hdbc, statements = std::move(statements)] {
+        [statements = std::move(statements)](SQLHDBC hdbc) {
             std::vector<long> counts;
             counts.reserve(statements.size());
             for (const CRowStatement& statement : statements) {
@@ -53,9 +75,9 @@ CRowWriter::CDeleted CRowWriter::DeleteRows(const std::vector<CRowCondition>& ro
     const bool bTransaction = m_db.BeginTrans();
     CDeleted deleted;
     try {
-        deleted = m_db.RunDriverWork(
+        deleted = m_db.RunOnConnection(
             rows.size() == 1 ? "Deleting the row" : "Deleting the rows",
-            [hdbc = m_db.m_hdbc, statements = std::move(statements), confirmed, bTransaction] {
+            [statements = std::move(statements), confirmed, bTransaction](SQLHDBC hdbc) {
                 CDeleted result;
                 result.bTransaction = bTransaction;
                 for (std::size_t i = 0; i < statements.size(); ++i) {

@@ -18,6 +18,16 @@ class CMODBC;
 
 class CRowWriter {
 public:
+    // What deleting the highlighted rows comes to, counted now.
+    struct CDeletePlan {
+        std::vector<CRowCondition> rows;  // each condition once (true duplicates share one)
+        std::vector<long> highlighted;    // how many highlighted rows each condition names
+        std::vector<long> counts;         // the rows each condition matches now
+        long nTotal = 0;                  // the rows that would go
+        // Some highlighted row is no longer in the table as it was listed
+        // (changed or deleted meanwhile): fewer rows match than were highlighted.
+        bool bChanged = false;
+    };
     // What a deletion did.
     struct CDeleted {
         bool bDone = false;         // every row went as confirmed (committed)
@@ -30,6 +40,11 @@ public:
     };
 
     CRowWriter(CMODBC& db, CTableName table);
+
+    // The plan for deleting the rows of these conditions (one per highlighted row).
+    CDeletePlan PlanDelete(const std::vector<CRowCondition>& highlighted);
+    // Deletes as planned: each condition's rows, no more than counted.
+    CDeleted Delete(const CDeletePlan& plan) { return DeleteRows(plan.rows, plan.counts); }
 
     // The rows each condition matches now, in their order: "select count(*)
     // from <table> <condition>".

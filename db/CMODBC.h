@@ -1,9 +1,12 @@
 #pragma once
-// The one object through which Kestrel reaches a data source: the connection,
-// the open table (a recordset over a table or the user's SELECT) with its index
-// rows, the data source's type list, the catalog listings and the schema
-// statements. Calls made in a state that does not allow them throw
-// CMODBCException; a failed catalog call is shown at once by CheckReturn.
+// The data source Kestrel works on: the connection, the table list, the open
+// table, the data source's type list and the schema statements. Opening a
+// table is one explicit step with a value result (COpenTable) that the view
+// hands to the pages; the object keeps the last one only for its own thin
+// queries (GetFieldCount, GetTableIndex, ...) and for CloseTable. Calls made in
+// a state that does not allow them throw CMODBCException. A catalog read that
+// fails while the command goes on with what it read (the table list, the
+// index rows, the type list) is reported (PendingReports.h) for the handler.
 
 #include <sql.h>
 
@@ -11,13 +14,15 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <utility>
+#include <string_view>
 #include <vector>
 
-#include "data/CGenRecordset.h"
+#include "db/CCatalogReader.h"
 #include "db/CIndexInfo.h"
+#include "db/COpenTable.h"
 #include "db/CTableName.h"
 #include "db/CTypeInfo.h"
+#include "db/CTypeList.h"
 #include "framework/odbc/CDatabase.h"
 #include "framework/odbc/ListTarget.h"
 
@@ -29,43 +34,55 @@ public:
     ~CMODBC() override;
 
     // Connection. Open and OpenEx close first; without a data-source name or
-    // connect string they use m_strDSN. After connecting, the type list is read.
+    // connect string they use the stored name (SetDSN). After connecting,
+    // the type list is read.
     bool Open(const char* lpszDSN, bool bExclusive = false, bool bReadonly = false,
               const char* lpszConnect = "ODBC;", bool bUseCursorLib = true) override;
     bool OpenEx(const char* lpszConnectString, unsigned dwOptions = 0) override;
     // Closes the table and the connection, forgets the index rows and types.
     void Close() override;
+    // The data source used when Open and OpenEx get none.
+    void SetDSN(std::string strDSN) { m_strDSN = std::move(strDSN); }
+    const std::string& GetDSN() const { return m_strDSN; }
 
     // Lists. The target must be a list or combo box (else CNotSupportedException).
     void FillDataSourceList(IListTarget& control);
     // Lists the tables of the connection; each entry carries its position in
-    // m_aTables, the identity of the table it shows. A failing catalog call is
-    // shown by CheckReturn; the entries read until then stay.
+    // the listed tables, the identity of the table it shows. A failing catalog
+    // call is reported; the entries read until then stay.
     void FillTableList(IListTarget& control);
-    // The listed table at a position of m_aTables, or the one shown as a text;
-    // nullptr when there is none.
+    // The listed table at a position, or the one shown as a text; nullptr when there is none.
     const CTableName* GetListedTable(std::intptr_t nPos) const;
     const CTableName* FindListedTable(const std::string& strShown) const;
+    const std::vector<CTableName>& GetListedTables() const { return m_aTables; }
+    // The return code of the last call of FillDataSourceList.
+    SQLSMALLINT GetLastRetCode() const { return m_nRetCode; }
 
-    // The open table. A table (listed or typed) becomes the chosen table, whose
-    // index rows are read before its recordset opens and whose columns are kept
-    // for the structure commands.
-    void OpenTable(const CTableName& table);
-    // A text that runs as the user's own statement (IsStatementText) replaces
-    // only the open recordset: the chosen table, its columns and its index
-    // rows stay. Any other text is a typed table name.
-    void OpenTable(const std::string& strTable);
+    // Opens a table: its index rows and its columns' own type names are read,
+    // then its recordset opens on "select * from <table>". The open table
+    // before it is closed. A failing catalog read is reported and the table
+    // still opens; a recordset that cannot open throws.
+    COpenTable OpenTable(const CTableName& table);
+    // A text that runs as the user's own statement (IsStatementText) opens as
+    // that statement (no catalog call is made with it); any other text is a
+    // typed table name.
+    COpenTable OpenTable(const std::string& strTable);
+    // Closes the open table's recordset (on the worker, after the work queued
+    // there): whoever still holds it holds a closed one. Its index rows stay.
     void CloseTable() noexcept;
     // The open table's rows will not be read (it was opened again for its
     // columns and index rows): its cursor is closed, so the connection holds no
     // transaction open for it (psqlODBC reads through a cursor in one).
     void EndTableReading();
-    // The chosen table: what the structure commands act on.
-    const CTableName& GetTable() const { return m_table; }
-    // True when the open recordset is the chosen table itself (not a statement).
-    bool IsChosenTableOpen() const { return m_pRecordset != nullptr && m_bTableOpen; }
-    // The columns of the chosen table as its last opening described them.
-    const std::vector<CODBCFieldInfo>& GetTableColumns() const { return m_aColumns; }
+    // The text last given to OpenTable (a listed table: as shown).
+    const std::string& GetTableText() const { return m_strTable; }
+    // True while an opening is open (also one whose recordset failed to open),
+    // until CloseTable.
+    bool IsTableOpen() const { return !m_open.IsEmpty(); }
+    // The last opening as this object keeps it (what CloseTable closes).
+    const COpenTable& LastOpened() const { return m_open; }
+
+    // Over the last opening (a statement's columns, the last table's index rows).
     int GetFieldCount();
     void GetTableField(int nPos, std::string& strName, std::string& strTypeName,
                        std::int32_t& nSize);
@@ -79,22 +96,30 @@ public:
     // Schema statements.
     void DropTable(const CTableName& table);
     void DropTable(const std::string& strTable);
+    // Drops an index of the table, as its index rows name it.
+    void DropIndex(const COpenTable& table, const std::string& strIndex);
+    // The same for the table last opened.
     void DropIndex(const std::string& strIndex);
-    // Deletes every row; nullptr means the open table's text. An open table
+    // Deletes every row; nullptr means the last table opened. An open table
     // that is emptied is opened again afterwards.
     void EmptyTable(const char* lpszTable = nullptr);
     void EmptyTable(const CTableName& table);
 
-    // The primary key's columns of a table in key order (empty when it has none
-    // or the driver cannot tell), and its index rows.
+    // The primary key's columns of a table in key order (empty when it has none,
+    // or when the catalog could not tell: that failure is reported).
     std::vector<std::string> GetPrimaryKey(const CTableName& table);
+    // The index rows of a table (a failure is reported, with the rows read).
     std::vector<CIndexInfo> GetIndexRows(const CTableName& table);
     // The data source's own type name of each column of a table (TYPE_NAME of
-    // SQLColumns): column and type, in column order; empty when it cannot tell.
-    std::vector<std::pair<std::string, std::string>> GetColumnTypeNames(const CTableName& table);
+    // SQLColumns), in column order (a failure is reported, with the rows read).
+    std::vector<CColumnTypeName> GetColumnTypeNames(const CTableName& table);
 
     // The type list of the connected data source.
     void LoadTypeInfo();
+    const CTypeList& GetTypeList() const { return m_types; }
+    // Puts another type list in place of the data source's (what another
+    // driver would list; for tests and tools).
+    void ReplaceTypes(std::vector<CTypeInfo> types) { m_types.Assign(std::move(types)); }
     int GetTypeCount();
     void GetTypeInfo(int nPos, CTypeInfo& info);
     std::int32_t GetTypeSize(int nPos);
@@ -104,16 +129,12 @@ public:
     bool TypeNeedsSize(const std::string& strName);
     // The size must be given (TypeRequiresSize of db/TypeRules.h); false when no type matches.
     bool TypeRequiresSize(const std::string& strName);
-    // Whether the data source compares values of a type with "=" (SEARCHABLE
-    // of its type list is SQL_PRED_BASIC or SQL_SEARCHABLE). The name is a
-    // column's type as SQLColumns gives it; a declared size ("VARCHAR(20)") is
-    // ignored. Nothing when the type list does not name the type.
+    // See CTypeList::IsComparable.
     std::optional<bool> IsTypeComparable(const std::string& strTypeName) const;
     // TYPE_NAME of the type shown under strName; empty when none is.
     const std::string& GetCreateTypeName(const std::string& strName);
     // Fills the target (always as a combo box) with the shown names of the
-    // types a field can be made of: each name once, as its first row gives
-    // it, and no value-list types (ENUM, SET).
+    // types a field can be made of (CTypeList::ShownNames).
     void FillTypeList(IListTarget& combo);
 
     // A typed table name as it goes into a statement: by the quoting rule, and
@@ -131,19 +152,10 @@ public:
     // SHOW, ...) followed by a blank or the end; anything else is a table name.
     static bool IsStatementText(std::string_view text);
 
-    std::string m_strTable;                       // the text last opened (a listed table: as shown)
-    std::string m_strDSN;                         // the data source used when Open/OpenEx get none
-    SQLSMALLINT m_nRetCode = SQL_SUCCESS;         // the last call of FillDataSourceList
-    std::shared_ptr<CGenRecordset> m_pRecordset;  // the open table, when not null
-    std::vector<CIndexInfo> m_aIndices;           // index rows of the last OpenTable
-    std::vector<CTypeInfo> m_aTypes;              // the data source's types
-    std::vector<CTableName> m_aTables;            // the tables FillTableList listed
-
 protected:
-    // Reads the index rows of a table (nullptr: into m_aIndices). A failure is
-    // shown by CheckReturn and ends the reading with the rows read so far.
+    // Reads the index rows of a table (nullptr: the last table opened keeps them).
     void LoadIndices(const CTableName& table, std::vector<CIndexInfo>* pIndices);
-    // Reads the index that starts at a row: its columns joined with "+".
+    // Reads the index that starts at an index row of the last table opened.
     void CollectIndex(std::size_t nRow, std::string& strQualifier, std::string& strIndexName,
                       std::string& strType, std::string& strColumns, bool& bUnique);
 
@@ -152,31 +164,21 @@ protected:
     void GetDataShort(SQLHSTMT hstmt, SQLUSMALLINT nColumn, std::int16_t& nValue);
     void GetDataLong(SQLHSTMT hstmt, SQLUSMALLINT nColumn, std::int32_t& nValue);
 
-    // A failed call (anything but SQL_SUCCESS or SQL_SUCCESS_WITH_INFO) is shown
-    // in a message box titled lpszTitle ("" for the application's title), then
-    // thrown as CDBException carrying only the return code. A null statement
-    // means the call was made on the connection (a statement allocation). When
-    // the driver left no diagnostic, the text names lpszCall (by default the
-    // title, or "An ODBC call" without one).
-    void CheckReturn(SQLHSTMT hstmt, SQLRETURN nRetCode, const char* lpszTitle,
-                     const char* lpszCall = nullptr);
+    // A failed call (anything but SQL_SUCCESS, SQL_SUCCESS_WITH_INFO or
+    // SQL_NO_DATA) throws CDBException naming lpszTitle as the call, with the
+    // statement's diagnostics (a null statement: the connection's).
+    void CheckReturn(SQLHSTMT hstmt, SQLRETURN nRetCode, const char* lpszTitle);
 
 private:
-    // True when the catalog lists an object of exactly this name.
-    bool CatalogHasTable(const std::string& strTable);
-    const CIndexInfo* FindIndexRow(const std::string& strIndex) const;
-    // The first row of each index in m_aIndices.
-    std::vector<std::size_t> IndexStarts() const;
-    const CTypeInfo* FindTypeByName(const std::string& strName) const;
     void CheckOpen() const;
 
-    // The chosen table (empty before the first table, and after Close), its
-    // columns as its recordset described them.
-    CTableName m_table;
-    std::vector<CODBCFieldInfo> m_aColumns;
-    // The data source's own type name of each column (TYPE_NAME of SQLColumns).
-    std::vector<std::pair<std::string, std::string>> m_aColumnTypeNames;
-    bool m_bTableOpen = false;  // the last OpenTable was of a table
+    std::string m_strTable;                // the text last given to OpenTable
+    std::string m_strDSN;                  // the data source used when Open/OpenEx get none
+    SQLSMALLINT m_nRetCode = SQL_SUCCESS;  // the last call of FillDataSourceList
+    COpenTable m_open;                     // the last opening, until CloseTable
+    COpenTable m_table;                    // the last table opened: its index rows stay
+    CTypeList m_types;                     // the data source's types
+    std::vector<CTableName> m_aTables;     // the tables FillTableList listed
     // The last table name TableForSql found listed by the catalog ("" for none).
     std::string m_strListedTable;
 };

@@ -14,6 +14,9 @@ class CAddFieldDlg : public CFieldDefinitionDlg {
 public:
     explicit CAddFieldDlg(CMODBC* pDB, QWidget* pParent = nullptr);
 
+    // After OK: the type as listed in the type box.
+    const std::string& GetFieldType() const { return m_strFieldType; }
+
     // After OK: m_strFieldName as typed, m_strFieldType as listed in the type
     // box, m_strFieldSize as typed (empty for a type without a size), m_bNullable.
     std::string m_strFieldType;

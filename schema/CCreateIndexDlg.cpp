@@ -33,11 +33,12 @@ void SelectAfterRemoval(CListBox& list, int nPos) {
 
 }  // namespace
 
-CCreateIndexDlg::CCreateIndexDlg(CMODBC* pDB, QWidget* pParent)
+CCreateIndexDlg::CCreateIndexDlg(CMODBC* pDB, COpenTable table, QWidget* pParent)
     : CDialog(IDD_CREATE_INDEX, pParent),
       m_pAvailable(Item<CListBox>(IDC_AVAILABLE)),
       m_pSelected(Item<CListBox>(IDC_SELECTED)),
-      m_pDB(pDB) {
+      m_pDB(pDB),
+      m_table(std::move(table)) {
     Connect(Item<QPushButton>(IDC_ADD_ONE), &QPushButton::clicked, this, [this] { OnAddOne(); });
     Connect(Item<QPushButton>(IDC_REMOVE_ONE), &QPushButton::clicked, this,
             [this] { OnRemoveOne(); });
@@ -56,11 +57,11 @@ CCreateIndexDlg::CCreateIndexDlg(CMODBC* pDB, QWidget* pParent)
 
 bool CCreateIndexDlg::OnInitDialog() {
     // The chosen table and its columns, whatever the Data page has open.
-    m_strTable = m_pDB->GetTable().GetShown();
+    m_strTable = m_table.GetTable().GetShown();
     Item<QLabel>(IDC_TABLE_NAME)->setText(ToQ(m_strTable));
     Item<QLineEdit>(IDC_INDEX_NAME)->setText(ToQ(m_strIndexName));
     Item<QCheckBox>(IDC_UNIQUE)->setChecked(m_bUnique);
-    for (const CODBCFieldInfo& column : m_pDB->GetTableColumns()) {
+    for (const CODBCFieldInfo& column : m_table.GetColumns()) {
         m_pAvailable->AddString(column.m_strName);
     }
     UpdateControls();
@@ -137,7 +138,7 @@ void CCreateIndexDlg::MoveSelected(int nStep) {
 
 void CCreateIndexDlg::OnOK() {
     // The chosen table, which is what is reopened.
-    const CTableName table = m_pDB->GetTable();
+    const CTableName& table = m_table.GetTable();
     m_strIndexName = FromQ(Item<QLineEdit>(IDC_INDEX_NAME)->text());
     m_bUnique = Item<QCheckBox>(IDC_UNIQUE)->isChecked();
 
@@ -157,7 +158,7 @@ void CCreateIndexDlg::OnOK() {
     if (!RunShowingFailure<CDBException>(this, [&] {
             m_pDB->CloseTable();
             m_pDB->ExecuteSQL(m_strSQL);
-            m_pDB->OpenTable(table);
+            m_reopened = m_pDB->OpenTable(table);
             m_pDB->EndTableReading();
         })) {
         return;

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "db/COpenTable.h"
 #include "framework/ui/CDialog.h"
 
 namespace kestrel {
@@ -17,8 +18,12 @@ class CCreateIndexDlg : public CDialog {
     Q_OBJECT
 
 public:
-    // Ends with IDOK exactly when the index was created and the table reopened.
-    explicit CCreateIndexDlg(CMODBC* pDB, QWidget* pParent = nullptr);
+    // An index of the open table. Ends with IDOK exactly when the index was
+    // created and the table reopened (GetReopened).
+    CCreateIndexDlg(CMODBC* pDB, COpenTable table, QWidget* pParent = nullptr);
+
+    // The table as opened again after the index was created.
+    const COpenTable& GetReopened() const { return m_reopened; }
 
     // Commands on the two lists.
     void OnAddOne();     // ">" and a double click in the available list
@@ -50,6 +55,8 @@ public:
 
 private:
     CMODBC* m_pDB;  // not owned
+    COpenTable m_table;
+    COpenTable m_reopened;
 };
 
 }  // namespace kestrel

@@ -28,6 +28,9 @@ public:
     void OnDown();
     void OnOK() override;
 
+    // After OK: the table's name as typed.
+    const std::string& GetTableName() const { return m_strTable; }
+
     std::string m_strTable;  // the table name edit
     std::string m_strSQL;    // the statement OK built
 

@@ -25,6 +25,13 @@ class CMODBC;
 class CFieldDefinitionDlg : public CDialog {
     Q_OBJECT
 
+public:
+    // The definition as typed (after OK): the name, the size (empty for a
+    // type without one) and Nullable.
+    const std::string& GetFieldName() const { return m_strFieldName; }
+    const std::string& GetFieldSize() const { return m_strFieldSize; }
+    bool IsNullable() const { return m_bNullable; }
+
 protected:
     CFieldDefinitionDlg(int nTemplateID, CMODBC* pDB, bool bNullable, QWidget* pParent);
 

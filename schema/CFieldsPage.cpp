@@ -23,6 +23,15 @@ CFieldsPage::CFieldsPage()
         *this, *m_pFieldList, [this] { OnAdd(); }, [this] { OnDelete(); });
 }
 
+void CFieldsPage::AddCommandState(CCommandState& state) const {
+    state.bFieldHighlighted = m_pFieldList->GetFirstSelectedItem() >= 0;
+}
+
+void CFieldsPage::UpdateCommands(const CCommandState& state) {
+    GetDlgItem(IDC_ADD)->setEnabled(state.IsEnabled(ECommand::AddField));
+    GetDlgItem(IDC_DELETE)->setEnabled(state.IsEnabled(ECommand::DropField));
+}
+
 bool CFieldsPage::OnInitDialog() {
     SetUpPageList(*m_pFieldList, {"Name", "Type", "Size"});
     OnSize(width(), height());
@@ -34,20 +43,17 @@ void CFieldsPage::OnSize(int cx, int cy) {
     SetPageColumnWidths(*m_pFieldList, {cx / 2, cx / 4 - 12, cx / 4 - 14});
 }
 
-void CFieldsPage::Refresh(CMODBC* pDB, const CTableName& table) {
+void CFieldsPage::Refresh(CMODBC* pDB, const COpenTable& table) {
     m_pDB = pDB;
-    m_table = table;
-    m_pDB->OpenTable(table);
+    m_table = table.GetTable();
     m_pFieldList->DeleteAllItems();
-    EnableDeleteForSelection(*this, *m_pFieldList);
-    for (int i = 0; i < m_pDB->GetFieldCount(); ++i) {
-        std::string name;
-        std::string type;
-        std::int32_t nSize = -1;
-        m_pDB->GetTableField(i, name, type, nSize);
-        const int nRow = m_pFieldList->InsertItem(i, name);
-        m_pFieldList->SetItemText(nRow, colType, type);
-        m_pFieldList->SetItemText(nRow, colSize, nSize > 0 ? std::to_string(nSize) : "N/A");
+    CommandsChanged();
+    for (int i = 0; i < table.GetFieldCount(); ++i) {
+        const CFieldEntry field = table.GetField(i);
+        const int nRow = m_pFieldList->InsertItem(i, field.strName);
+        m_pFieldList->SetItemText(nRow, colType, field.strTypeName);
+        m_pFieldList->SetItemText(nRow, colSize,
+                                  field.nSize > 0 ? std::to_string(field.nSize) : "N/A");
     }
     // A long name or type widens its column.
     OnSize(width(), height());
@@ -55,7 +61,7 @@ void CFieldsPage::Refresh(CMODBC* pDB, const CTableName& table) {
 
 void CFieldsPage::Clear() {
     m_pFieldList->DeleteAllItems();
-    EnableDeleteForSelection(*this, *m_pFieldList);
+    CommandsChanged();
 }
 
 void CFieldsPage::OnAdd() {
@@ -70,11 +76,11 @@ void CFieldsPage::OnAdd() {
     // name the data source takes in statements.
     std::string sql =
         FormatText("ALTER TABLE %s ADD %s %s",
-                   {m_pDB->TableForSql(m_table), TypedNameForSql(*m_pDB, dlg.m_strFieldName),
-                    TypeForSql(*m_pDB, dlg.m_strFieldType)});
+                   {m_pDB->TableForSql(m_table), TypedNameForSql(*m_pDB, dlg.GetFieldName()),
+                    TypeForSql(*m_pDB, dlg.GetFieldType())});
     // The dialog took only a plain size (IsSizeText).
-    if (!dlg.m_strFieldSize.empty()) {
-        sql += "(" + dlg.m_strFieldSize + ")";
+    if (!dlg.GetFieldSize().empty()) {
+        sql += "(" + dlg.GetFieldSize() + ")";
     }
 
     m_pDB->CloseTable();

@@ -1,13 +1,12 @@
 #pragma once
-// The "Fields" page (form 130): the open table's fields with type and size;
+// The "Fields" page (form 130): the chosen table's fields with type and size;
 // adds a field with ALTER TABLE ... ADD and drops the selected one. After a
 // change its host (the main view) chooses the table again, which reopens it
 // and refreshes every page.
 
 #include <string>
 
-#include "db/CTableName.h"
-
+#include "db/COpenTable.h"
 #include "framework/ui/CFormWindow.h"
 
 namespace kestrel {
@@ -21,16 +20,18 @@ class CFieldsPage : public CFormWindow {
 public:
     CFieldsPage();
 
-    // Opens the table in pDB (replacing the open one) and lists its fields.
-    // Errors of the database object pass to the caller.
-    void Refresh(CMODBC* pDB, const CTableName& table);
-    // Empties the list; the remembered table and database stay.
+    // Lists the fields of the table as it was opened; pDB is where its
+    // commands go.
+    void Refresh(CMODBC* pDB, const COpenTable& table);
+    // Empties the list; the table and database stay.
     void Clear();
 
-    // Button handlers: add a field with the Add Field dialog, drop the selected
-    // one. Delete is enabled exactly while a row is selected.
+    // Button handlers: add a field with the Add Field dialog, drop the selected one.
     void OnAdd();
     void OnDelete();
+
+    void AddCommandState(CCommandState& state) const override;
+    void UpdateCommands(const CCommandState& state) override;
 
 protected:
     bool OnInitDialog() override;

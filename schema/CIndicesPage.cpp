@@ -4,6 +4,7 @@
 #include "framework/odbc/TextUtil.h"
 #include "framework/ui/CListCtrl.h"
 #include "framework/ui/CMessageService.h"
+#include "framework/ui/HandlerGuard.h"
 #include "schema/CCreateIndexDlg.h"
 #include "schema/ListPage.h"
 
@@ -15,8 +16,20 @@ enum { colName, colColumns, colUnique };
 
 CIndicesPage::CIndicesPage()
     : CFormWindow(IDD_INDICES_PAGE), m_pIndexList(Item<CListCtrl>(IDC_INDEX_LIST)) {
+    // Delete follows the user's selection: a list filled again keeps it as it was.
+    Connect(m_pIndexList, &CListCtrl::itemStateChanged, this,
+            [this] { m_bIndexHighlighted = m_pIndexList->GetFirstSelectedItem() >= 0; });
     ConnectListPage(
         *this, *m_pIndexList, [this] { OnAdd(); }, [this] { OnDelete(); });
+}
+
+void CIndicesPage::AddCommandState(CCommandState& state) const {
+    state.bIndexHighlighted = m_bIndexHighlighted;
+}
+
+void CIndicesPage::UpdateCommands(const CCommandState& state) {
+    GetDlgItem(IDC_ADD)->setEnabled(state.IsEnabled(ECommand::CreateIndex));
+    GetDlgItem(IDC_DELETE)->setEnabled(state.IsEnabled(ECommand::DropIndex));
 }
 
 bool CIndicesPage::OnInitDialog() {
@@ -33,35 +46,35 @@ void CIndicesPage::OnSize(int cx, int cy) {
     SetPageColumnWidths(*m_pIndexList, {cx / 3, cx / 2 - 18, cx / 6 - 4});
 }
 
-void CIndicesPage::Refresh(CMODBC* pDB) {
-    m_pIndexList->DeleteAllItems();
-    for (int i = 0; i < pDB->GetIndexCount(); ++i) {
-        std::string qualifier;
-        std::string name;
-        std::string type;
-        std::string columns;
-        bool bUnique = false;
-        pDB->GetTableIndex(i, qualifier, name, type, columns, bUnique);
-        const int nRow = m_pIndexList->InsertItem(i, name.empty() ? qualifier : name);
-        m_pIndexList->SetItemText(nRow, colColumns, columns);
-        m_pIndexList->SetItemText(nRow, colUnique, bUnique ? "Y" : "N");
-    }
+void CIndicesPage::Refresh(CMODBC* pDB, const COpenTable& table) {
     m_pDB = pDB;
+    m_table = table;
+    m_pIndexList->DeleteAllItems();
+    int i = 0;
+    for (const CIndexEntry& index : table.GetIndices()) {
+        const int nRow = m_pIndexList->InsertItem(
+            i++, index.strName.empty() ? index.strQualifier : index.strName);
+        m_pIndexList->SetItemText(nRow, colColumns, index.strColumns);
+        m_pIndexList->SetItemText(nRow, colUnique, index.bUnique ? "Y" : "N");
+    }
+    CommandsChanged();
     // A long name or column list widens its column.
     OnSize(width(), height());
 }
 
 void CIndicesPage::Clear() {
     m_pIndexList->DeleteAllItems();
+    CommandsChanged();
 }
 
 void CIndicesPage::OnAdd() {
     if (m_pDB == nullptr) {
         return;  // no table chosen yet
     }
-    CCreateIndexDlg dlg(m_pDB);
+    CCreateIndexDlg dlg(m_pDB, m_table);
     if (dlg.DoModal() == IDOK) {
-        Refresh(m_pDB);  // the dialog has created the index and reopened the table
+        Refresh(m_pDB,
+                dlg.GetReopened());  // the dialog has created the index and reopened the table
     }
 }
 
@@ -77,12 +90,11 @@ void CIndicesPage::OnDelete() {
         return;
     }
     // A failure reaches the top-level report; the table then stays closed.
-    const CTableName table = m_pDB->GetTable();
     m_pDB->CloseTable();
-    m_pDB->DropIndex(index);
-    m_pDB->OpenTable(table);
+    m_pDB->DropIndex(m_table, index);
+    const COpenTable reopened = m_pDB->OpenTable(m_table.GetTable());
     m_pDB->EndTableReading();
-    Refresh(m_pDB);
+    Refresh(m_pDB, reopened);
 }
 
 }  // namespace kestrel

@@ -1,10 +1,11 @@
 #pragma once
-// The "Indices" page (form 133): the open table's indices with their columns
+// The "Indices" page (form 133): the chosen table's indices with their columns
 // and uniqueness; creates one through the Create index dialog, drops one.
-// After either only this page is refreshed.
+// After either only this page is refreshed, with the table opened again.
 
 #include <QSize>
 
+#include "db/COpenTable.h"
 #include "framework/ui/CFormWindow.h"
 
 namespace kestrel {
@@ -18,25 +19,29 @@ class CIndicesPage : public CFormWindow {
 public:
     CIndicesPage();
 
-    // Lists the indices of the table pDB has open. Errors of the database
-    // object pass to the caller.
-    void Refresh(CMODBC* pDB);
-    // Empties the list; the database stays.
+    // Lists the indices of the table as it was opened; pDB is where its
+    // commands go.
+    void Refresh(CMODBC* pDB, const COpenTable& table);
+    // Empties the list; the table and database stay.
     void Clear();
 
     // Button handlers: create an index with the Create index dialog, drop the
-    // first selected one. Delete is enabled while a row is selected (applied on
-    // selection changes only).
+    // first selected one.
     void OnAdd();
     void OnDelete();
+
+    void AddCommandState(CCommandState& state) const override;
+    void UpdateCommands(const CCommandState& state) override;
 
 protected:
     bool OnInitDialog() override;
     void OnSize(int cx, int cy) override;
 
 private:
-    CMODBC* m_pDB = nullptr;  // not owned; set by Refresh
-    QSize m_buttonSize;       // of Delete, measured when the page is initialised
+    CMODBC* m_pDB = nullptr;           // not owned; set by Refresh
+    COpenTable m_table;                // the table of the last Refresh
+    QSize m_buttonSize;                // of Delete, measured when the page is initialised
+    bool m_bIndexHighlighted = false;  // as the last change of the selection left it
     CListCtrl* m_pIndexList;
 };
 

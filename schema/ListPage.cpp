@@ -23,12 +23,7 @@ void ConnectListPage(CFormWindow& page, CListCtrl& list, std::function<void()> o
                      std::function<void()> onDelete) {
     Connect(page.Item<QPushButton>(IDC_ADD), &QPushButton::clicked, &page, std::move(onAdd));
     Connect(page.Item<QPushButton>(IDC_DELETE), &QPushButton::clicked, &page, std::move(onDelete));
-    Connect(&list, &CListCtrl::itemStateChanged, &page,
-            [&page, &list] { EnableDeleteForSelection(page, list); });
-}
-
-void EnableDeleteForSelection(CFormWindow& page, const CListCtrl& list) {
-    page.Item<QPushButton>(IDC_DELETE)->setEnabled(list.GetFirstSelectedItem() >= 0);
+    Connect(&list, &CListCtrl::itemStateChanged, &page, [&page] { page.CommandsChanged(); });
 }
 
 void LayOutListPage(CFormWindow& page, CListCtrl& list, QSize button, int cx, int cy) {

@@ -16,12 +16,9 @@ class CListCtrl;
 void SetUpPageList(CListCtrl& list, std::initializer_list<const char*> headings);
 
 // Add and Delete to their handlers; every selection change of the list
-// enables Delete exactly while a row is selected.
+// changes the page's part of the command state.
 void ConnectListPage(CFormWindow& page, CListCtrl& list, std::function<void()> onAdd,
                      std::function<void()> onDelete);
-
-// Delete enabled exactly while a row of the list is selected.
-void EnableDeleteForSelection(CFormWindow& page, const CListCtrl& list);
 
 // For a page cx × cy and buttons of the given size: the list at (8, 8) over the
 // page but for the margins and the buttons' row, Add and Delete at its bottom left.

@@ -5,19 +5,19 @@
 #include <QWidget>
 #include <utility>
 
-#include "framework/ui/CMessageService.h"
+#include "framework/ui/HandlerGuard.h"
 
 namespace kestrel {
 
-// Runs fn. An exception of type E that leaves it is shown with its whole
-// message (CMessageService::ShowError) over pOwner, and false returned.
+// Runs fn. An exception of type E that leaves it is shown as a handler that
+// catches shows it (ReportFailure) over pOwner, and false returned.
 template <class E, class Fn>
 bool RunShowingFailure(QWidget* pOwner, Fn&& fn) {
     try {
         std::forward<Fn>(fn)();
         return true;
-    } catch (const E& e) {
-        CMessageService::ShowError(e.GetMessageText(), pOwner);
+    } catch (const E&) {
+        ReportFailure(std::current_exception(), pOwner);
         return false;
     }
 }

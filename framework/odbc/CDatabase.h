@@ -1,5 +1,7 @@
 #pragma once
-// A connection to a data source through the driver manager.
+// A connection to a data source through the driver manager. The connection
+// itself (CConnection) is shared with the recordsets and the work made on it;
+// this object holds it while it is open, on the window's thread.
 
 #include <sql.h>
 #include <sqlext.h>
@@ -10,38 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "framework/odbc/CConnection.h"
+#include "framework/odbc/CDBException.h"
 #include "framework/odbc/DriverWork.h"
-#include "framework/odbc/OdbcHandle.h"
-#include "framework/odbc/SqlIdentifier.h"
+#include "framework/odbc/OdbcExec.h"
 
 namespace kestrel {
 
-// A value bound to a parameter marker: its text (nothing for NULL), sent as
-// characters for a column of the given SQL type, size and decimal digits.
-struct CSqlParam {
-    std::optional<std::string> value;
-    SQLSMALLINT nSQLType = SQL_VARCHAR;
-    SQLULEN nColumnSize = 0;
-    SQLSMALLINT nDecimalDigits = 0;
-};
-
-// What a connected data source says of itself (read once per connection).
-struct CDataSourceInfo {
-    std::string strIdentifierQuote = "\"";
-    IdentifierCase eIdentifierCase = IdentifierCase::Sensitive;
-    std::string strDbmsName;
-    std::string strDbmsVersion;  // SQL_DBMS_VER: "15.0.4", "3.40.1", ...
-    SQLUINTEGER nGetDataExtensions = 0;
-    SQLUSMALLINT nMaxTableName = 0;
-    SQLUSMALLINT nMaxSchemaName = 0;
-    // Where NULL sorts (SQL_NULL_COLLATION: SQL_NC_HIGH, _LOW, _START, _END;
-    // kNullCollationUnknown when the driver does not say).
-    static constexpr SQLUSMALLINT kNullCollationUnknown = 0xFFFF;
-    SQLUSMALLINT nNullCollation = kNullCollationUnknown;
-    bool bOwnCursor = false;  // results are read through Kestrel's own cursor
-
-    bool IsMySqlFamily() const;
-};
+class CRecordset;
 
 class CDatabase {
 public:
@@ -77,14 +55,18 @@ public:
     virtual bool OpenEx(const char* lpszConnectString, unsigned dwOptions = 0);
 
     // Disconnects; harmless when not connected. Never throws, never waits: the
-    // connection is closed on its worker once the work queued there is done.
+    // connection is closed on its worker once the work queued there is done
+    // and nothing made on it holds it any more.
     virtual void Close();
 
-    bool IsOpen() const { return m_hdbc != SQL_NULL_HDBC; }
+    bool IsOpen() const { return m_pConnection != nullptr; }
+    // The open connection (nullptr when closed): what work and recordsets
+    // made on this database keep using.
+    const std::shared_ptr<CConnection>& GetConnection() const { return m_pConnection; }
 
     // Executes a statement directly and discards any result. Throws CDBException
     // with the driver's text on failure; the driver's notices of a statement that
-    // succeeded with information are shown.
+    // succeeded with information are reported (PendingReports.h).
     void ExecuteSQL(const std::string& sql);
     // ExecuteSQL with what the progress dialog says while it runs.
     void RunStatement(std::string what, const std::string& sql);
@@ -100,33 +82,36 @@ public:
     // Rollback ends the transaction. False when the data source has none.
     bool BeginTrans();
     void CommitTrans();
+    // Never throws: a failure (the connection is broken, nothing was
+    // committed) is reported (PendingReports.h).
     void Rollback() noexcept;
 
-    // "ODBC;" and the driver manager's completed connect string.
-    const std::string& GetConnect() const { return m_strConnect; }
+    // "ODBC;" and the driver manager's completed connect string ("" when closed).
+    const std::string& GetConnect() const;
 
-    // What the connected data source says of itself (read once per connection).
-    const std::string& GetIdentifierQuote() const { return m_info.strIdentifierQuote; }
-    IdentifierCase GetIdentifierCase() const { return m_info.eIdentifierCase; }
-    const std::string& GetDbmsName() const { return m_info.strDbmsName; }
-    const std::string& GetDbmsVersion() const { return m_info.strDbmsVersion; }
-    SQLUINTEGER GetGetDataExtensions() const { return m_info.nGetDataExtensions; }
+    // What the connected data source says of itself (defaults when closed).
+    const CDataSourceInfo& GetInfo() const;
+    const std::string& GetIdentifierQuote() const { return GetInfo().strIdentifierQuote; }
+    IdentifierCase GetIdentifierCase() const { return GetInfo().eIdentifierCase; }
+    const std::string& GetDbmsName() const { return GetInfo().strDbmsName; }
+    const std::string& GetDbmsVersion() const { return GetInfo().strDbmsVersion; }
+    SQLUINTEGER GetGetDataExtensions() const { return GetInfo().nGetDataExtensions; }
     // Where the data source sorts NULL (CDataSourceInfo::nNullCollation).
-    SQLUSMALLINT GetNullCollation() const { return m_info.nNullCollation; }
+    SQLUSMALLINT GetNullCollation() const { return GetInfo().nNullCollation; }
     // MySQL or MariaDB, which share their SQL's quirks.
-    bool IsMySqlFamily() const { return m_info.IsMySqlFamily(); }
+    bool IsMySqlFamily() const { return GetInfo().IsMySqlFamily(); }
     // The longest table and schema names the data source takes (0: no limit known).
-    SQLUSMALLINT GetMaxTableNameLength() const { return m_info.nMaxTableName; }
-    SQLUSMALLINT GetMaxSchemaNameLength() const { return m_info.nMaxSchemaName; }
+    SQLUSMALLINT GetMaxTableNameLength() const { return GetInfo().nMaxTableName; }
+    SQLUSMALLINT GetMaxSchemaNameLength() const { return GetInfo().nMaxSchemaName; }
     // Results are read through a cursor of Kestrel's own, a block of rows at a
     // time (PostgreSQL; see DriverOptions.h).
-    bool ReadsThroughOwnCursor() const { return m_info.bOwnCursor; }
+    bool ReadsThroughOwnCursor() const { return GetInfo().bOwnCursor; }
 
     // A name as it goes into a statement of this data source (see SqlName).
-    std::string SqlName(std::string_view name) const;
+    std::string SqlName(std::string_view name) const { return GetInfo().SqlName(name); }
     // An exact name (as the catalog lists it or the driver describes a column):
     // quoted unless it is plain and safe from the data source's case folding.
-    std::string ExactSqlName(std::string_view name) const;
+    std::string ExactSqlName(std::string_view name) const { return GetInfo().ExactSqlName(name); }
 
     // Runs work on this connection's worker thread while the caller waits (see
     // DriverWork.h); work running in the background (a listing) is stopped
@@ -134,7 +119,21 @@ public:
     template <class F>
     auto RunDriverWork(std::string what, F work) -> std::invoke_result_t<F&> {
         StopBackgroundWork();
-        return RunOnWorker(m_pWorker.get(), std::move(what), Canceller(), std::move(work));
+        return RunOnWorker(m_pConnection ? m_pConnection->GetWorker() : nullptr, std::move(what),
+                           Canceller(), std::move(work));
+    }
+    // RunDriverWork for work on the open connection's handle: work(hdbc). The
+    // work holds the connection, so it keeps the one it was given whatever the
+    // window does meanwhile. CDBException when the connection is not open.
+    template <class F>
+    auto RunOnConnection(std::string what, F work) -> std::invoke_result_t<F&, SQLHDBC> {
+        if (!m_pConnection) {
+            throw CDBException(SQL_ERROR, "The connection is not open.");
+        }
+        return RunDriverWork(std::move(what),
+                             [pConnection = m_pConnection, work = std::move(work)]() mutable {
+                                 return work(pConnection->GetHandle());
+                             });
     }
     // Work that runs in the background on the worker (a listing), not waited
     // for; stop is how a later command stops it (on the caller's thread).
@@ -147,34 +146,21 @@ public:
     // Lets an object go on the worker, after the work queued before it (a
     // recordset whose statement must not be freed while the connection works).
     void DisposeOnWorker(std::shared_ptr<void> pObject);
+    // Closes a recordset on the worker, after the work queued before it (at
+    // once without a worker); it goes when its last holder lets it go.
+    void CloseOnWorker(std::shared_ptr<CRecordset> pRecordset);
     // Asks the data source to stop what runs on this connection. The request
     // goes out on a thread of its own: calling it never waits, also when the
     // data source does not answer.
     std::function<void()> Canceller() const;
-    bool IsWorkerBusy() const { return m_pWorker && m_pWorker->IsBusy(); }
-
-    SQLHDBC m_hdbc = SQL_NULL_HDBC;
+    bool IsWorkerBusy() const;
 
 private:
     bool Connect(std::string connect, unsigned dwOptions);
     void Disconnect() noexcept;
 
-    std::shared_ptr<CEnvHandle> m_pEnv;
-    std::string m_strConnect;
-    CDataSourceInfo m_info;
-    std::unique_ptr<CDriverWorker> m_pWorker;  // while connected
-    std::function<void()> m_stopBackground;    // while background work runs
+    std::shared_ptr<CConnection> m_pConnection;  // while connected
+    std::function<void()> m_stopBackground;      // while background work runs
 };
-
-// Binds the parameters to a statement (the values must outlive its execution).
-void BindParameters(SQLHSTMT hstmt, const std::vector<CSqlParam>& params,
-                    std::vector<SQLLEN>& indicators);
-// Runs a statement on a connection and discards its result: what ExecuteSQL
-// does, for work that runs on the worker. Returns the rows affected (-1: unknown).
-SQLLEN ExecuteDirect(SQLHDBC hdbc, const std::string& sql,
-                     const std::vector<CSqlParam>& params = {});
-// Runs a query on a connection: what QueryValue does, for work that runs on the worker.
-std::optional<std::string> QueryDirect(SQLHDBC hdbc, const std::string& sql,
-                                       const std::vector<CSqlParam>& params = {});
 
 }  // namespace kestrel

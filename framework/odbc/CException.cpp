@@ -3,6 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include "framework/odbc/TextUtil.h"
+
 namespace kestrel {
 
 bool CException::CopyMessage(const std::string& text, char* lpszError, unsigned nMaxError) {
@@ -10,8 +12,9 @@ bool CException::CopyMessage(const std::string& text, char* lpszError, unsigned 
         return false;
     }
     std::memset(lpszError, 0, nMaxError);
-    const std::size_t n = std::min<std::size_t>(text.size(), nMaxError - 1);
-    std::memcpy(lpszError, text.data(), n);
+    // Cut at a character's boundary, never inside one.
+    const std::string_view cut = LeftBytes(text, nMaxError - 1);
+    std::memcpy(lpszError, cut.data(), cut.size());
     return lpszError[0] != '\0';
 }
 
@@ -19,7 +22,9 @@ bool CException::GetErrorMessage(char* lpszError, unsigned nMaxError, unsigned*)
     return CopyMessage(GetMessageText(), lpszError, nMaxError);
 }
 
-std::string CException::GetMessageText() const { return {}; }
+std::string CException::GetMessageText() const {
+    return {};
+}
 
 const char* CException::what() const noexcept {
     try {

@@ -5,35 +5,24 @@
 #include <cctype>
 #include <cstring>
 
+#include "framework/odbc/CConnection.h"
 #include "framework/odbc/CDBException.h"
 #include "framework/odbc/CDatabase.h"
 #include "framework/odbc/CLongBinary.h"
 #include "framework/odbc/CMemoryException.h"
 #include "framework/odbc/OdbcData.h"
 #include "framework/odbc/OdbcDiag.h"
+#include "framework/odbc/PendingReports.h"
 #include "framework/odbc/SqlIdentifier.h"
+#include "framework/odbc/SqlTypes.h"
 #include "framework/odbc/StatementLog.h"
 
 namespace kestrel {
 
 namespace {
 
-constexpr std::size_t kMaxBoundBytes = 8192;  // larger values are completed with SQLGetData
 // Rows read at a time through Kestrel's own cursor.
 constexpr SQLULEN kCursorBlockRows = 10000;
-
-bool IsLongType(SQLSMALLINT type) {
-    return type == SQL_LONGVARCHAR || type == SQL_LONGVARBINARY || type == SQL_WLONGVARCHAR;
-}
-
-bool IsCharType(SQLSMALLINT type) {
-    return type == SQL_CHAR || type == SQL_VARCHAR || type == SQL_LONGVARCHAR ||
-           type == SQL_WCHAR || type == SQL_WVARCHAR || type == SQL_WLONGVARCHAR;
-}
-
-bool IsBinaryType(SQLSMALLINT type) {
-    return type == SQL_BINARY || type == SQL_VARBINARY || type == SQL_LONGVARBINARY;
-}
 
 // A text attribute of a result column; empty when the driver gives none.
 std::string ColumnAttributeText(SQLHSTMT hstmt, SQLUSMALLINT nColumn, SQLUSMALLINT nField) {
@@ -87,7 +76,13 @@ bool IsCursorQuery(const std::string& sql) {
 
 }  // namespace
 
-CRecordset::CRecordset(CDatabase* pDatabase) : m_pDatabase(pDatabase) {}
+CRecordset::CRecordset(CDatabase* pDatabase)
+    : m_pConnection(pDatabase != nullptr ? pDatabase->GetConnection() : nullptr) {}
+
+const std::string& CRecordset::GetIdentifierQuote() const {
+    static const CDataSourceInfo s_none;
+    return (m_pConnection ? m_pConnection->GetInfo() : s_none).strIdentifierQuote;
+}
 
 CRecordset::~CRecordset() {
     Close();
@@ -115,27 +110,18 @@ bool CRecordset::Open(unsigned nOpenType, const char* lpszSQL, unsigned) {
         nOpenType = m_nDefaultType;
     }
     m_strSQL = lpszSQL != nullptr ? std::string(lpszSQL) : GetDefaultSQL();
-    if (m_pDatabase == nullptr || !m_pDatabase->IsOpen()) {
+    if (!m_pConnection) {
         throw CDBException(SQL_ERROR, "The connection is not open.");
     }
-    m_nGetDataExtensions = m_pDatabase->GetGetDataExtensions();
+    const SQLHDBC hdbc = m_pConnection->GetHandle();
     CLoggedCall log(m_strSQL);
-    SQLRETURN rc = m_stmt.Allocate(m_pDatabase->m_hdbc);
-    if (!SQL_SUCCEEDED(rc)) {
-        const CDBException error(rc, SQL_HANDLE_DBC, m_pDatabase->m_hdbc);
-        log.Failed(error);
-        throw error;
-    }
     try {
-        if (!m_pDatabase->ReadsThroughOwnCursor() || !OpenCursor()) {
-            {
-                const CCancelScope cancellable(m_stmt.Get());
-                rc = SQLExecDirect(m_stmt.Get(), SqlText(m_strSQL),
-                                   static_cast<SQLINTEGER>(m_strSQL.size()));
-            }
-            if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
-                ThrowDBException(rc, SQL_HANDLE_STMT, m_stmt.Get());
-            }
+        CheckOdbc(m_stmt.Allocate(hdbc), SQL_HANDLE_DBC, hdbc, "SQLAllocHandle");
+        if (!m_pConnection->GetInfo().bOwnCursor || !OpenCursor()) {
+            const CCancelScope cancellable(m_stmt.Get());
+            CheckOdbc(SQLExecDirect(m_stmt.Get(), SqlText(m_strSQL),
+                                    static_cast<SQLINTEGER>(m_strSQL.size())),
+                      SQL_HANDLE_STMT, m_stmt.Get(), "SQLExecDirect");
         }
         DescribeColumns();
         PreBindFields();
@@ -166,7 +152,9 @@ bool CRecordset::OpenCursor() {
     // Inside a transaction the application runs, a failed DECLARE would spoil
     // it: the statement runs as it is then.
     SQLULEN autocommit = SQL_AUTOCOMMIT_ON;
-    SQLGetConnectAttr(m_pDatabase->m_hdbc, SQL_ATTR_AUTOCOMMIT, &autocommit, 0, nullptr);
+    const SQLHDBC hdbc = m_pConnection->GetHandle();
+    CheckOdbc(SQLGetConnectAttr(hdbc, SQL_ATTR_AUTOCOMMIT, &autocommit, 0, nullptr), SQL_HANDLE_DBC,
+              hdbc, "SQLGetConnectAttr");
     if (autocommit != SQL_AUTOCOMMIT_ON) {
         return false;
     }
@@ -190,7 +178,7 @@ bool CRecordset::OpenCursor() {
         if (state.rfind("42", 0) == 0 || state == "0A000") {
             return false;
         }
-        ThrowDBException(rc, SQL_HANDLE_STMT, hstmt);
+        CheckOdbc(rc, SQL_HANDLE_STMT, hstmt, "SQLExecDirect");
     }
     m_strCursor = cursor;
     FetchBlock();
@@ -205,9 +193,7 @@ void CRecordset::FetchBlock() {
         rc = RunOwn(hstmt,
                     "FETCH FORWARD " + std::to_string(kCursorBlockRows) + " FROM " + m_strCursor);
     }
-    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
-        ThrowDBException(rc, SQL_HANDLE_STMT, hstmt);
-    }
+    CheckOdbc(rc, SQL_HANDLE_STMT, hstmt, "SQLExecDirect");
     m_nBlockRows = 0;
 }
 
@@ -243,31 +229,31 @@ void CRecordset::Close() {
 
 void CRecordset::DescribeColumns() {
     SQLSMALLINT count = 0;
-    SQLRETURN rc = SQLNumResultCols(m_stmt.Get(), &count);
-    if (!SQL_SUCCEEDED(rc)) {
-        ThrowDBException(rc, SQL_HANDLE_STMT, m_stmt.Get());
-    }
+    CheckOdbc(SQLNumResultCols(m_stmt.Get(), &count), SQL_HANDLE_STMT, m_stmt.Get(),
+              "SQLNumResultCols");
     m_columns.resize(static_cast<std::size_t>(count));
     std::vector<SQLCHAR> name(256);
     for (SQLUSMALLINT i = 1; i <= static_cast<SQLUSMALLINT>(count); ++i) {
         CColumn& column = m_columns[i - 1];
         SQLSMALLINT nameLength = 0;
-        rc = SQLDescribeCol(m_stmt.Get(), i, name.data(), static_cast<SQLSMALLINT>(name.size()),
-                            &nameLength, &column.info.m_nSQLType, &column.info.m_nPrecision,
-                            &column.info.m_nScale, &column.info.m_nNullability);
+        SQLRETURN rc =
+            SQLDescribeCol(m_stmt.Get(), i, name.data(), static_cast<SQLSMALLINT>(name.size()),
+                           &nameLength, &column.info.m_nSQLType, &column.info.m_nPrecision,
+                           &column.info.m_nScale, &column.info.m_nNullability);
         if (SQL_SUCCEEDED(rc) && nameLength >= static_cast<SQLSMALLINT>(name.size())) {
             name.resize(static_cast<std::size_t>(nameLength) + 1);
             rc = SQLDescribeCol(m_stmt.Get(), i, name.data(), static_cast<SQLSMALLINT>(name.size()),
                                 &nameLength, &column.info.m_nSQLType, &column.info.m_nPrecision,
                                 &column.info.m_nScale, &column.info.m_nNullability);
         }
-        if (!SQL_SUCCEEDED(rc)) {
-            ThrowDBException(rc, SQL_HANDLE_STMT, m_stmt.Get());
-        }
+        CheckOdbc(rc, SQL_HANDLE_STMT, m_stmt.Get(), "SQLDescribeCol");
         column.info.m_strName.assign(reinterpret_cast<const char*>(name.data()));
         column.binary = IsBinaryType(column.info.m_nSQLType);
-        SQLColAttribute(m_stmt.Get(), i, SQL_DESC_DISPLAY_SIZE, nullptr, 0, nullptr,
-                        &column.displaySize);
+        // Without a display size the buffer is sized from the value's own length.
+        if (!SQL_SUCCEEDED(SQLColAttribute(m_stmt.Get(), i, SQL_DESC_DISPLAY_SIZE, nullptr, 0,
+                                           nullptr, &column.displaySize))) {
+            column.displaySize = 0;
+        }
         column.info.m_strBaseTable = ColumnAttributeText(m_stmt.Get(), i, SQL_DESC_BASE_TABLE_NAME);
         column.info.m_strBaseColumn =
             ColumnAttributeText(m_stmt.Get(), i, SQL_DESC_BASE_COLUMN_NAME);
@@ -283,7 +269,7 @@ void CRecordset::BindColumns() {
 
     // Without SQLGetData on bound columns a value longer than its buffer could
     // not be completed: read every column with SQLGetData then.
-    const SQLUINTEGER extensions = m_nGetDataExtensions;
+    const SQLUINTEGER extensions = m_pConnection->GetInfo().nGetDataExtensions;
     bool unboundSeen = false;
     for (std::size_t i = 0; i < m_columns.size(); ++i) {
         CColumn& column = m_columns[i];
@@ -298,13 +284,10 @@ void CRecordset::BindColumns() {
             unboundSeen = true;
             continue;
         }
-        const SQLRETURN rc =
-            SQLBindCol(m_stmt.Get(), static_cast<SQLUSMALLINT>(i + 1),
-                       column.binary ? SQL_C_BINARY : SQL_C_CHAR, column.buffer.data(),
-                       static_cast<SQLLEN>(column.buffer.size()), &column.indicator);
-        if (!SQL_SUCCEEDED(rc)) {
-            ThrowDBException(rc, SQL_HANDLE_STMT, m_stmt.Get());
-        }
+        CheckOdbc(SQLBindCol(m_stmt.Get(), static_cast<SQLUSMALLINT>(i + 1),
+                             column.binary ? SQL_C_BINARY : SQL_C_CHAR, column.buffer.data(),
+                             static_cast<SQLLEN>(column.buffer.size()), &column.indicator),
+                  SQL_HANDLE_STMT, m_stmt.Get(), "SQLBindCol");
     }
 }
 
@@ -333,12 +316,8 @@ void CRecordset::Fetch() {
         EndCursor();
         return;
     }
-    if (SQL_SUCCEEDED(rc)) {
-        ++m_nBlockRows;
-    }
-    if (!SQL_SUCCEEDED(rc)) {
-        ThrowDBException(rc, SQL_HANDLE_STMT, m_stmt.Get());
-    }
+    CheckOdbc(rc, SQL_HANDLE_STMT, m_stmt.Get(), "SQLFetch");
+    ++m_nBlockRows;
     ReadRow();
     if (m_nFields > 0 && m_bFillHolders) {
         CFieldExchange fx(CFieldExchange::Fixup, this);
@@ -374,12 +353,10 @@ void CRecordset::ReadRow() {
 
 void CRecordset::ReadInFull(short nIndex) {
     CColumn& column = m_columns[static_cast<std::size_t>(nIndex)];
-    const SQLRETURN rc = GetDataInFull(m_stmt.Get(), static_cast<SQLUSMALLINT>(nIndex + 1),
-                                       column.binary ? SQL_C_BINARY : SQL_C_CHAR, column.text,
-                                       m_chunk, &column.null);
-    if (!SQL_SUCCEEDED(rc)) {
-        ThrowDBException(rc, SQL_HANDLE_STMT, m_stmt.Get());
-    }
+    CheckOdbc(GetDataInFull(m_stmt.Get(), static_cast<SQLUSMALLINT>(nIndex + 1),
+                            column.binary ? SQL_C_BINARY : SQL_C_CHAR, column.text, m_chunk,
+                            &column.null),
+              SQL_HANDLE_STMT, m_stmt.Get(), "SQLGetData");
     column.usesText = true;
     column.read = true;
 }
@@ -467,87 +444,6 @@ void CRecordset::ColumnText(const CColumn& column, std::string& text) const {
     }
 }
 
-void RFX_Text(CFieldExchange* pFX, const char*, std::string& value, int nMaxLength, int, short) {
-    CRecordset& rs = *pFX->m_prs;
-    const std::size_t index = static_cast<std::size_t>(pFX->m_nField++);
-    if (index >= rs.m_columns.size() || index >= rs.m_fields.size()) {
-        return;
-    }
-    CRecordset::CColumn& column = rs.m_columns[index];
-    CRecordset::CField& field = rs.m_fields[index];
-    switch (pFX->m_nOperation) {
-        case CFieldExchange::BindFieldToColumn: {
-            field.pText = &value;
-            if (IsLongType(column.info.m_nSQLType)) {
-                break;  // never bound: read in full after each fetch
-            }
-            // Room for the declared width in the worst case of the encoding
-            // (four bytes a character); a longer value is completed on fetch.
-            std::size_t width =
-                column.displaySize > 0 ? static_cast<std::size_t>(column.displaySize) : 0;
-            if (IsCharType(column.info.m_nSQLType)) {
-                width *= 4;
-            } else if (column.binary) {
-                width = static_cast<std::size_t>(column.info.m_nPrecision);
-            }
-            width = std::max(width, static_cast<std::size_t>(std::max(nMaxLength, 1)));
-            column.buffer.assign(std::min(width, kMaxBoundBytes) + 1, '\0');
-            column.bound = true;
-            break;
-        }
-        case CFieldExchange::Fixup:
-            rs.ColumnText(column, value);
-            break;
-        case CFieldExchange::MarkForAddNew:
-            value.clear();
-            field.dirty = false;
-            break;
-        case CFieldExchange::CollectForInsert:
-            // The holder was emptied by AddNew: any value is a change.
-            if (field.dirty || !value.empty()) {
-                rs.m_insertColumns.push_back(static_cast<SQLUSMALLINT>(index));
-            }
-            break;
-    }
-}
-
-void RFX_LongBinary(CFieldExchange* pFX, const char*, CLongBinary& value) {
-    CRecordset& rs = *pFX->m_prs;
-    const std::size_t index = static_cast<std::size_t>(pFX->m_nField++);
-    if (index >= rs.m_columns.size() || index >= rs.m_fields.size()) {
-        return;
-    }
-    CRecordset::CColumn& column = rs.m_columns[index];
-    CRecordset::CField& field = rs.m_fields[index];
-    switch (pFX->m_nOperation) {
-        case CFieldExchange::BindFieldToColumn:
-            field.pLong = &value;
-            break;
-        case CFieldExchange::Fixup: {
-            std::size_t length = 0;
-            const char* data = rs.ColumnValue(column, length);
-            std::unique_ptr<unsigned char[]> block(new (std::nothrow) unsigned char[length + 1]);
-            if (!block) {
-                throw CMemoryException();
-            }
-            std::memcpy(block.get(), data, length);
-            block[length] = 0;
-            value.m_hData = std::move(block);
-            value.m_dwDataLength = static_cast<std::uint32_t>(length);
-            break;
-        }
-        case CFieldExchange::MarkForAddNew:
-            value.m_dwDataLength = 0;
-            field.dirty = false;
-            break;
-        case CFieldExchange::CollectForInsert:
-            if (field.dirty) {
-                rs.m_insertColumns.push_back(static_cast<SQLUSMALLINT>(index));
-            }
-            break;
-    }
-}
-
 void CRecordset::SetFieldDirty(void* pv, bool bDirty) {
     for (CField& field : m_fields) {
         if (field.pText == pv || field.pLong == pv) {
@@ -561,8 +457,7 @@ void CRecordset::AddNew() {
     if (!IsOpen()) {
         throw CDBException(SQL_ERROR, "The recordset is not open, so no row can be added.");
     }
-    if (m_strInsertTable.empty() &&
-        TableOfFromClause(m_strSQL, m_pDatabase->GetIdentifierQuote()).empty()) {
+    if (m_strInsertTable.empty() && TableOfFromClause(m_strSQL, GetIdentifierQuote()).empty()) {
         throw CDBException(SQL_ERROR, "Rows cannot be added to this result: it names no table.");
     }
     CFieldExchange fx(CFieldExchange::MarkForAddNew, this);
@@ -585,7 +480,8 @@ bool CRecordset::Update() {
         return false;
     }
 
-    const std::string& quote = m_pDatabase->GetIdentifierQuote();
+    const CDataSourceInfo& info = m_pConnection->GetInfo();
+    const std::string& quote = info.strIdentifierQuote;
     std::string sql =
         "INSERT INTO " +
         (!m_strInsertTable.empty() ? m_strInsertTable : TableOfFromClause(m_strSQL, quote)) + " (";
@@ -596,7 +492,7 @@ bool CRecordset::Update() {
             markers += ", ";
         }
         // A column name as the driver described it is the column's exact name.
-        sql += m_pDatabase->ExactSqlName(m_columns[m_insertColumns[k]].info.m_strName);
+        sql += info.ExactSqlName(m_columns[m_insertColumns[k]].info.m_strName);
         markers += '?';
     }
     sql += ") VALUES (" + markers + ")";
@@ -615,10 +511,8 @@ bool CRecordset::Update() {
 
 void CRecordset::InsertRow(const std::string& sql) {
     CStmtHandle stmt;
-    SQLRETURN rc = stmt.Allocate(m_pDatabase->m_hdbc);
-    if (!SQL_SUCCEEDED(rc)) {
-        ThrowDBException(rc, SQL_HANDLE_DBC, m_pDatabase->m_hdbc);
-    }
+    const SQLHDBC hdbc = m_pConnection->GetHandle();
+    CheckOdbc(stmt.Allocate(hdbc), SQL_HANDLE_DBC, hdbc, "SQLAllocHandle");
     std::vector<SQLLEN> indicators(m_insertColumns.size());
     for (std::size_t k = 0; k < m_insertColumns.size(); ++k) {
         const CColumn& column = m_columns[m_insertColumns[k]];
@@ -645,22 +539,19 @@ void CRecordset::InsertRow(const std::string& sql) {
             columnSize = std::max<SQLULEN>(length, 1);
             digits = 0;
         }
-        rc = SQLBindParameter(stmt.Get(), static_cast<SQLUSMALLINT>(k + 1), SQL_PARAM_INPUT, cType,
-                              sqlType, columnSize, digits, const_cast<void*>(data),
-                              static_cast<SQLLEN>(length), &indicators[k]);
-        if (!SQL_SUCCEEDED(rc)) {
-            ThrowDBException(rc, SQL_HANDLE_STMT, stmt.Get());
-        }
+        CheckOdbc(SQLBindParameter(stmt.Get(), static_cast<SQLUSMALLINT>(k + 1), SQL_PARAM_INPUT,
+                                   cType, sqlType, columnSize, digits, const_cast<void*>(data),
+                                   static_cast<SQLLEN>(length), &indicators[k]),
+                  SQL_HANDLE_STMT, stmt.Get(), "SQLBindParameter");
     }
+    SQLRETURN rc;
     {
         const CCancelScope cancellable(stmt.Get());
-        rc = SQLExecDirect(stmt.Get(), SqlText(sql), static_cast<SQLINTEGER>(sql.size()));
-    }
-    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
-        ThrowDBException(rc, SQL_HANDLE_STMT, stmt.Get());
+        rc = CheckOdbc(SQLExecDirect(stmt.Get(), SqlText(sql), static_cast<SQLINTEGER>(sql.size())),
+                       SQL_HANDLE_STMT, stmt.Get(), "SQLExecDirect");
     }
     if (rc == SQL_SUCCESS_WITH_INFO) {
-        ShowDriverNotices(SQL_HANDLE_STMT, stmt.Get());  // e.g. a value the data source cut
+        ReportDriverNotices(SQL_HANDLE_STMT, stmt.Get());  // e.g. a value the data source cut
     }
 }
 

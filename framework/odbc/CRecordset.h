@@ -6,6 +6,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,7 @@
 
 namespace kestrel {
 
+class CConnection;
 class CDatabase;
 class CLongBinary;
 
@@ -25,6 +27,8 @@ public:
     static constexpr unsigned useDefaultType = 0xFFFFFFFFu;
     enum : unsigned { none = 0 };
 
+    // The recordset works on the connection the database has open now (none:
+    // Open throws), whatever becomes of the database object later.
     explicit CRecordset(CDatabase* pDatabase);
     CRecordset(const CRecordset&) = delete;
     CRecordset& operator=(const CRecordset&) = delete;
@@ -75,17 +79,22 @@ public:
     virtual void DoFieldExchange(CFieldExchange* pFX);
     virtual void PreBindFields();
 
-    unsigned m_nFields = 0;  // fields exchanged by DoFieldExchange
     // The holders get each fetched row's values (a listing that reads the
-    // values with GetFieldText needs no copy of them).
-    bool m_bFillHolders = true;
-    bool m_bLongBinaryColumns = false;  // some column is long (LONGVARCHAR/LONGVARBINARY)
-    unsigned m_nDefaultType = snapshot;
-    CDatabase* m_pDatabase;
+    // values with GetFieldText needs no copy of them). On by default.
+    void SetFillHolders(bool bFill) { m_bFillHolders = bFill; }
+    unsigned GetFieldCount() const { return m_nFields; }
+    bool HasLongBinaryColumns() const { return m_bLongBinaryColumns; }
+    unsigned GetDefaultType() const { return m_nDefaultType; }
+    // The identifier quote of the recordset's data source.
+    const std::string& GetIdentifierQuote() const;
 
 protected:
     // Sizes the per-field status storage for m_nFields fields.
     void AllocStatusArrays();
+
+    unsigned m_nFields = 0;             // fields exchanged by DoFieldExchange
+    bool m_bLongBinaryColumns = false;  // some column is long (LONGVARCHAR/LONGVARBINARY)
+    unsigned m_nDefaultType = snapshot;
 
 private:
     friend void RFX_Text(CFieldExchange*, const char*, std::string&, int, int, short);
@@ -137,6 +146,8 @@ private:
     // The value as text: binary columns in hexadecimal.
     void ColumnText(const CColumn& column, std::string& text) const;
 
+    std::shared_ptr<CConnection> m_pConnection;  // the connection it was made on
+    bool m_bFillHolders = true;
     CStmtHandle m_stmt;
     std::string m_strSQL;
     std::string m_strInsertTable;
@@ -145,7 +156,6 @@ private:
     bool m_bEOF = true;
     bool m_bAddMode = false;
     std::vector<SQLUSMALLINT> m_insertColumns;  // collected by CollectForInsert
-    SQLUINTEGER m_nGetDataExtensions = 0;       // the data source's, when opened
     std::vector<char> m_chunk;                  // scratch for values read in chunks
     std::string m_strCursor;                    // Kestrel's own cursor, while open
     SQLULEN m_nBlockRows = 0;                   // rows fetched of the cursor's last block

@@ -99,7 +99,8 @@ std::string ConnectValueText(std::string_view value) {
     return text;
 }
 
-std::string WithConnectValue(std::string_view connect, std::string_view key, std::string_view value) {
+std::string WithConnectValue(std::string_view connect, std::string_view key,
+                             std::string_view value) {
     const std::string pairText = std::string(key) + "=" + ConnectValueText(value);
     for (const Pair& pair : Parse(connect)) {
         if (EqualsNoCase(pair.key, key)) {
@@ -126,6 +127,14 @@ bool NamesDataSource(std::string_view connect) {
         }
     }
     return false;
+}
+
+std::string ConnectTarget(std::string_view connect, const char* lpszNone) {
+    std::string target = ConnectValue(connect, "DSN").value_or("");
+    if (target.empty()) {
+        target = ConnectValue(connect, "DRIVER").value_or(lpszNone);
+    }
+    return target;
 }
 
 std::string MaskPassword(std::string_view connect) {

@@ -12,13 +12,18 @@ std::optional<std::string> ConnectValue(std::string_view connect, std::string_vi
 
 // The connect string with the keyword set to value (replaced where present,
 // appended otherwise). Values that could end the pair are braced.
-std::string WithConnectValue(std::string_view connect, std::string_view key, std::string_view value);
+std::string WithConnectValue(std::string_view connect, std::string_view key,
+                             std::string_view value);
 
 // A value as it may stand in a connect string.
 std::string ConnectValueText(std::string_view value);
 
 // True when the string names a data source, driver or file data source.
 bool NamesDataSource(std::string_view connect);
+
+// What a connect string connects to, for the user: its data source, else its
+// driver, else lpszNone.
+std::string ConnectTarget(std::string_view connect, const char* lpszNone);
 
 // The connect string with the password's value replaced by "*****": for
 // anything that is shown or written.

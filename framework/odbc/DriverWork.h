@@ -23,8 +23,10 @@
 #include <thread>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "framework/odbc/CDBException.h"
+#include "framework/odbc/PendingReports.h"
 
 namespace kestrel {
 
@@ -79,6 +81,8 @@ public:
 
     template <class F>
     void Run(F& work) {
+        // Only what this work reports goes back with it.
+        TakePendingReports();
         try {
             if constexpr (std::is_void_v<R>) {
                 work();
@@ -88,8 +92,12 @@ public:
         } catch (...) {
             m_error = CurrentWorkFailure();
         }
+        m_reports = TakePendingReports();
         Finish();
     }
+
+    // What the work reported on its way (PendingReports.h), for the caller's thread.
+    std::vector<CPendingReport> TakeReports() { return std::exchange(m_reports, {}); }
 
     R Take() {
         if (m_error) {
@@ -104,6 +112,7 @@ private:
     struct CNone {};
     std::optional<std::conditional_t<std::is_void_v<R>, CNone, R>> m_result;
     std::exception_ptr m_error;
+    std::vector<CPendingReport> m_reports;
 };
 
 // How the caller waits while work runs on a worker.
@@ -201,6 +210,9 @@ auto RunOnWorker(CDriverWorker* pWorker, std::string what, std::function<void()>
     });
     if (!pWait->Wait(*task)) {
         ThrowAbandoned(task->GetWhat());
+    }
+    for (CPendingReport& report : task->TakeReports()) {
+        AddPendingReport(std::move(report));
     }
     return task->Take();
 }

@@ -2,8 +2,6 @@
 
 #include <sqlext.h>
 
-#include "framework/odbc/MessageSink.h"
-
 namespace kestrel {
 
 std::vector<CDiagRecord> ReadDiagRecords(SQLSMALLINT nHandleType, SQLHANDLE hHandle) {
@@ -31,19 +29,6 @@ std::vector<CDiagRecord> ReadDiagRecords(SQLSMALLINT nHandleType, SQLHANDLE hHan
                                       reinterpret_cast<const char*>(message.data())});
     }
     return records;
-}
-
-void ShowDriverNotices(SQLSMALLINT nHandleType, SQLHANDLE hHandle) {
-    std::string text;
-    for (const CDiagRecord& record : ReadDiagRecords(nHandleType, hHandle)) {
-        if (!record.m_strMessage.empty()) {
-            text += text.empty() ? "The data source reported:\n\n" : "\n";
-            text += record.m_strMessage;
-        }
-    }
-    if (!text.empty()) {
-        ShowMessage(text, {}, MsgButtons::Ok, MsgIcon::Information);
-    }
 }
 
 }  // namespace kestrel

@@ -19,9 +19,4 @@ struct CDiagRecord {
 // until the whole text fits).
 std::vector<CDiagRecord> ReadDiagRecords(SQLSMALLINT nHandleType, SQLHANDLE hHandle);
 
-// After a call that succeeded with information: shows the driver's words (a
-// name cut to the data source's length, a value truncated, ...) so that they
-// do not pass unseen. Nothing is shown when the driver left no text.
-void ShowDriverNotices(SQLSMALLINT nHandleType, SQLHANDLE hHandle);
-
 }  // namespace kestrel

@@ -45,4 +45,20 @@ void CFormWindow::keyPressEvent(QKeyEvent* pEvent) {
     QWidget::keyPressEvent(pEvent);
 }
 
+void CFormWindow::AddCommandState(CCommandState&) const {}
+
+void CFormWindow::UpdateCommands(const CCommandState&) {}
+
+void CFormWindow::CommandsChanged() {
+    if (m_commandUpdate) {
+        m_commandUpdate();
+        return;
+    }
+    CCommandState state;
+    state.bConnected = true;
+    state.bTableChosen = true;
+    AddCommandState(state);
+    UpdateCommands(state);
+}
+
 }  // namespace kestrel

@@ -9,7 +9,9 @@
 // form's default button.
 
 #include <QWidget>
+#include <functional>
 
+#include "framework/ui/CCommandState.h"
 #include "framework/ui/CTemplateForm.h"
 #include "resources/ResourceIds.h"
 
@@ -26,6 +28,17 @@ public:
     bool Create(QWidget* pParent);
     bool IsCreated() const { return m_bCreated; }
 
+    // Commands. A form that shows commands adds what it knows to the command
+    // state (what is highlighted, what runs) and enables its controls as the
+    // state decides. The host that gathers the state for the whole window
+    // (the main view) is told when the form's part changes; a form without
+    // one decides from its own part alone, as if connected and shown.
+    void SetCommandUpdate(std::function<void()> update) { m_commandUpdate = std::move(update); }
+    virtual void AddCommandState(CCommandState& state) const;
+    virtual void UpdateCommands(const CCommandState& state);
+    // The form's part of the command state changed.
+    void CommandsChanged();
+
 protected:
     virtual bool OnInitDialog();
     // cx, cy: the new client size in pixels.
@@ -36,6 +49,7 @@ protected:
 
 private:
     bool m_bCreated = false;
+    std::function<void()> m_commandUpdate;
 };
 
 }  // namespace kestrel

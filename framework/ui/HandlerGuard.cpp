@@ -11,6 +11,7 @@
 #include "framework/odbc/CMemoryException.h"
 #include "framework/odbc/CUserException.h"
 #include "framework/odbc/DriverWork.h"
+#include "framework/odbc/PendingReports.h"
 #include "framework/ui/CMessageService.h"
 #include "framework/ui/MainWindow.h"
 #include "framework/ui/QtText.h"
@@ -55,6 +56,36 @@ std::optional<MessageRequest> DescribeFailure(std::exception_ptr exception, Hand
 }
 
 }  // namespace
+
+void ReportFailure(std::exception_ptr failure, QWidget* pOwner) noexcept {
+    if (!failure) {
+        return;
+    }
+    try {
+        if (std::optional<MessageRequest> request =
+                DescribeFailure(failure, HandlerKind::Command)) {
+            request->icon = request->systemModal ? request->icon : MsgIcon::Exclamation;
+            CMessageService::ShowBox(pOwner, *request);
+        }
+    } catch (...) {
+        std::fputs("Kestrel: an error could not be reported\n", stderr);
+    }
+}
+
+void ShowPendingReports() noexcept {
+    try {
+        for (const CPendingReport& report : TakePendingReports()) {
+            MessageRequest request;
+            request.text = report.strText;
+            request.title = report.strTitle;
+            request.icon =
+                report.eKind == CPendingReport::Kind::Notice ? MsgIcon::Information : MsgIcon::None;
+            CMessageService::ShowBox(nullptr, request);
+        }
+    } catch (...) {
+        std::fputs("Kestrel: a report could not be shown\n", stderr);
+    }
+}
 
 void ReportTopLevel(std::exception_ptr exception, HandlerKind kind) noexcept {
     if (!exception) {

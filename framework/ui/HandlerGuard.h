@@ -5,6 +5,8 @@
 
 #include <QObject>
 #include <exception>
+
+class QWidget;
 #include <type_traits>
 #include <utility>
 
@@ -25,16 +27,30 @@ enum class HandlerKind {
 //   error." otherwise.
 void ReportTopLevel(std::exception_ptr exception, HandlerKind kind) noexcept;
 
-// Runs fn; reports an exception that leaves it. True when fn ran to its end.
+// How a handler that catches a failure shows it: the whole message in an
+// error box (exclamation icon) over pOwner's window (nullptr: the main
+// window); nothing for the user's own Cancel (the status bar says so) or a
+// user-cancel exception. In a catch block: ReportFailure(std::current_exception()).
+void ReportFailure(std::exception_ptr failure, QWidget* pOwner = nullptr) noexcept;
+
+// Shows what the command met on its way and left to its handler
+// (PendingReports.h): a failure it went on after in a box titled with the
+// call that failed, a driver's notice with the information icon.
+void ShowPendingReports() noexcept;
+
+// Runs fn; reports an exception that leaves it, then what the command left
+// unreported. True when fn ran to its end.
 template <class Fn>
 bool RunHandler(HandlerKind kind, Fn&& fn) noexcept {
+    bool bDone = false;
     try {
         std::forward<Fn>(fn)();
-        return true;
+        bDone = true;
     } catch (...) {
         ReportTopLevel(std::current_exception(), kind);
-        return false;
     }
+    ShowPendingReports();
+    return bDone;
 }
 
 // Calls a handler with the signal's arguments when it takes them, else with none.

@@ -112,7 +112,8 @@ TEST(MainFrame, HasTheMenuToolbarAndStatusBarOfItsResources) {
             if (expected.nID != 0) {
                 EXPECT_EQ(FromQ(pItem->text()), expected.text);
                 EXPECT_EQ(pItem, frame.GetCommandAction(expected.nID));
-                EXPECT_TRUE(pItem->isEnabled()) << expected.text;
+                // Each has a handler; Export rows waits for rows to be listed.
+                EXPECT_EQ(pItem->isEnabled(), expected.nID != ID_FILE_EXPORT_ROWS) << expected.text;
                 EXPECT_FALSE(pItem->statusTip().isEmpty()) << expected.text;
             }
         }
@@ -197,7 +198,7 @@ TEST(MainFrame, EveryMenuHasAccessKeysOfItsOwn) {
     for (const QAction* pPopup : popups) {
         expectOwnKeys(pPopup->menu()->actions(), pPopup->text());
     }
-    expectOwnKeys(kestrel.View().m_dataPage.GetRowList().actions(), QStringLiteral("the rows"));
+    expectOwnKeys(kestrel.View().GetDataPage().GetRowList().actions(), QStringLiteral("the rows"));
     // The File menu's items as the design names them, Export with its own key.
     const QList<QAction*> file = popups.front()->menu()->actions();
     EXPECT_EQ(accessKey(file[0]->text()), QChar(u'e'));
@@ -249,7 +250,7 @@ TEST(MainFrame, ExitClosesTheWindowWithTheViewAndItsConnection) {
     CSqliteSource source("Frame Exit", {"CREATE TABLE t (id INTEGER)"});
     CKestrel kestrel({source.Describe()});
     ASSERT_TRUE(Choose(kestrel.Sources(), source.name));
-    ASSERT_TRUE(kestrel.View().m_db.IsOpen());
+    ASSERT_TRUE(kestrel.View().GetDatabase().IsOpen());
     QPointer<CKestrelView> pView = &kestrel.View();
 
     const bool bQuit = QGuiApplication::quitOnLastWindowClosed();
@@ -315,7 +316,7 @@ TEST(KestrelDoc, OpenMakesAnyFileTheDocumentUnreadAndSaveNeverEmptiesIt) {
     EXPECT_EQ(kestrel.Frame().windowTitle(), QStringLiteral("Kestrel"));
     // The view's initial update ran again; the connection stays.
     EXPECT_FALSE(view.GetDlgItem(IDC_TABLE)->isEnabled());
-    EXPECT_TRUE(view.m_db.IsOpen());
+    EXPECT_TRUE(view.GetDatabase().IsOpen());
 
     // Saving would empty a file that holds something: the name is asked for instead.
     script.Then(AnswerFile(""));

@@ -120,9 +120,7 @@ protected:
         db.ExecuteSQL(insert);
         db.ExecuteSQL("CREATE TABLE small (x INTEGER)");
         db.ExecuteSQL("INSERT INTO small VALUES (1)");
-        const CTableName small = ListedTable(db, "small");
-        db.OpenTable(small);
-        page.Refresh(&db, &small);
+        page.Refresh(&db, db.OpenTable(ListedTable(db, "small")));
         WaitListed(page);
         SetWindowText(page.GetDlgItem(IDC_SELECT), "SELECT a.i, b.i, c.i FROM n a, n b, n c");
         const ScopedSlowFetch slow(100us);  // PostgreSQL's driver reads ahead: keep it busy
@@ -258,9 +256,7 @@ TEST_P(DriverWaitServers, AListingOfADataSourceThatStopsAnsweringStops) {
     m_pProxy->Resume();
     WaitListed(page);
     EXPECT_TRUE(page.WasListingStopped());
-    const CTableName small = ListedTable(db, "small");
-    db.OpenTable(small);
-    page.Refresh(&db, &small);
+    page.Refresh(&db, db.OpenTable(ListedTable(db, "small")));
     WaitListed(page);
     EXPECT_EQ(page.GetRowModel().GetRowCount(), 1);
 }
@@ -317,9 +313,7 @@ TEST_P(DriverWaitServers, ACancelledStatementSaysSoWithoutAnErrorBox) {
     QWidget host;
     CDataPage page;
     page.Create(&host);
-    const CTableName small = ListedTable(db, "small");
-    db.OpenTable(small);
-    page.Refresh(&db, &small);
+    page.Refresh(&db, db.OpenTable(ListedTable(db, "small")));
     WaitListed(page);
 
     const std::string statement =
@@ -352,7 +346,7 @@ TEST_P(DriverWaitServers, ACancelledCommandSaysSoInTheStatusBar) {
     CKestrel kestrel({EngineSource(dsn, Db(), true)});
     ASSERT_TRUE(Choose(kestrel.Sources(), dsn));
     ASSERT_TRUE(Choose(kestrel.Tables(), "locked"));
-    WaitListed(kestrel.View().m_dataPage);
+    WaitListed(kestrel.View().GetDataPage());
 
     RawConnection other(Db().ConnectString());
     if (GetEngine() == Engine::PostgreSQL) {

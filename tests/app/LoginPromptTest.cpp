@@ -89,12 +89,12 @@ protected:
     // The window after the login: connected with the tables listed, or left
     // usable without a connection.
     static void ExpectConnected(CKestrel& kestrel) {
-        EXPECT_TRUE(kestrel.View().m_db.IsOpen());
+        EXPECT_TRUE(kestrel.View().GetDatabase().IsOpen());
         EXPECT_TRUE(kestrel.Tables().isEnabled());
         EXPECT_GE(kestrel.Tables().FindStringExact(-1, "guarded"), 0);
     }
     static void ExpectNotConnected(CKestrel& kestrel) {
-        EXPECT_FALSE(kestrel.View().m_db.IsOpen());
+        EXPECT_FALSE(kestrel.View().GetDatabase().IsOpen());
         EXPECT_TRUE(kestrel.Sources().isEnabled());
         EXPECT_FALSE(kestrel.Tables().isEnabled());
         EXPECT_EQ(kestrel.Tables().GetCount(), 0);

@@ -48,7 +48,7 @@ void ExpectGroups(CKestrelView& view, bool bSelection, bool bCommands) {
 int VisiblePage(CKestrelView& view) {
     int nShown = 0;
     int nPage = -1;
-    CFormWindow* pages[] = {&view.m_fieldsPage, &view.m_indicesPage, &view.m_dataPage};
+    CFormWindow* pages[] = {&view.GetFieldsPage(), &view.GetIndicesPage(), &view.GetDataPage()};
     for (int i = 0; i < 3; ++i) {
         if (Shown(pages[i])) {
             ++nShown;
@@ -59,8 +59,8 @@ int VisiblePage(CKestrelView& view) {
 }
 
 void ChooseTab(CKestrelView& view, int nTab) {
-    view.m_tabs->SetCurSel(nTab);
-    emit view.m_tabs->selChange();
+    view.GetTabs()->SetCurSel(nTab);
+    emit view.GetTabs()->selChange();
 }
 
 bool TableExists(TestDatabase& db, const std::string& table) {
@@ -81,23 +81,23 @@ TEST(MainView, StartsWithSourcesListedAndTheTableGroupDisabled) {
     // Listed sorted, nothing chosen, nothing connected.
     EXPECT_EQ(Entries(kestrel.Sources()), (std::vector<std::string>{second, first}));
     EXPECT_EQ(kestrel.Sources().GetCurSel(), -1);
-    EXPECT_FALSE(view.m_db.IsOpen());
+    EXPECT_FALSE(view.GetDatabase().IsOpen());
     ExpectGroups(view, false, false);
 
     // Three tabs, the Fields page alone shown, every page inside the tab control.
-    ASSERT_NE(view.m_tabs, nullptr);
-    ASSERT_EQ(view.m_tabs->GetItemCount(), 3);
-    EXPECT_EQ(view.m_tabs->GetItemText(0), "Fields");
-    EXPECT_EQ(view.m_tabs->GetItemText(1), "Indices");
-    EXPECT_EQ(view.m_tabs->GetItemText(2), "Data");
-    EXPECT_EQ(view.m_tabs->GetCurSel(), 0);
+    ASSERT_NE(view.GetTabs(), nullptr);
+    ASSERT_EQ(view.GetTabs()->GetItemCount(), 3);
+    EXPECT_EQ(view.GetTabs()->GetItemText(0), "Fields");
+    EXPECT_EQ(view.GetTabs()->GetItemText(1), "Indices");
+    EXPECT_EQ(view.GetTabs()->GetItemText(2), "Data");
+    EXPECT_EQ(view.GetTabs()->GetCurSel(), 0);
     EXPECT_EQ(VisiblePage(view), 0);
-    EXPECT_EQ(view.m_currentPage, &view.m_fieldsPage);
-    const QRect r = view.m_tabs->GetItemRect(0);
-    for (CFormWindow* pPage : {static_cast<CFormWindow*>(&view.m_fieldsPage),
-                               static_cast<CFormWindow*>(&view.m_indicesPage),
-                               static_cast<CFormWindow*>(&view.m_dataPage)}) {
-        EXPECT_EQ(pPage->parentWidget(), view.m_tabs);
+    EXPECT_EQ(view.GetCurrentPage(), &view.GetFieldsPage());
+    const QRect r = view.GetTabs()->GetItemRect(0);
+    for (CFormWindow* pPage : {static_cast<CFormWindow*>(&view.GetFieldsPage()),
+                               static_cast<CFormWindow*>(&view.GetIndicesPage()),
+                               static_cast<CFormWindow*>(&view.GetDataPage())}) {
+        EXPECT_EQ(pPage->parentWidget(), view.GetTabs());
         EXPECT_EQ(pPage->pos(), QPoint(r.left() + 2, r.bottom() + 2));
     }
 
@@ -117,13 +117,13 @@ TEST(MainView, ChoosingASourceThenATableEnablesEachGroupInTurn) {
     // An entry with empty text does nothing at all.
     kestrel.Sources().AddString("");
     ASSERT_TRUE(Choose(kestrel.Sources(), ""));
-    EXPECT_FALSE(view.m_db.IsOpen());
-    EXPECT_TRUE(view.m_db.m_strDSN.empty());
+    EXPECT_FALSE(view.GetDatabase().IsOpen());
+    EXPECT_TRUE(view.GetDatabase().GetDSN().empty());
 
     ASSERT_TRUE(Choose(kestrel.Sources(), source.name));
     EXPECT_EQ(messages.Count(), 0U);
-    EXPECT_TRUE(view.m_db.IsOpen());
-    EXPECT_EQ(view.m_db.m_strDSN, source.name);
+    EXPECT_TRUE(view.GetDatabase().IsOpen());
+    EXPECT_EQ(view.GetDatabase().GetDSN(), source.name);
     EXPECT_EQ(Entries(kestrel.Tables()), (std::vector<std::string>{"t_alpha", "t_beta"}));
     EXPECT_EQ(kestrel.Tables().GetCurSel(), -1);
     ExpectGroups(view, true, false);
@@ -131,8 +131,8 @@ TEST(MainView, ChoosingASourceThenATableEnablesEachGroupInTurn) {
     ASSERT_TRUE(Choose(kestrel.Tables(), "t_alpha"));
     EXPECT_EQ(messages.Count(), 0U);
     ExpectGroups(view, true, true);
-    EXPECT_EQ(view.m_db.m_strTable, "t_alpha");
-    EXPECT_NE(view.m_db.m_pRecordset, nullptr);
+    EXPECT_EQ(view.GetDatabase().GetTableText(), "t_alpha");
+    EXPECT_NE(view.GetOpenTable().GetRecordset(), nullptr);
 
     // Switching tabs shows exactly the page of the tab, back and forth.
     for (const int nTab : {2, 1, 0, 2}) {
@@ -142,8 +142,8 @@ TEST(MainView, ChoosingASourceThenATableEnablesEachGroupInTurn) {
 
     // The same source again: reconnected, the list refilled without a choice.
     ASSERT_TRUE(Choose(kestrel.Sources(), source.name));
-    EXPECT_TRUE(view.m_db.IsOpen());
-    EXPECT_EQ(view.m_db.m_pRecordset, nullptr);
+    EXPECT_TRUE(view.GetDatabase().IsOpen());
+    EXPECT_EQ(view.GetOpenTable().GetRecordset(), nullptr);
     EXPECT_EQ(kestrel.Tables().GetCount(), 2);
     EXPECT_EQ(kestrel.Tables().GetCurSel(), -1);
     ExpectGroups(view, true, false);
@@ -162,7 +162,7 @@ TEST(MainView, AConnectionThatFailsShowsTheWarningBox) {
     ASSERT_EQ(messages.Count(), 1U);
     ExpectDatabaseError(messages);
     EXPECT_EQ(messages.Last().buttons, MsgButtons::Ok);
-    EXPECT_FALSE(view.m_db.IsOpen());
+    EXPECT_FALSE(view.GetDatabase().IsOpen());
     // Neither the table list nor the table shown before can be used now.
     ExpectGroups(view, false, false);
 }
@@ -181,10 +181,10 @@ TEST(MainView, BrowseSelectsTheSourceOfTheCompletedStringWithoutASecondConnectio
     EXPECT_EQ(prompt.m_nSelectCalls, 1);
     EXPECT_EQ(prompt.m_nLoginCalls, 0);
     EXPECT_EQ(messages.Count(), 0U);
-    ASSERT_TRUE(view.m_db.IsOpen());
+    ASSERT_TRUE(view.GetDatabase().IsOpen());
     EXPECT_EQ(kestrel.Sources().GetCurSel(), kestrel.Sources().FindStringExact(-1, sales.name));
     // The choice raised no notification: the stored name is still unset.
-    EXPECT_TRUE(view.m_db.m_strDSN.empty());
+    EXPECT_TRUE(view.GetDatabase().GetDSN().empty());
     EXPECT_EQ(Entries(kestrel.Tables()), (std::vector<std::string>{"t_alpha", "t_beta"}));
     ExpectGroups(view, true, false);
     ASSERT_TRUE(Choose(kestrel.Tables(), "t_alpha"));
@@ -192,7 +192,7 @@ TEST(MainView, BrowseSelectsTheSourceOfTheCompletedStringWithoutASecondConnectio
     // A driver chosen without a data source: no entry, the tables still listed.
     prompt.AnswerSelect("DRIVER={SQLite3};Database=" + other.db.Name() + ";");
     view.Item<QPushButton>(IDC_BROWSE)->click();
-    ASSERT_TRUE(view.m_db.IsOpen());
+    ASSERT_TRUE(view.GetDatabase().IsOpen());
     EXPECT_EQ(kestrel.Sources().GetCurSel(), -1);
     EXPECT_EQ(Entries(kestrel.Tables()), (std::vector<std::string>{"t_other"}));
 
@@ -204,7 +204,7 @@ TEST(MainView, BrowseSelectsTheSourceOfTheCompletedStringWithoutASecondConnectio
     view.Item<QPushButton>(IDC_BROWSE)->click();
     EXPECT_EQ(prompt.m_nSelectCalls, 3);
     EXPECT_EQ(messages.Count(), 0U);
-    EXPECT_FALSE(view.m_db.IsOpen());
+    EXPECT_FALSE(view.GetDatabase().IsOpen());
     EXPECT_EQ(kestrel.Sources().GetCurSel(), nChosen);
     EXPECT_EQ(kestrel.Sources().GetCount(), 2);
     ExpectGroups(view, false, false);
@@ -277,8 +277,8 @@ TEST(MainView, DeleteAndEmptyAskFirstAndActOnlyOnYes) {
     EXPECT_EQ(source.db.Raw().Count("t_alpha"), 0);
     EXPECT_TRUE(TableExists(source.db, "t_alpha"));
     EXPECT_EQ(kestrel.Tables().GetLBText(kestrel.Tables().GetCurSel()), "t_alpha");
-    EXPECT_NE(view.m_db.m_pRecordset, nullptr);
-    EXPECT_EQ(view.m_db.m_strTable, "t_alpha");
+    EXPECT_NE(view.GetOpenTable().GetRecordset(), nullptr);
+    EXPECT_EQ(view.GetDatabase().GetTableText(), "t_alpha");
     ExpectGroups(view, true, true);
 }
 
@@ -306,13 +306,13 @@ TEST(MainView, EveryQuestionThatLosesDataDefaultsToNo) {
         EXPECT_EQ(messages.Last().buttons, MsgButtons::YesNo);
         EXPECT_TRUE(messages.Last().lastButtonDefault) << messages.Last().text;
     };
-    ask("drop a field", view.m_fieldsPage, view.m_fieldsPage.Item<CListCtrl>(IDC_FIELD_LIST), 1,
-        IDC_DELETE);
-    ask("drop an index", view.m_indicesPage, view.m_indicesPage.Item<CListCtrl>(IDC_INDEX_LIST), 0,
-        IDC_DELETE);
-    WaitListed(view.m_dataPage);
-    view.m_dataPage.GetRowList().SetRowSelected(0, true);
-    ask("delete a record", view.m_dataPage, nullptr, 0, IDC_DELETE);
+    ask("drop a field", view.GetFieldsPage(), view.GetFieldsPage().Item<CListCtrl>(IDC_FIELD_LIST),
+        1, IDC_DELETE);
+    ask("drop an index", view.GetIndicesPage(),
+        view.GetIndicesPage().Item<CListCtrl>(IDC_INDEX_LIST), 0, IDC_DELETE);
+    WaitListed(view.GetDataPage());
+    view.GetDataPage().GetRowList().SetRowSelected(0, true);
+    ask("delete a record", view.GetDataPage(), nullptr, 0, IDC_DELETE);
     ask("empty the table", view, nullptr, 0, IDC_EMPTY_TABLE);
     ask("delete the table", view, nullptr, 0, IDC_DELETE);
     EXPECT_EQ(messages.Unanswered(), 0U);
@@ -331,7 +331,7 @@ TEST(MainView, AnExceptionLeavingAButtonHandlerReachesTheTopLevelReport) {
 
     // The connection is gone while the table is still chosen: Empty fails
     // inside the database object, and the handler ends there.
-    view.m_db.Close();
+    view.GetDatabase().Close();
     CScriptedMessages messages;
     messages.Answer(MsgResult::Yes);
     view.Item<QPushButton>(IDC_EMPTY_TABLE)->click();
@@ -354,12 +354,12 @@ TEST(MainView, ASecondInitialUpdateKeepsTheConnectionAndDisablesBothGroups) {
     // A new document (Ctrl+N's command).
     kestrel.Frame().GetCommandAction(ID_FILE_NEW)->trigger();
 
-    EXPECT_EQ(view.m_tabs->GetItemCount(), 3);
-    EXPECT_EQ(view.m_tabs->GetCurSel(), 1);
+    EXPECT_EQ(view.GetTabs()->GetItemCount(), 3);
+    EXPECT_EQ(view.GetTabs()->GetCurSel(), 1);
     EXPECT_EQ(VisiblePage(view), 1);
-    EXPECT_EQ(view.m_fieldsPage.parentWidget(), view.m_tabs);
-    EXPECT_TRUE(view.m_db.IsOpen());
-    EXPECT_NE(view.m_db.m_pRecordset, nullptr);
+    EXPECT_EQ(view.GetFieldsPage().parentWidget(), view.GetTabs());
+    EXPECT_TRUE(view.GetDatabase().IsOpen());
+    EXPECT_NE(view.GetOpenTable().GetRecordset(), nullptr);
     EXPECT_EQ(kestrel.Sources().GetCurSel(), nSource);
     EXPECT_EQ(kestrel.Tables().GetCount(), 2);
     ExpectGroups(view, false, false);
@@ -370,22 +370,22 @@ TEST(MainView, AfterAnyResizeTheTabControlKeepsItsMarginAndThePagesFollow) {
     CKestrelView& view = kestrel.View();
     CMainFrame& frame = kestrel.Frame();
     const QSize form = view.GetTemplateSize();
-    const int m = view.m_tabs->x();
+    const int m = view.GetTabs()->x();
     EXPECT_GT(m, 0);
 
     for (const QSize delta : {QSize(180, 120), QSize(-60, -40), QSize(-200, -150)}) {
         frame.resize(frame.size() + delta);
         QCoreApplication::processEvents();
-        const QRect t = view.m_tabs->geometry();
+        const QRect t = view.GetTabs()->geometry();
         // Below the form's size the view keeps the form's size and scrolls.
         EXPECT_GE(view.width(), form.width());
         EXPECT_GE(view.height(), form.height());
         EXPECT_EQ(t.left(), m);
         EXPECT_EQ(view.width() - (t.x() + t.width()), m) << delta.width();
         EXPECT_EQ(view.height() - (t.y() + t.height()), m) << delta.height();
-        for (CFormWindow* pPage : {static_cast<CFormWindow*>(&view.m_fieldsPage),
-                                   static_cast<CFormWindow*>(&view.m_indicesPage),
-                                   static_cast<CFormWindow*>(&view.m_dataPage)}) {
+        for (CFormWindow* pPage : {static_cast<CFormWindow*>(&view.GetFieldsPage()),
+                                   static_cast<CFormWindow*>(&view.GetIndicesPage()),
+                                   static_cast<CFormWindow*>(&view.GetDataPage())}) {
             EXPECT_EQ(pPage->size(), QSize(t.width() - 2 * m, t.height() - 8 * m));
         }
     }
@@ -405,14 +405,14 @@ TEST(MainView, ChoosingAnotherSourceForgetsWhatTheFirstOneShowed) {
         CScriptedMessages messages;
         ASSERT_TRUE(Choose(kestrel.Sources(), first.name));
         ASSERT_TRUE(Choose(kestrel.Tables(), "t_alpha"));
-        WaitListed(view.m_dataPage);
-        ASSERT_EQ(view.m_dataPage.GetRowModel().GetRowCount(), 3);
+        WaitListed(view.GetDataPage());
+        ASSERT_EQ(view.GetDataPage().GetRowModel().GetRowCount(), 3);
 
         ASSERT_TRUE(Choose(kestrel.Sources(), next));
-        EXPECT_EQ(view.m_dataPage.GetRowModel().columnCount(), 0);
-        EXPECT_EQ(view.m_dataPage.GetRowModel().GetRowCount(), 0);
-        EXPECT_EQ(GetWindowText(view.m_dataPage.GetDlgItem(IDC_SELECT)), "");
-        EXPECT_EQ(view.m_fieldsPage.Item<CListCtrl>(IDC_FIELD_LIST)->GetItemCount(), 0);
+        EXPECT_EQ(view.GetDataPage().GetRowModel().columnCount(), 0);
+        EXPECT_EQ(view.GetDataPage().GetRowModel().GetRowCount(), 0);
+        EXPECT_EQ(GetWindowText(view.GetDataPage().GetDlgItem(IDC_SELECT)), "");
+        EXPECT_EQ(view.GetFieldsPage().Item<CListCtrl>(IDC_FIELD_LIST)->GetItemCount(), 0);
         const std::vector<std::string> tables = Entries(kestrel.Tables());
         EXPECT_EQ(std::count(tables.begin(), tables.end(), "t_alpha"), 0);
     }

@@ -33,8 +33,8 @@ void Close(CKestrel& kestrel) {
 }
 
 void ChooseTab(CKestrelView& view, int nTab) {
-    view.m_tabs->SetCurSel(nTab);
-    emit view.m_tabs->selChange();
+    view.GetTabs()->SetCurSel(nTab);
+    emit view.GetTabs()->selChange();
 }
 
 std::string Chosen(const CComboBox& combo) {
@@ -90,12 +90,12 @@ TEST(RememberedState, WindowToolbarSourceTableAndTabComeBackAtTheNextStart) {
     ASSERT_TRUE(kestrel.Started());
     CKestrelView& view = kestrel.View();
     EXPECT_EQ(Chosen(kestrel.Sources()), source.name);
-    EXPECT_TRUE(view.m_db.IsOpen());
+    EXPECT_TRUE(view.GetDatabase().IsOpen());
     EXPECT_EQ(Chosen(kestrel.Tables()), "beta");
-    EXPECT_TRUE(view.m_tabs->isEnabled());  // the table is shown
-    EXPECT_EQ(view.m_tabs->GetCurSel(), 2);
-    EXPECT_EQ(view.m_currentPage, &view.m_dataPage);
-    EXPECT_TRUE(view.m_dataPage.isVisibleTo(&view));
+    EXPECT_TRUE(view.GetTabs()->isEnabled());  // the table is shown
+    EXPECT_EQ(view.GetTabs()->GetCurSel(), 2);
+    EXPECT_EQ(view.GetCurrentPage(), &view.GetDataPage());
+    EXPECT_TRUE(view.GetDataPage().isVisibleTo(&view));
     EXPECT_EQ(messages.Count(), 0U);
 
     CMainFrame& frame = kestrel.Frame();
@@ -132,10 +132,10 @@ TEST(RememberedState, ASourceOrTableThatIsGoneIsSimplyNotChosen) {
         CKestrelView& view = kestrel.View();
         EXPECT_EQ(messages.Count(), 0U);  // nothing to say: it is simply not chosen
         EXPECT_EQ(Chosen(kestrel.Sources()), c.bSourceListed ? source.name : "");
-        EXPECT_EQ(view.m_db.IsOpen(), c.bSourceListed);
+        EXPECT_EQ(view.GetDatabase().IsOpen(), c.bSourceListed);
         EXPECT_EQ(kestrel.Tables().isEnabled(), c.bSourceListed);
         EXPECT_EQ(kestrel.Tables().GetCurSel(), -1);
-        EXPECT_FALSE(view.m_tabs->isEnabled());
+        EXPECT_FALSE(view.GetTabs()->isEnabled());
     }
 }
 
@@ -153,7 +153,7 @@ TEST(RememberedState, NamesOnTheCommandLineWinAndMayDifferInCase) {
                      {"--data-source", FromQ(typed), "--table", "orders"});
     EXPECT_EQ(Chosen(kestrel.Sources()), named.name);
     EXPECT_EQ(Chosen(kestrel.Tables()), "Orders");
-    EXPECT_TRUE(kestrel.View().m_tabs->isEnabled());
+    EXPECT_TRUE(kestrel.View().GetTabs()->isEnabled());
 }
 
 TEST(RememberedState, ASourceThatAsksForALoginAsksAgainAndNoSecretIsWritten) {
@@ -174,7 +174,7 @@ TEST(RememberedState, ASourceThatAsksForALoginAsksAgainAndNoSecretIsWritten) {
     {
         CKestrel kestrel({source});
         ASSERT_TRUE(Choose(kestrel.Sources(), source.name));
-        ASSERT_TRUE(kestrel.View().m_db.IsOpen());
+        ASSERT_TRUE(kestrel.View().GetDatabase().IsOpen());
         EXPECT_EQ(prompt.m_nLoginCalls, 1);
         Close(kestrel);
     }
@@ -190,7 +190,7 @@ TEST(RememberedState, ASourceThatAsksForALoginAsksAgainAndNoSecretIsWritten) {
     CKestrel kestrel({source});
     EXPECT_EQ(prompt.m_nLoginCalls, 2);
     EXPECT_EQ(Chosen(kestrel.Sources()), source.name);
-    EXPECT_TRUE(kestrel.View().m_db.IsOpen());
+    EXPECT_TRUE(kestrel.View().GetDatabase().IsOpen());
 }
 
 // The first start (nothing remembered) chooses the sample data source that
@@ -210,7 +210,7 @@ TEST(RememberedState, TheFirstStartChoosesTheSampleOrSaysHowToBegin) {
         CScriptedMessages messages;
         CKestrel kestrel({other.Describe(), sampleSource});
         EXPECT_EQ(Chosen(kestrel.Sources()), CKestrelApp::kSampleDataSource);
-        EXPECT_TRUE(kestrel.View().m_db.IsOpen());
+        EXPECT_TRUE(kestrel.View().GetDatabase().IsOpen());
         EXPECT_EQ(Chosen(kestrel.Tables()), "");  // its tables offered, none chosen
         EXPECT_EQ(kestrel.View().GetHint(),
                   "Choose a table to see its fields, indices and rows, or press Create... to make "
@@ -224,7 +224,7 @@ TEST(RememberedState, TheFirstStartChoosesTheSampleOrSaysHowToBegin) {
         SCOPED_TRACE("first start, no sample: the empty window says how to begin");
         CKestrel kestrel({other.Describe()});
         EXPECT_EQ(Chosen(kestrel.Sources()), "");
-        EXPECT_FALSE(kestrel.View().m_db.IsOpen());
+        EXPECT_FALSE(kestrel.View().GetDatabase().IsOpen());
         EXPECT_EQ(kestrel.View().GetHint(),
                   "Choose an ODBC data source above to begin, or press \"...\" to connect through "
                   "a driver or to make a new data source.");

@@ -47,7 +47,7 @@ TEST(ScreenFit, TheWindowOpensInsideTheScreenWithEveryControlOfEachPageInView) {
     ASSERT_TRUE(kestrel.Started());
     CMainFrame& frame = kestrel.Frame();
     CKestrelView& view = kestrel.View();
-    ASSERT_TRUE(view.m_tabs->isEnabled());
+    ASSERT_TRUE(view.GetTabs()->isEnabled());
 
     // The screen as the scale factor makes it, in device-independent pixels.
     const QRect available = frame.screen()->availableGeometry();
@@ -61,10 +61,10 @@ TEST(ScreenFit, TheWindowOpensInsideTheScreenWithEveryControlOfEachPageInView) {
     EXPECT_FALSE(pArea->horizontalScrollBar()->isVisible());
     EXPECT_FALSE(pArea->verticalScrollBar()->isVisible());
     const QRect viewport = pArea->viewport()->rect();
-    for (int nTab = 0; nTab < view.m_tabs->GetItemCount(); ++nTab) {
-        SCOPED_TRACE(view.m_tabs->GetItemText(nTab));
-        view.m_tabs->SetCurSel(nTab);
-        emit view.m_tabs->selChange();
+    for (int nTab = 0; nTab < view.GetTabs()->GetItemCount(); ++nTab) {
+        SCOPED_TRACE(view.GetTabs()->GetItemText(nTab));
+        view.GetTabs()->SetCurSel(nTab);
+        emit view.GetTabs()->selChange();
         QCoreApplication::processEvents();
         int nChecked = 0;
         for (const QWidget* pControl : view.findChildren<QWidget*>()) {

@@ -185,10 +185,10 @@ int ShootWaits(const QString& loginSource, const QString& source, const QString&
                      qPrintable(source), qPrintable(table));
         return 1;
     }
-    view.m_tabs->SetCurSel(2);
+    view.GetTabs()->SetCurSel(2);
     view.OnSelchangeTab();
     Settle();
-    SetWindowText(view.m_dataPage.GetDlgItem(IDC_SELECT),
+    SetWindowText(view.GetDataPage().GetDlgItem(IDC_SELECT),
                   "SELECT pg_sleep(30), * FROM " + table.toStdString());
     CQtDriverWait::CPolicy policy;
     policy.onShown = [](QProgressDialog& dialog) {
@@ -199,7 +199,7 @@ int ShootWaits(const QString& loginSource, const QString& source, const QString&
         });
     };
     const CQtDriverWait::CPolicy previous = CQtDriverWait::SetPolicy(policy);
-    view.m_dataPage.OnApply();
+    view.GetDataPage().OnApply();
     CQtDriverWait::SetPolicy(previous);
     Shoot(frame, "data-page-cancelled");
     SetConnectionPrompt(pPrevious);
@@ -273,9 +273,9 @@ int main(int argc, char** argv) {
         Shoot(dlg, "add-field");
         return IDCANCEL;
     });
-    view.m_fieldsPage.OnAdd();
+    view.GetFieldsPage().OnAdd();
 
-    view.m_tabs->SetCurSel(1);
+    view.GetTabs()->SetCurSel(1);
     view.OnSelchangeTab();
     Shoot(frame, "indices-page");
     // Create index: two fields chosen.
@@ -291,9 +291,9 @@ int main(int argc, char** argv) {
         Shoot(dlg, "create-index");
         return IDCANCEL;
     });
-    view.m_indicesPage.OnAdd();
+    view.GetIndicesPage().OnAdd();
 
-    view.m_tabs->SetCurSel(2);
+    view.GetTabs()->SetCurSel(2);
     view.OnSelchangeTab();
     Shoot(frame, "data-page");
     // The record dialog: a value typed for the second field.
@@ -304,13 +304,13 @@ int main(int argc, char** argv) {
         Shoot(dlg, "record-dialog");
         return IDCANCEL;
     });
-    view.m_dataPage.OnAddRecord();
+    view.GetDataPage().OnAddRecord();
 
     // The rows sorted by city as a click on its heading does (the data source
     // sorts, NULL first), the NULL cells greyed.
     Settle();
     const int nCity = [&] {
-        const auto& columns = view.m_dataPage.GetRowModel().GetColumns();
+        const auto& columns = view.GetDataPage().GetRowModel().GetColumns();
         for (std::size_t i = 0; i < columns.size(); ++i) {
             if (columns[i].strName == "city") {
                 return static_cast<int>(i);
@@ -318,7 +318,7 @@ int main(int argc, char** argv) {
         }
         return 0;
     }();
-    view.m_dataPage.OnSortColumn(nCity);
+    view.GetDataPage().OnSortColumn(nCity);
     Settle();
     Shoot(frame, "data-page-sorted");
 
@@ -377,22 +377,22 @@ int main(int argc, char** argv) {
     theApp.OnAppAbout();
 
     // A NULL beside the text "NULL", on a highlighted row and on plain ones.
-    SetWindowText(view.m_dataPage.GetDlgItem(IDC_SELECT),
+    SetWindowText(view.GetDataPage().GetDlgItem(IDC_SELECT),
                   "SELECT id, last_name, city, 'NULL' AS note, email FROM customers WHERE id > 6");
-    view.m_dataPage.OnApply();
-    WaitUntil([&] { return !view.m_dataPage.IsListing(); });
-    CRowListView& rows = view.m_dataPage.GetRowList();
+    view.GetDataPage().OnApply();
+    WaitUntil([&] { return !view.GetDataPage().IsListing(); });
+    CRowListView& rows = view.GetDataPage().GetRowList();
     rows.clearSelection();
     rows.SetRowSelected(3, true);  // id 10: no city
     rows.setFocus();
     Shoot(frame, "data-page-null-selected");
 
     // The print preview of a long list while its pages are laid out.
-    SetWindowText(view.m_dataPage.GetDlgItem(IDC_SELECT),
+    SetWindowText(view.GetDataPage().GetDlgItem(IDC_SELECT),
                   "SELECT c.id, c.last_name, c.first_name, c.city, c.country, c.email "
                   "FROM customers c CROSS JOIN orders o");
-    view.m_dataPage.OnApply();
-    WaitUntil([&] { return !view.m_dataPage.IsListing(); });
+    view.GetDataPage().OnApply();
+    WaitUntil([&] { return !view.GetDataPage().IsListing(); });
     CScriptedMessages messages;
     messages.Answer(MsgResult::Yes);  // "... some hundreds of pages or more. Print them all?"
     script.Then([](QDialog& d) {

@@ -29,15 +29,16 @@ constexpr int kRuns = 12;
 TEST(ServerLoss, APostgreSQLServerKilledWhileListingEndsInAMessage) {
     CPrivatePostgres server;
     ASSERT_TRUE(server.Started());
-    ASSERT_TRUE(server.Psql("CREATE TABLE big AS SELECT g AS id, md5(g::text) AS t, g * 2 AS x "
-                            "FROM generate_series(1, " +
-                            std::to_string(kRows) + ") g"));
+    ASSERT_TRUE(
+        server.Psql("CREATE TABLE big AS SELECT g AS id, md5(g::text) AS t, g * 2 AS x "
+                    "FROM generate_series(1, " +
+                    std::to_string(kRows) + ") g"));
     // On disk, so that each crash finds it again.
     ASSERT_TRUE(server.Psql("CHECKPOINT"));
     const std::string dsn = UniqueSourceName("Server loss");
     CKestrel kestrel({{dsn, "PostgreSQL Unicode", server.SourceKeys()}});
     ASSERT_TRUE(kestrel.Started());
-    const CDataPage& page = kestrel.View().m_dataPage;
+    const CDataPage& page = kestrel.View().GetDataPage();
 
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
@@ -49,7 +50,8 @@ TEST(ServerLoss, APostgreSQLServerKilledWhileListingEndsInAMessage) {
         const int nKillAt = run == 0 ? 0 : killAt(random);
         CScriptedMessages boxes;
         ASSERT_TRUE(Choose(kestrel.Sources(), dsn));
-        ASSERT_TRUE(kestrel.View().m_db.IsOpen()) << (boxes.Count() > 0 ? boxes.Last().text : "");
+        ASSERT_TRUE(kestrel.View().GetDatabase().IsOpen())
+            << (boxes.Count() > 0 ? boxes.Last().text : "");
         ASSERT_TRUE(Choose(kestrel.Tables(), "big"));
         ASSERT_TRUE(WaitUntil(
             [&] { return page.GetRowModel().GetRowCount() >= nKillAt || !page.IsListing(); }));

@@ -44,7 +44,7 @@ protected:
     CKestrelView& View() { return m_pKestrel->View(); }
     void Connect() {
         ASSERT_TRUE(Choose(m_pKestrel->Sources(), m_dsn));
-        ASSERT_TRUE(View().m_db.IsOpen());
+        ASSERT_TRUE(View().GetDatabase().IsOpen());
     }
     bool ChooseTable(const std::string& shown) {
         return Choose(m_pKestrel->Tables(), shown) &&
@@ -57,12 +57,12 @@ protected:
         }
         return cells;
     }
-    CListCtrl& Fields() { return *View().m_fieldsPage.Item<CListCtrl>(IDC_FIELD_LIST); }
-    CListCtrl& Indices() { return *View().m_indicesPage.Item<CListCtrl>(IDC_INDEX_LIST); }
+    CListCtrl& Fields() { return *View().GetFieldsPage().Item<CListCtrl>(IDC_FIELD_LIST); }
+    CListCtrl& Indices() { return *View().GetIndicesPage().Item<CListCtrl>(IDC_INDEX_LIST); }
     std::vector<std::string> DataColumn(int nColumn) {
-        WaitListed(View().m_dataPage);
+        WaitListed(View().GetDataPage());
         std::vector<std::string> cells;
-        const CRowModel& model = View().m_dataPage.GetRowModel();
+        const CRowModel& model = View().GetDataPage().GetRowModel();
         for (int r = 0; r < model.GetRowCount(); ++r) {
             cells.push_back(model.GetCellText(r, nColumn));
         }
@@ -102,7 +102,7 @@ protected:
             EXPECT_TRUE(CModalScript::Press(d, IDOK));
             return IDOK;
         });
-        View().m_dataPage.Item<QPushButton>(IDC_ADD)->click();
+        View().GetDataPage().Item<QPushButton>(IDC_ADD)->click();
         EXPECT_EQ(script.Runs(), 1u);
     }
 
@@ -155,9 +155,9 @@ TEST_P(TableIdentity, HostileNamesActOnlyOnTheChosenTable) {
         // Add record, then Delete record of the row added.
         AddRecord("3", "h3");
         EXPECT_EQ(DataColumn(1), (std::vector<std::string>{"h1", "h2", "h3"}));
-        View().m_dataPage.GetRowList().SetRowSelected(2, true);
+        View().GetDataPage().GetRowList().SetRowSelected(2, true);
         messages.Answer(MsgResult::Yes);
-        View().m_dataPage.Item<QPushButton>(IDC_DELETE)->click();
+        View().GetDataPage().Item<QPushButton>(IDC_DELETE)->click();
         EXPECT_EQ(DataColumn(1), (std::vector<std::string>{"h1", "h2"}));
 
         // Drop index: the chosen table's index.
@@ -165,7 +165,7 @@ TEST_P(TableIdentity, HostileNamesActOnlyOnTheChosenTable) {
             static_cast<int>(std::find(indices.begin(), indices.end(), ix) - indices.begin());
         Indices().SetItemSelected(nRow, true);
         messages.Answer(MsgResult::Yes);
-        View().m_indicesPage.Item<QPushButton>(IDC_DELETE)->click();
+        View().GetIndicesPage().Item<QPushButton>(IDC_DELETE)->click();
         EXPECT_FALSE(IndexExists(ix));
 
         // Empty, then Delete.
@@ -206,16 +206,16 @@ TEST_P(TableIdentity, TheStructureCommandsKeepTheChosenTableAfterApply) {
     for (const bool bAddCancel : {false, true}) {
         SCOPED_TRACE(bAddCancel ? "Add and Cancel" : "Apply");
         // The user's own statement, over another table's columns even.
-        SetWindowText(View().m_dataPage.GetDlgItem(IDC_SELECT), "SELECT x, 1 AS y FROM other");
+        SetWindowText(View().GetDataPage().GetDlgItem(IDC_SELECT), "SELECT x, 1 AS y FROM other");
         if (bAddCancel) {
             CModalScript script;
             script.Then([](QDialog&) { return IDCANCEL; });
-            View().m_dataPage.Item<QPushButton>(IDC_ADD)->click();
+            View().GetDataPage().Item<QPushButton>(IDC_ADD)->click();
         } else {
-            View().m_dataPage.Item<QPushButton>(IDC_APPLY)->click();
+            View().GetDataPage().Item<QPushButton>(IDC_APPLY)->click();
         }
-        WaitListed(View().m_dataPage);
-        EXPECT_EQ(View().m_dataPage.GetRowModel().GetColumns().at(0).strName, "x");
+        WaitListed(View().GetDataPage());
+        EXPECT_EQ(View().GetDataPage().GetRowModel().GetColumns().at(0).strName, "x");
 
         // Create index: the chosen table, its columns.
         {
@@ -231,7 +231,7 @@ TEST_P(TableIdentity, TheStructureCommandsKeepTheChosenTableAfterApply) {
                 EXPECT_TRUE(CModalScript::Press(d, IDOK));
                 return IDOK;
             });
-            View().m_indicesPage.Item<QPushButton>(IDC_ADD)->click();
+            View().GetIndicesPage().Item<QPushButton>(IDC_ADD)->click();
             EXPECT_EQ(script.Runs(), 1u);
         }
         EXPECT_TRUE(IndexExists("ix_price"));
@@ -244,7 +244,7 @@ TEST_P(TableIdentity, TheStructureCommandsKeepTheChosenTableAfterApply) {
                              indices.begin()),
             true);
         messages.Answer(MsgResult::Yes);
-        View().m_indicesPage.Item<QPushButton>(IDC_DELETE)->click();
+        View().GetIndicesPage().Item<QPushButton>(IDC_DELETE)->click();
         EXPECT_FALSE(IndexExists("ix_price"));
         indices = Column(Indices(), 0);
         EXPECT_EQ(std::find(indices.begin(), indices.end(), "ix_price"), indices.end());
@@ -252,9 +252,10 @@ TEST_P(TableIdentity, TheStructureCommandsKeepTheChosenTableAfterApply) {
         // Add field and Drop field on the Fields page.
         {
             const auto integer =
-                std::find_if(View().m_db.m_aTypes.begin(), View().m_db.m_aTypes.end(),
+                std::find_if(View().GetDatabase().GetTypeList().GetTypes().begin(),
+                             View().GetDatabase().GetTypeList().GetTypes().end(),
                              [](const CTypeInfo& type) { return type.m_nDataType == SQL_INTEGER; });
-            ASSERT_NE(integer, View().m_db.m_aTypes.end());
+            ASSERT_NE(integer, View().GetDatabase().GetTypeList().GetTypes().end());
             CModalScript script;
             script.Then([&](QDialog& d) {
                 auto& dlg = dynamic_cast<CAddFieldDlg&>(d);
@@ -264,13 +265,13 @@ TEST_P(TableIdentity, TheStructureCommandsKeepTheChosenTableAfterApply) {
                 EXPECT_TRUE(CModalScript::Press(d, IDOK));
                 return IDOK;
             });
-            View().m_fieldsPage.Item<QPushButton>(IDC_ADD)->click();
+            View().GetFieldsPage().Item<QPushButton>(IDC_ADD)->click();
             EXPECT_EQ(script.Runs(), 1u);
         }
         EXPECT_EQ(Column(Fields(), 0), (std::vector<std::string>{"id", "name", "price", "note"}));
         Fields().SetItemSelected(3, true);
         messages.Answer(MsgResult::Yes);
-        View().m_fieldsPage.Item<QPushButton>(IDC_DELETE)->click();
+        View().GetFieldsPage().Item<QPushButton>(IDC_DELETE)->click();
         EXPECT_EQ(Column(Fields(), 0), (std::vector<std::string>{"id", "name", "price"}));
     }
     EXPECT_EQ(Raw().Query("SELECT id, name, price FROM products"), (Rows{{"1", "pen", "2"}}));

@@ -92,7 +92,7 @@ protected:
             prompt.AnswerLogin(LoginAnswer{*ConnectValue(Db().ConnectString(), "Uid"), Password()});
         }
         ASSERT_TRUE(Choose(m_pKestrel->Sources(), m_dsn));
-        ASSERT_TRUE(View().m_db.IsOpen());
+        ASSERT_TRUE(View().GetDatabase().IsOpen());
     }
     std::string ChosenTable() {
         return Tables().GetCurSel() >= 0 ? Tables().GetLBText(Tables().GetCurSel()) : std::string();
@@ -107,10 +107,10 @@ protected:
         }
         return cells;
     }
-    CListCtrl& Fields() { return *View().m_fieldsPage.Item<CListCtrl>(IDC_FIELD_LIST); }
+    CListCtrl& Fields() { return *View().GetFieldsPage().Item<CListCtrl>(IDC_FIELD_LIST); }
     int DataRows() {
-        WaitListed(View().m_dataPage);
-        return View().m_dataPage.GetRowModel().GetRowCount();
+        WaitListed(View().GetDataPage());
+        return View().GetDataPage().GetRowModel().GetRowCount();
     }
     // The window active and shown, so that its keys reach it as the user types them.
     void Activate() {
@@ -119,7 +119,7 @@ protected:
     }
     // The shown name of a type of the data source with the SQL type given.
     std::string TypeOf(SQLSMALLINT nSQLType) {
-        const auto& types = View().m_db.m_aTypes;
+        const auto& types = View().GetDatabase().GetTypeList().GetTypes();
         const auto it = std::find_if(types.begin(), types.end(), [&](const CTypeInfo& type) {
             return type.m_nDataType == nSQLType;
         });
@@ -190,9 +190,9 @@ TEST_P(UserCommands, TheStatementLogHoldsWhatWasSentInOrderWithNoPassword) {
 
     // Delete record of the second row.
     std::uint64_t nBefore = CStatementLog::Instance().GetLastSeq();
-    View().m_dataPage.GetRowList().SetRowSelected(1, true);
+    View().GetDataPage().GetRowList().SetRowSelected(1, true);
     messages.Answer(MsgResult::Yes);
-    View().m_dataPage.Item<QPushButton>(IDC_DELETE)->click();
+    View().GetDataPage().Item<QPushButton>(IDC_DELETE)->click();
     ASSERT_EQ(DataRows(), 1);
     {
         const auto entries = LoggedAfter(nBefore);
@@ -234,9 +234,9 @@ TEST_P(UserCommands, TheStatementLogHoldsWhatWasSentInOrderWithNoPassword) {
 
     // A statement the data source refuses: logged with the driver's message.
     nBefore = CStatementLog::Instance().GetLastSeq();
-    SetWindowText(View().m_dataPage.GetDlgItem(IDC_SELECT), "SELECT nothing_here FROM items");
-    View().m_dataPage.Item<QPushButton>(IDC_APPLY)->click();
-    WaitListed(View().m_dataPage);
+    SetWindowText(View().GetDataPage().GetDlgItem(IDC_SELECT), "SELECT nothing_here FROM items");
+    View().GetDataPage().Item<QPushButton>(IDC_APPLY)->click();
+    WaitListed(View().GetDataPage());
     {
         const auto entries = LoggedAfter(nBefore);
         const std::size_t refused = FindEntry(entries, "SELECT nothing_here FROM items", 0);
@@ -287,7 +287,7 @@ TEST_P(UserCommands, ThePagesFromTheKeyboard) {
     Connect();
     ASSERT_TRUE(ChooseTable("items"));
     Activate();
-    CTabCtrl& tabs = *View().m_tabs;
+    CTabCtrl& tabs = *View().GetTabs();
 
     // Tab from Empty reaches the tab bar; the arrow keys change the page there.
     QWidget* pEmpty = View().GetDlgItem(IDC_EMPTY_TABLE);
@@ -296,7 +296,7 @@ TEST_P(UserCommands, ThePagesFromTheKeyboard) {
     EXPECT_EQ(QApplication::focusWidget(), tabs.GetTabBar());
     QTest::keyClick(tabs.GetTabBar(), Qt::Key_Right);
     EXPECT_EQ(tabs.GetCurSel(), 1);
-    EXPECT_TRUE(View().m_indicesPage.isVisible());
+    EXPECT_TRUE(View().GetIndicesPage().isVisible());
 
     // Ctrl+Tab and friends, wherever the focus is in the window.
     const struct {
@@ -311,20 +311,21 @@ TEST_P(UserCommands, ThePagesFromTheKeyboard) {
         {Qt::Key_PageUp, Qt::ControlModifier, 0},
         {Qt::Key_PageDown, Qt::ControlModifier, 1},
     };
-    View().m_indicesPage.Item<CListCtrl>(IDC_INDEX_LIST)->setFocus();
+    View().GetIndicesPage().Item<CListCtrl>(IDC_INDEX_LIST)->setFocus();
     for (const auto& k : keys) {
         SCOPED_TRACE(k.nTab);
         QTest::keyClick(QApplication::focusWidget(), k.key, k.modifiers);
         EXPECT_EQ(tabs.GetCurSel(), k.nTab);
-        CFormWindow* pages[] = {&View().m_fieldsPage, &View().m_indicesPage, &View().m_dataPage};
+        CFormWindow* pages[] = {&View().GetFieldsPage(), &View().GetIndicesPage(),
+                                &View().GetDataPage()};
         EXPECT_TRUE(pages[k.nTab]->isVisible());
-        EXPECT_EQ(View().m_currentPage, pages[k.nTab]);
+        EXPECT_EQ(View().GetCurrentPage(), pages[k.nTab]);
     }
 
     // F5 on the Data page lists the rows again; on the Fields page, the fields.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown, Qt::ControlModifier);
     ASSERT_EQ(tabs.GetCurSel(), 2);
-    EXPECT_EQ(QApplication::focusWidget(), &View().m_dataPage.GetRowList());
+    EXPECT_EQ(QApplication::focusWidget(), &View().GetDataPage().GetRowList());
     Raw().Exec("INSERT INTO items VALUES (2, 'two')");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
     EXPECT_EQ(DataRows(), 2);
@@ -338,7 +339,7 @@ TEST_P(UserCommands, ThePagesFromTheKeyboard) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp, Qt::ControlModifier);
     ASSERT_EQ(tabs.GetCurSel(), 2);
     ASSERT_EQ(DataRows(), 2);
-    CRowListView& rows = View().m_dataPage.GetRowList();
+    CRowListView& rows = View().GetDataPage().GetRowList();
     rows.setFocus();
     rows.SetRowSelected(0, true);
     CScriptedMessages messages;
@@ -382,10 +383,10 @@ TEST_P(UserCommands, DeleteRecordTakesTheWholeIndexAndEveryHighlightedRow) {
             return answer;
         };
     };
-    CRowListView& rows = View().m_dataPage.GetRowList();
+    CRowListView& rows = View().GetDataPage().GetRowList();
     const auto rowWith = [&](int nColumn, const std::string& value) {
         DataRows();
-        const CRowModel& model = View().m_dataPage.GetRowModel();
+        const CRowModel& model = View().GetDataPage().GetRowModel();
         for (int r = 0; r < model.GetRowCount(); ++r) {
             if (model.GetCellText(r, nColumn) == value) {
                 return r;
@@ -396,8 +397,8 @@ TEST_P(UserCommands, DeleteRecordTakesTheWholeIndexAndEveryHighlightedRow) {
     };
 
     ASSERT_TRUE(ChooseTable("uniq"));
-    View().m_tabs->SetCurSel(2);
-    emit View().m_tabs->selChange();
+    View().GetTabs()->SetCurSel(2);
+    emit View().GetTabs()->selChange();
     rows.setFocus();
     rows.SetRowSelected(rowWith(1, "q"), true);
     messages.Answer(slowly(MsgResult::Yes));
@@ -434,7 +435,7 @@ TEST_P(UserCommands, TheTableListAfterCreateAndDeleteAndTheTypesNamed) {
     CreateTable("NewItems", {{"code", SQL_INTEGER}, {"label", SQL_VARCHAR}});
     ASSERT_EQ(Entries(Tables()).size(), 2u);
     EXPECT_TRUE(EqualsNoCase(ChosenTable(), "NewItems")) << ChosenTable();
-    EXPECT_TRUE(View().m_tabs->isEnabled());
+    EXPECT_TRUE(View().GetTabs()->isEnabled());
     EXPECT_EQ(Column(Fields(), 0), (std::vector<std::string>{"code", "label"}));
 
     CScriptedMessages messages;
@@ -485,7 +486,7 @@ TEST_P(UserCommandsSQLite, TheAboutBoxsPromiseANewSQLiteDatabaseHolds) {
     CScriptedPrompt prompt;
     prompt.AnswerSelect("DRIVER={SQLite3};Database=" + file + ";");
     View().Item<QPushButton>(IDC_BROWSE)->click();
-    ASSERT_TRUE(View().m_db.IsOpen());
+    ASSERT_TRUE(View().GetDatabase().IsOpen());
     EXPECT_TRUE(QFile::exists(ToQ(file)));
     EXPECT_EQ(Tables().GetCount(), 0);
     CreateTable("first", {{"id", SQL_INTEGER}});
@@ -503,8 +504,8 @@ TEST_P(UserCommandsSQLite, PrintingTheDataTabGivesPagesWithHeadings) {
     Raw().Exec(insert);
     Connect();
     ASSERT_TRUE(ChooseTable("lines"));
-    View().m_tabs->SetCurSel(2);
-    emit View().m_tabs->selChange();
+    View().GetTabs()->SetCurSel(2);
+    emit View().GetTabs()->selChange();
     ASSERT_EQ(DataRows(), 300);
 
     CTempFolder folder;
@@ -516,7 +517,7 @@ TEST_P(UserCommandsSQLite, PrintingTheDataTabGivesPagesWithHeadings) {
     printer.setResolution(96);
 
     // As many rows as make two pages and a half.
-    CListPrinter probe(View().m_dataPage.GetRowList(), View().PrintHeader());
+    CListPrinter probe(View().GetDataPage().GetRowList(), View().PrintHeader());
     probe.Layout(printer);
     const int nPerPage = probe.GetPageRows(0).second;
     ASSERT_GT(nPerPage, 10);
@@ -545,7 +546,7 @@ TEST_P(UserCommandsSQLite, PrintingTheDataTabGivesPagesWithHeadings) {
 
     // Each page drawn as the printer draws it: not blank, the headings on
     // their band, the header with the data source and table.
-    CListPrinter pages(View().m_dataPage.GetRowList(), View().PrintHeader());
+    CListPrinter pages(View().GetDataPage().GetRowList(), View().PrintHeader());
     QImage image(printer.width(), printer.height(), QImage::Format_RGB32);
     image.setDotsPerMeterX(qRound(96 / 0.0254));
     image.setDotsPerMeterY(qRound(96 / 0.0254));
@@ -601,15 +602,15 @@ TEST_P(UserCommandsSQLite, ALongListPrintsAndPreviewsWithProgressAndCancel) {
         "INSERT INTO many SELECT x, 'line ' || x FROM g");
     Connect();
     ASSERT_TRUE(ChooseTable("many"));
-    View().m_tabs->SetCurSel(2);
-    emit View().m_tabs->selChange();
+    View().GetTabs()->SetCurSel(2);
+    emit View().GetTabs()->selChange();
     ASSERT_EQ(DataRows(), 12000);
     CTempFolder folder;
     QPrinter& printer = *CKestrelApp::GetPrinter();
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setResolution(96);
-    CListPrinter probe(View().m_dataPage.GetRowList(), View().PrintHeader());
+    CListPrinter probe(View().GetDataPage().GetRowList(), View().PrintHeader());
     const int nPages = probe.Layout(printer);
     ASSERT_GT(nPages, 200);
     const auto slowYes = [] {
@@ -716,8 +717,8 @@ TEST_P(UserCommandsSQLite, PrintingToAPdfFileThatCannotBeWrittenKeepsTheOldFile)
         "INSERT INTO lines SELECT x, 'line ' || x FROM g");
     Connect();
     ASSERT_TRUE(ChooseTable("lines"));
-    View().m_tabs->SetCurSel(2);
-    emit View().m_tabs->selChange();
+    View().GetTabs()->SetCurSel(2);
+    emit View().GetTabs()->selChange();
     ASSERT_EQ(DataRows(), 2000);
     QPrinter& printer = *CKestrelApp::GetPrinter();
     printer.setOutputFormat(QPrinter::PdfFormat);
@@ -768,8 +769,8 @@ TEST_P(UserCommands, ExportToAFullDiskLeavesTheOldFileAndSaysWhy) {
     }
     Connect();
     ASSERT_TRUE(ChooseTable("rows7"));
-    View().m_tabs->SetCurSel(2);
-    emit View().m_tabs->selChange();
+    View().GetTabs()->SetCurSel(2);
+    emit View().GetTabs()->selChange();
     ASSERT_EQ(DataRows(), 7);
     const std::string old = "what was there\r\n";
     const auto exportTo = [&](const std::string& path) {
@@ -785,7 +786,7 @@ TEST_P(UserCommands, ExportToAFullDiskLeavesTheOldFileAndSaysWhy) {
         ASSERT_EQ(messages.Count(), 1u);
         EXPECT_EQ(messages.Last().icon, MsgIcon::Exclamation);
         EXPECT_NE(messages.Last().text.find(lpszReason), std::string::npos) << messages.Last().text;
-        EXPECT_EQ(View().m_dataPage.GetListingStatus().find("exported"), std::string::npos);
+        EXPECT_EQ(View().GetDataPage().GetListingStatus().find("exported"), std::string::npos);
     };
 
     // A write the system refuses (injected), the same on every file system.

@@ -21,7 +21,7 @@ inline CTableName ListedTable(CMODBC& db, const std::string& shown) {
     if (const CTableName* pTable = db.FindListedTable(shown)) {
         return *pTable;
     }
-    for (const CTableName& table : db.m_aTables) {
+    for (const CTableName& table : db.GetListedTables()) {
         if (EqualsNoCase(table.GetShown(), shown)) {
             return table;
         }

@@ -121,14 +121,15 @@ TEST_P(DataPageListing, HeadingsWidthsAndCellTexts) {
     EXPECT_FALSE(m_page.GetRowModel().flags(list.model()->index(0, 0)) & Qt::ItemIsEditable);
     EXPECT_EQ(m_page.GetDlgItem(IDC_ROW_LIST), &list);
 
-    // Listing again without reopening lists no rows; with no open table it fails.
-    m_page.Refresh(&m_db);
+    // Listing the same opening again lists no rows (they were read), nor
+    // does a table closed meanwhile: the headings stay.
+    m_page.Refresh(&m_db, m_opened);
     EXPECT_EQ(RowCount(), 0);
     EXPECT_EQ(m_page.GetRowModel().columnCount(), 6);
     m_db.CloseTable();
-    CScriptedMessages messages;
-    EXPECT_THROW(m_page.Refresh(&m_db), CMODBCException);
-    EXPECT_EQ(m_page.GetRowModel().columnCount(), 0);
+    m_page.Refresh(&m_db, m_opened);
+    EXPECT_EQ(RowCount(), 0);
+    EXPECT_EQ(m_page.GetRowModel().columnCount(), 6);
 }
 
 // A NULL never looks like the text "NULL": not on a plain row, not on a
@@ -198,9 +199,7 @@ TEST_P(DataPageSQLite, ColumnsAreWidenedToTheWidestTextsListedLater) {
     {
         // Slowly, so that the user can size a column while the rows come.
         ScopedSlowFetch slow(std::chrono::microseconds(300));
-        const CTableName table = ListedTable(m_db, "w");
-        m_db.OpenTable(table);
-        m_page.Refresh(&m_db, &table);
+        m_page.Refresh(&m_db, m_db.OpenTable(ListedTable(m_db, "w")));
         ASSERT_TRUE(WaitUntil([&] { return m_page.GetRowModel().GetRowCount() > 0; }));
         ASSERT_TRUE(m_page.IsListing());
         EXPECT_LT(list.GetColumnWidth(1), list.GetStringWidth("a name much wider") + pad);
@@ -236,7 +235,7 @@ TEST_P(DataPageListing, ApplyRunsTheBoxOrTheTable) {
         ASSERT_FALSE(log.Statements().empty());
         EXPECT_EQ(log.Statements().back(), "SELECT name FROM t WHERE id = 2");
     }
-    EXPECT_EQ(m_db.m_strTable, "SELECT name FROM t WHERE id = 2");
+    EXPECT_EQ(m_db.GetTableText(), "SELECT name FROM t WHERE id = 2");
     ASSERT_EQ(m_page.GetRowModel().columnCount(), 1);
     ASSERT_EQ(RowCount(), 1);
     EXPECT_EQ(Cell(0, 0), "two");
@@ -260,14 +259,14 @@ TEST_P(DataPageListing, ApplyRunsTheBoxOrTheTable) {
     // An empty box lists the page's table.
     SetBox("");
     m_page.OnApply();
-    EXPECT_EQ(m_db.m_strTable, "SELECT * FROM " + ListedSql("t"));
+    EXPECT_EQ(m_db.GetTableText(), "SELECT * FROM " + ListedSql("t"));
     EXPECT_EQ(RowCount(), 2);
     EXPECT_EQ(m_page.GetRowModel().columnCount(), 2);
 
     // A name of the table list lists that table.
     SetBox("u");
     m_page.OnApply();
-    EXPECT_EQ(m_db.m_strTable, "SELECT * FROM " + ListedSql("u"));
+    EXPECT_EQ(m_db.GetTableText(), "SELECT * FROM " + ListedSql("u"));
     ASSERT_EQ(RowCount(), 1);
     EXPECT_EQ(Cell(0, 0), "42");
 
@@ -277,7 +276,7 @@ TEST_P(DataPageListing, ApplyRunsTheBoxOrTheTable) {
     m_page.OnApply();
     ASSERT_EQ(messages.Count(), 1u);
     ExpectDatabaseError(messages);
-    EXPECT_EQ(m_db.m_strTable, "SELECT * FROM " + ListedSql("u"));
+    EXPECT_EQ(m_db.GetTableText(), "SELECT * FROM " + ListedSql("u"));
     ASSERT_EQ(RowCount(), 1);
     EXPECT_EQ(Cell(0, 0), "42");
     EXPECT_EQ(Box(), "SELECT nothing_here FROM t");
@@ -331,7 +330,7 @@ TEST_P(DataPageListing, ClearTheButtonsAndAddThenCancel) {
     // A following Apply runs "SELECT * FROM" the same table.
     CScriptedMessages messages;
     m_page.OnApply();
-    EXPECT_EQ(m_db.m_strTable, "SELECT * FROM " + ListedSql("t"));
+    EXPECT_EQ(m_db.GetTableText(), "SELECT * FROM " + ListedSql("t"));
     EXPECT_EQ(RowCount(), 3);
 }
 
@@ -365,13 +364,12 @@ TEST_P(DataPageListing, ACellThatCannotBeReadShowsAsErrorAndTheListingGoesOn) {
     for (int i = 1; i <= 5; ++i) {
         Raw().Exec("INSERT INTO t VALUES (" + std::to_string(i) + ", 'text')");
     }
-    const CTableName table = ListedTable(m_db, "t");
-    m_db.OpenTable(table);
+    const COpenTable table = m_db.OpenTable(ListedTable(m_db, "t"));
     {
         // Long values are read with SQLGetData, cell by cell: the second
         // row's fails.
         const ScopedFault fault("SQLGetData", SQL_ERROR, {.skip = 1});
-        m_page.Refresh(&m_db, &table);
+        m_page.Refresh(&m_db, table);
         ASSERT_EQ(RowCount(), 5);
     }
     EXPECT_EQ(Cell(0, 1), "text");

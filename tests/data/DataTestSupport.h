@@ -29,9 +29,8 @@ protected:
 
     // What the view does when the user picks a table in the list.
     void Choose(const std::string& shown) {
-        const CTableName table = ListedTable(m_db, shown);
-        m_db.OpenTable(table);
-        m_page.Refresh(&m_db, &table);
+        m_opened = m_db.OpenTable(ListedTable(m_db, shown));
+        m_page.Refresh(&m_db, m_opened);
         WaitListed(m_page);
     }
 
@@ -65,6 +64,7 @@ protected:
 
     QWidget m_host;
     CDataPage m_page;
+    COpenTable m_opened;  // the table Choose opened
 };
 
 }  // namespace kestrel::test

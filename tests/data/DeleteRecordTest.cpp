@@ -310,7 +310,7 @@ TEST_P(DeleteRecord, AUniqueIndexTellsTheRowApartOnlyWithEveryOneOfItsColumns) {
          qk + " = ?",
          {{"p"}, {"p"}, {"q"}}},
     };
-    const std::vector<CTypeInfo> types = m_db.m_aTypes;
+    const std::vector<CTypeInfo> types = m_db.GetTypeList().GetTypes();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         m_db.CloseTable();
@@ -326,13 +326,14 @@ TEST_P(DeleteRecord, AUniqueIndexTellsTheRowApartOnlyWithEveryOneOfItsColumns) {
                        c.indexes[i] + ")");
         }
         // A driver whose type list says its long text takes LIKE only.
-        m_db.m_aTypes = types;
-        for (CTypeInfo& type : m_db.m_aTypes) {
+        std::vector<CTypeInfo> driverTypes = types;
+        for (CTypeInfo& type : driverTypes) {
             if (!c.bTextComparable &&
                 (type.m_nDataType == SQL_LONGVARCHAR || type.m_nDataType == SQL_WLONGVARCHAR)) {
                 type.m_nSearchable = SQL_LIKE_ONLY;
             }
         }
+        m_db.ReplaceTypes(std::move(driverTypes));
         Choose(table);
         const int nColumnX = Heading(1) == x ? 1 : 2;
         const int nRow = RowWith(nColumnX, c.highlighted);
@@ -350,7 +351,7 @@ TEST_P(DeleteRecord, AUniqueIndexTellsTheRowApartOnlyWithEveryOneOfItsColumns) {
         EXPECT_EQ(Raw().Query("SELECT " + qx + " FROM " + t + " ORDER BY " + qx), c.left);
         EXPECT_EQ(Raw().Count(Q("victim")), static_cast<int>(c.rows.size()));
     }
-    m_db.m_aTypes = types;
+    m_db.ReplaceTypes(types);
 }
 
 // Several highlighted rows go together: one question naming how many, each

@@ -41,8 +41,7 @@ int main(int argc, char** argv) {
     page.Create(nullptr);
     MoveWindow(&page, QRect(0, 0, 640, 330));
     const CTableName listed = ListedTable(db, table);
-    db.OpenTable(listed);
-    page.Refresh(&db, &listed);
+    page.Refresh(&db, db.OpenTable(listed));
     WaitUntil([&] { return !page.IsListing(); });
     page.GetRowList().SetRowSelected(2, true);
     SavePng(page, folder + "/data-page.png");

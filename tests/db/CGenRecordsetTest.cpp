@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <sqlext.h>
 
-#include "data/CGenRecordset.h"
+#include "db/CGenRecordset.h"
 #include "framework/odbc/CDBException.h"
 #include "tests/common/FaultInjection.h"
 #include "tests/db/DbTestSupport.h"
@@ -45,14 +45,13 @@ TEST_P(CGenRecordsetReduction, StatementsKeepWhatFollowsFrom) {
         } catch (const CDBException&) {
             // some of these are not statements at all
         }
-        EXPECT_EQ(rs.m_strDefaultSQL, c.reduced);
         EXPECT_EQ(rs.GetDefaultSQL(), c.reduced);
         ASSERT_EQ(log.Statements().size(), 1u);
         EXPECT_EQ(log.Statements()[0], c.statement);  // runs as given
     }
     CGenRecordset rs(&m_db);
-    EXPECT_EQ(rs.m_nDefaultType, CRecordset::snapshot);
-    rs.m_strDSN = "Orders DB";
+    EXPECT_EQ(rs.GetDefaultType(), CRecordset::snapshot);
+    rs.SetDSN("Orders DB");
     EXPECT_EQ(rs.GetDefaultConnect(), "ODBC;DSN=Orders DB");
 }
 
@@ -63,28 +62,28 @@ TEST_P(CGenRecordsetTest, HoldersByColumnType) {
         "INSERT INTO h (c, v, d, dt, i, t) VALUES ('ab', 'cd  ', 1.5, '2024-02-29', 7, 'long')");
     CGenRecordset rs(&m_db);
     rs.Open(CRecordset::forwardOnly, "select * from h");
-    ASSERT_EQ(rs.m_nFields, 6u);
-    ASSERT_EQ(rs.m_aValues.size(), 6u);
+    ASSERT_EQ(rs.GetFieldCount(), 6u);
+    ASSERT_EQ(rs.GetValues().size(), 6u);
     // SQLite's driver reports DECIMAL as VARCHAR of its precision.
     const std::uint16_t decimalLength = GetEngine() == Engine::SQLite ? 8 : 255;
-    EXPECT_EQ(rs.m_aLengths, (std::vector<std::uint16_t>{10, 30, decimalLength, 255, 255, 255}));
+    EXPECT_EQ(rs.GetLengths(), (std::vector<std::uint16_t>{10, 30, decimalLength, 255, 255, 255}));
     for (std::size_t i = 0; i < 5; ++i) {
-        EXPECT_TRUE(std::holds_alternative<std::string>(rs.m_aValues[i])) << i;
+        EXPECT_TRUE(std::holds_alternative<std::string>(rs.GetValues()[i])) << i;
     }
-    ASSERT_TRUE(std::holds_alternative<CLongBinary>(rs.m_aValues[5]));
-    EXPECT_TRUE(rs.m_bLongBinaryColumns);
+    ASSERT_TRUE(std::holds_alternative<CLongBinary>(rs.GetValues()[5]));
+    EXPECT_TRUE(rs.HasLongBinaryColumns());
 
     // The holders carry the row.
     ASSERT_FALSE(rs.IsEOF());
-    EXPECT_EQ(std::get<std::string>(rs.m_aValues[4]), "7");
-    const CLongBinary& body = std::get<CLongBinary>(rs.m_aValues[5]);
+    EXPECT_EQ(std::get<std::string>(rs.GetValues()[4]), "7");
+    const CLongBinary& body = std::get<CLongBinary>(rs.GetValues()[5]);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(body.m_hData.get()), body.m_dwDataLength),
               "long");
 
     CGenRecordset shortColumns(&m_db);
     shortColumns.Open(CRecordset::forwardOnly, "SELECT c, i FROM h");
-    EXPECT_FALSE(shortColumns.m_bLongBinaryColumns);
-    EXPECT_EQ(shortColumns.m_aLengths, (std::vector<std::uint16_t>{10, 255}));
+    EXPECT_FALSE(shortColumns.HasLongBinaryColumns());
+    EXPECT_EQ(shortColumns.GetLengths(), (std::vector<std::uint16_t>{10, 255}));
 }
 
 TEST_P(CGenRecordsetTest, InsertWithSetFieldValue) {
@@ -98,7 +97,7 @@ TEST_P(CGenRecordsetTest, InsertWithSetFieldValue) {
     rs.SetFieldValue(1, "abc   ");  // trailing blanks are not inserted
     rs.SetFieldValue(2, "");        // empty is NULL
     rs.SetFieldValue(3, "long body  ");
-    const CLongBinary& body = std::get<CLongBinary>(rs.m_aValues[3]);
+    const CLongBinary& body = std::get<CLongBinary>(rs.GetValues()[3]);
     EXPECT_EQ(body.m_dwDataLength, 11u);
     EXPECT_EQ(body.m_hData[11], 0);
     EXPECT_TRUE(rs.Update());

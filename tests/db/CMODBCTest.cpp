@@ -5,10 +5,12 @@
 #include <functional>
 #include <regex>
 
+#include "db/CGenRecordset.h"
 #include "db/CMODBCException.h"
 #include "framework/odbc/CDBException.h"
 #include "framework/odbc/CNotSupportedException.h"
 #include "framework/odbc/OdbcHandle.h"
+#include "framework/odbc/PendingReports.h"
 #include "tests/common/FaultInjection.h"
 #include "tests/common/ListedTable.h"
 #include "tests/common/PrivateOdbcIni.h"
@@ -48,7 +50,7 @@ TEST(CMODBCLists, DataSourcesFromTheDriverManager) {
         list.m_items = {"stale"};
         db.FillDataSourceList(list);
         EXPECT_TRUE(list.m_items.empty());
-        EXPECT_EQ(db.m_nRetCode, SQL_NO_DATA);
+        EXPECT_EQ(db.GetLastRetCode(), SQL_NO_DATA);
     }
     {
         // User and system data sources together.
@@ -70,7 +72,7 @@ TEST(CMODBCLists, DataSourcesFromTheDriverManager) {
         ADD_FAILURE() << "no exception";
     } catch (const CDBException& e) {
         EXPECT_EQ(e.m_nRetCode, SQL_ERROR);
-        EXPECT_EQ(db.m_nRetCode, SQL_ERROR);
+        EXPECT_EQ(db.GetLastRetCode(), SQL_ERROR);
     }
 }
 
@@ -115,7 +117,7 @@ TEST(CMODBCStates, CallsThatNeedAConnectionOrATable) {
         EXPECT_EQ(ThrownText(entry.call), entry.text) << entry.what;
     }
     EXPECT_EQ(list.m_nResets, 0);
-    EXPECT_FALSE(db.m_pRecordset);
+    EXPECT_FALSE(db.IsTableOpen());
 }
 
 TEST(CMODBCConnection, StoredDataSourceNameAndClose) {
@@ -124,7 +126,7 @@ TEST(CMODBCConnection, StoredDataSourceNameAndClose) {
     sqlite.Raw().Exec("CREATE TABLE t (a INTEGER)");
 
     CMODBC db;
-    db.m_strDSN = "Kestrel DB Stored";
+    db.SetDSN("Kestrel DB Stored");
     ASSERT_TRUE(db.Open(nullptr, false, false, "ODBC;", true));
     EXPECT_NE(db.GetConnect().find("DSN=Kestrel DB Stored"), std::string::npos) << db.GetConnect();
     EXPECT_GT(db.GetTypeCount(), 0);
@@ -132,18 +134,17 @@ TEST(CMODBCConnection, StoredDataSourceNameAndClose) {
 
     // Connecting again closes the table and the connection first.
     ASSERT_TRUE(db.OpenEx(nullptr, CDatabase::noOdbcDialog));
-    EXPECT_FALSE(db.m_pRecordset);
+    EXPECT_FALSE(db.IsTableOpen());
     EXPECT_GT(db.GetTypeCount(), 0);
-    EXPECT_EQ(db.m_strTable, "t");
+    EXPECT_EQ(db.GetTableText(), "t");
 
     db.Close();
     EXPECT_FALSE(db.IsOpen());
     EXPECT_EQ(ThrownText([&] { db.GetTypeCount(); }), "Database not open");
-    EXPECT_TRUE(db.m_aIndices.empty());
-    EXPECT_EQ(db.m_strDSN, "Kestrel DB Stored");
-    EXPECT_EQ(db.m_strTable, "t");
+    EXPECT_EQ(db.GetDSN(), "Kestrel DB Stored");
+    EXPECT_EQ(db.GetTableText(), "t");
 
-    db.m_strDSN = "Kestrel DB No Such Source";
+    db.SetDSN("Kestrel DB No Such Source");
     EXPECT_THROW(db.Open(nullptr, false, false, "ODBC;", true), CDBException);
     EXPECT_FALSE(db.IsOpen());
 }
@@ -160,14 +161,16 @@ TEST_P(CMODBCTest, TableListShowsTablesOnly) {
     CListRecorder other(IListTarget::Kind::Other);
     EXPECT_THROW(m_db.FillTableList(other), CNotSupportedException);
 
-    // A failing catalog call says so (titled with the call) instead of passing
-    // for an empty list.
-    CRecordingSink sink;
+    // A failing catalog call is reported (titled with the call) for the
+    // command's handler instead of passing for an empty list.
+    TakePendingReports();
     ScopedFault fault("SQLTables", SQL_ERROR);
     m_db.FillTableList(list);
     EXPECT_TRUE(list.m_items.empty());
-    ASSERT_EQ(sink.m_messages.size(), 1U);
-    EXPECT_EQ(sink.m_messages[0].title, "SQLTables");
+    const std::vector<CPendingReport> reports = TakePendingReports();
+    ASSERT_EQ(reports.size(), 1U);
+    EXPECT_EQ(reports[0].eKind, CPendingReport::Kind::Failure);
+    EXPECT_EQ(reports[0].strTitle, "SQLTables");
 }
 
 TEST_P(CMODBCTest, OpenTableTakesANameOrTheUsersSelect) {
@@ -194,19 +197,19 @@ TEST_P(CMODBCTest, OpenTableTakesANameOrTheUsersSelect) {
         SCOPED_TRACE(c.text);
         ScopedStatementLog log;
         if (c.columns >= 0) {
-            m_db.OpenTable(c.text);
-            ASSERT_TRUE(m_db.m_pRecordset && m_db.m_pRecordset->IsOpen());
+            const COpenTable opened = m_db.OpenTable(c.text);
+            ASSERT_TRUE(opened.GetRecordset() && opened.GetRecordset()->IsOpen());
+            EXPECT_EQ(opened.GetFieldCount(), c.columns);
             EXPECT_EQ(m_db.GetFieldCount(), c.columns);
         } else {
             EXPECT_THROW(m_db.OpenTable(c.text), CDBException);
             // The unopened recordset stays the open table.
-            ASSERT_TRUE(m_db.m_pRecordset);
-            EXPECT_FALSE(m_db.m_pRecordset->IsOpen());
+            ASSERT_TRUE(m_db.IsTableOpen());
             EXPECT_EQ(m_db.GetFieldCount(), 0);
         }
         ASSERT_FALSE(log.Statements().empty());
         EXPECT_EQ(log.Statements().back(), c.statement);
-        EXPECT_EQ(m_db.m_strTable, c.text);
+        EXPECT_EQ(m_db.GetTableText(), c.text);
     }
 }
 
@@ -250,14 +253,16 @@ TEST_P(CMODBCTest, FieldDescriptions) {
     EXPECT_EQ(ThrownText([&] { m_db.GetTableField(-1, name, type, size); }), "Invalid index");
 
     // The date's name comes from the catalog (SQLColumns) as the table opens.
-    // Without it such a type is "Unknown", and nothing is shown for it.
+    // Without it such a type is "Unknown", and the failure is reported.
     {
-        CRecordingSink sink;
+        TakePendingReports();
         const ScopedFault fault("SQLColumns", SQL_ERROR);
         m_db.OpenTable("ft");
         m_db.GetTableField(3, name, type, size);
         EXPECT_EQ(type, "Unknown");
-        EXPECT_TRUE(sink.m_messages.empty());
+        const std::vector<CPendingReport> reports = TakePendingReports();
+        ASSERT_EQ(reports.size(), 1U);
+        EXPECT_EQ(reports[0].strTitle, "SQLColumns");
         EXPECT_EQ(fault.Failed(), 1);
     }
     // A statement's columns are no table's: the type table's names only.
@@ -273,8 +278,9 @@ TEST_P(CMODBCTest, IndicesAsRunsOfRows) {
     Raw().Exec("CREATE TABLE plain (a INTEGER)");
     const std::string qualifier = GetEngine() == Engine::PostgreSQL ? "public" : "";
 
-    m_db.OpenTable("ix");
-    ASSERT_EQ(m_db.m_aIndices.size(), 3u);
+    const COpenTable opened = m_db.OpenTable("ix");
+    ASSERT_EQ(opened.GetIndexRows().size(), 3u);
+    EXPECT_EQ(opened.GetIndices().size(), 2u);
     EXPECT_EQ(m_db.GetIndexCount(), 2);
 
     std::string q, name, type, columns;
@@ -314,8 +320,8 @@ TEST_P(CMODBCTest, IndicesAsRunsOfRows) {
     m_db.CloseTable();
     EXPECT_EQ(ThrownText([&] { m_db.GetIndexCount(); }), "Table not open");
     EXPECT_EQ(ThrownText([&] { m_db.GetFieldCount(); }), "Table not open");
-    EXPECT_EQ(m_db.m_strTable, "ix");
-    EXPECT_EQ(m_db.m_aIndices.size(), 3u);
+    EXPECT_EQ(m_db.GetTableText(), "ix");
+    EXPECT_EQ(opened.GetIndexRows().size(), 3u);
 
     m_db.OpenTable("plain");
     EXPECT_EQ(m_db.GetIndexCount(), 0);
@@ -323,53 +329,57 @@ TEST_P(CMODBCTest, IndicesAsRunsOfRows) {
               "Invalid index");
 }
 
-TEST_P(CMODBCTest, AFailedIndexReadIsShownAndTheTableStillOpens) {
+TEST_P(CMODBCTest, AFailedIndexReadIsReportedAndTheTableStillOpens) {
     Raw().Exec("CREATE TABLE ix (a INTEGER)");
     Raw().Exec("CREATE INDEX ia ON ix (a)");
     CRecordingSink sink;
+    TakePendingReports();
+    COpenTable opened;
     {
         ScopedFault fault("SQLStatistics", SQL_ERROR);
-        m_db.OpenTable("ix");
+        opened = m_db.OpenTable("ix");
     }
-    EXPECT_TRUE(m_db.m_pRecordset->IsOpen());
-    EXPECT_TRUE(m_db.m_aIndices.empty());
-    ASSERT_EQ(sink.m_messages.size(), 1u);
-    EXPECT_EQ(sink.m_messages[0].title, "SQLStatistics");
-    EXPECT_EQ(sink.m_messages[0].text,
+    EXPECT_TRUE(opened.GetRecordset()->IsOpen());
+    EXPECT_TRUE(opened.GetIndexRows().empty());
+    // Nothing below the window shows it: the command's handler gets it.
+    EXPECT_TRUE(sink.m_messages.empty());
+    const std::vector<CPendingReport> reports = TakePendingReports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].eKind, CPendingReport::Kind::Failure);
+    EXPECT_EQ(reports[0].strTitle, "SQLStatistics");
+    EXPECT_EQ(reports[0].strText,
               "SQLStatistics failed with return code -1; the driver gave no diagnostic.");
-    EXPECT_EQ(sink.m_messages[0].buttons, MsgButtons::Ok);
-    EXPECT_EQ(sink.m_messages[0].icon, MsgIcon::None);
 }
 
-TEST_P(CMODBCTest, CheckReturnShowsTheDiagnosticThenThrows) {
+TEST_P(CMODBCTest, CheckReturnThrowsTheDiagnosticWithTheCall) {
     CRecordingSink sink;
     EXPECT_NO_THROW(m_db.CheckReturn(SQL_NULL_HSTMT, SQL_SUCCESS_WITH_INFO, "X"));
     EXPECT_NO_THROW(m_db.CheckReturn(SQL_NULL_HSTMT, SQL_SUCCESS, "X"));
-    EXPECT_TRUE(sink.m_messages.empty());
 
     CStmtHandle stmt;
-    ASSERT_TRUE(SQL_SUCCEEDED(stmt.Allocate(m_db.m_hdbc)));
+    ASSERT_TRUE(SQL_SUCCEEDED(stmt.Allocate(m_db.GetConnection()->GetHandle())));
     const std::string sql = "SELECT * FROM no_such_table";
     const SQLRETURN rc = SQLExecDirect(
         stmt.Get(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS);
     ASSERT_EQ(rc, SQL_ERROR);
     try {
-        m_db.CheckReturn(stmt.Get(), rc, nullptr);
+        m_db.CheckReturn(stmt.Get(), rc, "SQLExecDirect");
         ADD_FAILURE() << "no exception";
     } catch (const CDBException& e) {
         EXPECT_EQ(e.m_nRetCode, SQL_ERROR);
-        EXPECT_EQ(e.m_strError, "");  // the box has shown the text already
+        EXPECT_EQ(e.GetCall(), "SQLExecDirect");
+        EXPECT_NE(e.m_strError.find("no_such_table"), std::string::npos);
+        EXPECT_TRUE(
+            std::regex_search(e.GetDiagnosticText(), std::regex("^-?[0-9]+ [0-9A-Z]{5}: .+")))
+            << e.GetDiagnosticText();
     }
-    ASSERT_EQ(sink.m_messages.size(), 1u);
-    EXPECT_EQ(sink.m_messages[0].title, "");  // the application's title
-    EXPECT_TRUE(std::regex_search(sink.m_messages[0].text, std::regex("^-?[0-9]+ [0-9A-Z]{5}: .+")))
-        << sink.m_messages[0].text;
-    EXPECT_NE(sink.m_messages[0].text.find("no_such_table"), std::string::npos);
+    // Nothing below the window shows a box.
+    EXPECT_TRUE(sink.m_messages.empty());
 }
 
 TEST_P(CMODBCTest, ColumnReadersCutLongTextsAndReadNullAsEmptyOrZero) {
     CStmtHandle stmt;
-    ASSERT_TRUE(SQL_SUCCEEDED(stmt.Allocate(m_db.m_hdbc)));
+    ASSERT_TRUE(SQL_SUCCEEDED(stmt.Allocate(m_db.GetConnection()->GetHandle())));
     const std::string longText(2000, 'x');
     const std::string sql =
         "SELECT '" + longText +
@@ -411,10 +421,10 @@ TEST_P(CMODBCTest, LongTextsNeverReachTheCatalog) {
     m_db.OpenTable(chosen);
     {
         ScopedStatementLog log;
-        m_db.OpenTable(statement);
+        const COpenTable opened = m_db.OpenTable(statement);
         EXPECT_TRUE(log.CatalogCalls().empty());
-        EXPECT_FALSE(m_db.m_pRecordset->IsEOF());
-        EXPECT_EQ(m_db.GetTable(), chosen);  // the chosen table stays
+        EXPECT_FALSE(opened.GetRecordset()->IsEOF());
+        EXPECT_FALSE(opened.IsTable());
     }
 
     const SQLUSMALLINT nMax = m_db.GetMaxTableNameLength();
@@ -439,12 +449,12 @@ TEST(CMODBCNotices, ANameCutByTheDataSourceIsSaid) {
     TestDatabase pg(Engine::PostgreSQL);
     CMODBC db;
     ASSERT_TRUE(db.OpenEx(pg.ConnectString().c_str(), CDatabase::noOdbcDialog));
-    CRecordingSink sink;
+    TakePendingReports();
     db.ExecuteSQL("CREATE TABLE " + std::string(210, 'a') + " (x INTEGER)");
-    ASSERT_EQ(sink.m_messages.size(), 1u);
-    EXPECT_EQ(sink.m_messages[0].icon, MsgIcon::Information);
-    EXPECT_NE(sink.m_messages[0].text.find("truncated"), std::string::npos)
-        << sink.m_messages[0].text;
+    const std::vector<CPendingReport> reports = TakePendingReports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].eKind, CPendingReport::Kind::Notice);
+    EXPECT_NE(reports[0].strText.find("truncated"), std::string::npos) << reports[0].strText;
 }
 
 // The server drops the connection: the next table listing says so instead of
@@ -457,12 +467,13 @@ TEST_P(CMODBCServerTest, ALostConnectionIsSaidWhenTablesAreListed) {
     ASSERT_FALSE(id.empty());
     Raw().Exec(bPg ? "SELECT pg_terminate_backend(" + id + ")" : "KILL " + id);
 
-    CRecordingSink sink;
+    TakePendingReports();
     CListRecorder list(IListTarget::Kind::ComboBox);
     m_db.FillTableList(list);
     EXPECT_TRUE(list.m_items.empty());
-    ASSERT_FALSE(sink.m_messages.empty());
-    EXPECT_FALSE(sink.m_messages[0].text.empty());
+    const std::vector<CPendingReport> reports = TakePendingReports();
+    ASSERT_FALSE(reports.empty());
+    EXPECT_FALSE(reports[0].strText.empty());
 }
 
 // psqlODBC reads a result through a cursor inside a transaction: a table
@@ -481,12 +492,11 @@ TEST(CMODBCCursors, ATableOpenedForItsStructureHoldsNoTransaction) {
             .value_or("");
     };
     // The open table's cursor is held outside any transaction.
-    db.OpenTable(ListedTable(db, "t"));
+    const COpenTable opened = db.OpenTable(ListedTable(db, "t"));
     EXPECT_EQ(state(), "idle");
     db.EndTableReading();
     EXPECT_EQ(state(), "idle");
-    ASSERT_TRUE(db.m_pRecordset);
-    EXPECT_TRUE(db.m_pRecordset->IsOpen());
+    EXPECT_TRUE(opened.GetRecordset()->IsOpen());
     EXPECT_EQ(db.GetFieldCount(), 1);
 }
 

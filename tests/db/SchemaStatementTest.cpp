@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sqlext.h>
 
+#include "db/CGenRecordset.h"
 #include "db/CMODBCException.h"
 #include "framework/odbc/CDBException.h"
 #include "tests/common/FaultInjection.h"
@@ -40,8 +41,8 @@ TEST_P(SchemaStatementTest, DropTableAndItsFailure) {
     } catch (const CDBException& e) {
         EXPECT_FALSE(e.m_strError.empty());
     }
-    EXPECT_TRUE(m_db.m_pRecordset->IsOpen());
-    EXPECT_EQ(m_db.m_strTable, "keep");
+    EXPECT_TRUE(m_db.LastOpened().GetRecordset()->IsOpen());
+    EXPECT_EQ(m_db.GetTableText(), "keep");
 }
 
 TEST_P(SchemaStatementTest, DropIndexTakesTheFormTheDataSourceWants) {
@@ -71,7 +72,7 @@ TEST_P(SchemaStatementTest, DropIndexTakesTheFormTheDataSourceWants) {
     // A rejected DROP INDEX changes nothing.
     EXPECT_THROW(m_db.DropIndex("no_such_index"), CDBException);
     EXPECT_EQ(m_db.GetIndexCount(), 1);
-    EXPECT_TRUE(m_db.m_pRecordset->IsOpen());
+    EXPECT_TRUE(m_db.LastOpened().GetRecordset()->IsOpen());
 
     // After Close there are no rows and no table: the plain form.
     m_db.Close();
@@ -95,17 +96,17 @@ TEST_P(SchemaStatementTest, EmptyTableReopensTheOpenTable) {
     EXPECT_EQ(StatementsOf([&] { m_db.EmptyTable(); }),
               (std::vector<std::string>{"DELETE FROM orders", "select * from orders"}));
     EXPECT_EQ(Raw().Count("orders"), 0);
-    ASSERT_TRUE(m_db.m_pRecordset && m_db.m_pRecordset->IsOpen());
-    EXPECT_TRUE(m_db.m_pRecordset->IsEOF());
+    ASSERT_TRUE(m_db.LastOpened().GetRecordset() && m_db.LastOpened().GetRecordset()->IsOpen());
+    EXPECT_TRUE(m_db.LastOpened().GetRecordset()->IsEOF());
 
     // Another table: the open one is left alone.
     Raw().Exec("INSERT INTO orders (id) VALUES (3)");
     m_db.OpenTable("orders");
-    CGenRecordset* const pOpen = m_db.m_pRecordset.get();
+    const std::shared_ptr<CGenRecordset> pOpen = m_db.LastOpened().GetRecordset();
     EXPECT_EQ(StatementsOf([&] { m_db.EmptyTable("extra"); }),
               std::vector<std::string>{"DELETE FROM extra"});
     EXPECT_EQ(Raw().Count("extra"), 0);
-    EXPECT_EQ(m_db.m_pRecordset.get(), pOpen);
+    EXPECT_EQ(m_db.LastOpened().GetRecordset(), pOpen);
     ASSERT_FALSE(pOpen->IsEOF());
     std::string value;
     pOpen->GetFieldValue(0, value);
@@ -119,8 +120,8 @@ TEST_P(SchemaStatementTest, EmptyTableReopensTheOpenTable) {
         ScopedFault fault("SQLExecDirect", SQL_ERROR, options);
         EXPECT_THROW(m_db.EmptyTable(), CDBException);
     }
-    ASSERT_TRUE(m_db.m_pRecordset);
-    EXPECT_FALSE(m_db.m_pRecordset->IsOpen());
+    ASSERT_TRUE(m_db.LastOpened().GetRecordset());
+    EXPECT_FALSE(m_db.LastOpened().GetRecordset()->IsOpen());
     EXPECT_EQ(Raw().Count("orders"), 1);
 
     // No table opened yet: the empty text, which the data source rejects.
@@ -146,18 +147,18 @@ TEST_P(SchemaStatementTest, AStrangeNameIsOnlyEverThatTable) {
     for (const std::string& text : {name, Q(name)}) {  // as listed, and typed with quotes
         SCOPED_TRACE(text);
         m_db.OpenTable(text);
-        ASSERT_TRUE(m_db.m_pRecordset->IsOpen());
+        ASSERT_TRUE(m_db.LastOpened().GetRecordset()->IsOpen());
         EXPECT_EQ(m_db.GetFieldCount(), 1);
         EXPECT_EQ(m_db.GetIndexCount(), 1);
         std::string value;
-        m_db.m_pRecordset->GetFieldValue(0, value);
+        m_db.LastOpened().GetRecordset()->GetFieldValue(0, value);
         EXPECT_EQ(value, "5");
     }
 
     m_db.OpenTable(name);
     m_db.EmptyTable();
     EXPECT_EQ(Raw().Count(Q(name)), 0);
-    EXPECT_TRUE(m_db.m_pRecordset->IsOpen());
+    EXPECT_TRUE(m_db.LastOpened().GetRecordset()->IsOpen());
 
     m_db.CloseTable();
     m_db.DropIndex("wix");
@@ -225,13 +226,14 @@ TEST_P(SchemaStatements, AQualifierThatIsTheTablesName) {
     // No driver at hand gives one; the rows are what the form follows from.
     Raw().Exec("CREATE TABLE orders (id INTEGER)");
     Raw().Exec("CREATE INDEX ix_id ON orders (id)");
-    m_db.OpenTable("orders");
-    ASSERT_EQ(m_db.m_aIndices.size(), 1u);
-    m_db.m_aIndices[0].m_strQualifier = "Orders";
+    const COpenTable opened = m_db.OpenTable("orders");
+    ASSERT_EQ(opened.GetIndexRows().size(), 1u);
+    std::vector<CIndexInfo> rows = opened.GetIndexRows();
+    rows[0].m_strQualifier = "Orders";
+    const COpenTable qualified(opened.GetTable(), opened.GetStatement(), nullptr, rows, {});
     ScopedStatementLog log;
-    EXPECT_THROW(m_db.DropIndex("ix_id"), CDBException);  // SQLite knows no such form
+    EXPECT_THROW(m_db.DropIndex(qualified, "ix_id"), CDBException);  // SQLite knows no such form
     EXPECT_EQ(log.Statements(), std::vector<std::string>{"DROP INDEX ix_id on Orders"});
-    EXPECT_EQ(m_db.m_aIndices.size(), 1u);
 }
 
 KESTREL_INSTANTIATE_ENGINES(SchemaStatementTest);

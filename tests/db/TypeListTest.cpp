@@ -6,6 +6,7 @@
 #include "db/CMODBCException.h"
 #include "db/TypeRules.h"
 #include "framework/odbc/OdbcHandle.h"
+#include "framework/odbc/PendingReports.h"
 #include "framework/odbc/TextUtil.h"
 #include "tests/common/FaultInjection.h"
 #include "tests/db/DbTestSupport.h"
@@ -45,7 +46,7 @@ TEST_P(TypeListTest, TheDriversTypes) {
     // Every type is shown under a name: its local name, or else its type name.
     // Numeric columns the driver leaves NULL read as 0, not as the last row's value.
     CStmtHandle stmt;
-    ASSERT_TRUE(SQL_SUCCEEDED(stmt.Allocate(m_db.m_hdbc)));
+    ASSERT_TRUE(SQL_SUCCEEDED(stmt.Allocate(m_db.GetConnection()->GetHandle())));
     ASSERT_TRUE(SQL_SUCCEEDED(SQLGetTypeInfo(stmt.Get(), SQL_ALL_TYPES)));
     for (int i = 0; i < count; ++i) {
         ASSERT_TRUE(SQL_SUCCEEDED(SQLFetch(stmt.Get())));
@@ -79,7 +80,7 @@ TEST_P(TypeListTest, TheDriversTypes) {
             EXPECT_FALSE(EqualsNoCase(combo.m_items[i], combo.m_items[j])) << combo.m_items[i];
         }
     }
-    for (const CTypeInfo& type : m_db.m_aTypes) {
+    for (const CTypeInfo& type : m_db.GetTypeList().GetTypes()) {
         const bool bValueList =
             EqualsNoCase(type.m_strTypeName, "ENUM") || EqualsNoCase(type.m_strTypeName, "SET");
         const bool bListed =
@@ -87,7 +88,7 @@ TEST_P(TypeListTest, TheDriversTypes) {
                         [&](const std::string& item) { return item == type.m_strLocalTypeName; });
         EXPECT_EQ(bListed, !bValueList) << type.m_strLocalTypeName;
     }
-    EXPECT_EQ(combo.m_items.front(), m_db.m_aTypes.front().m_strLocalTypeName);
+    EXPECT_EQ(combo.m_items.front(), m_db.GetTypeList().GetTypes().front().m_strLocalTypeName);
 
     // VARCHAR needs a length on every engine; the first DOUBLE and long text
     // type do without one, whatever parameters the driver gives them.
@@ -98,9 +99,9 @@ TEST_P(TypeListTest, TheDriversTypes) {
     EXPECT_TRUE(EqualsNoCase(m_db.GetCreateTypeName("VarChar"), "varchar"));
     for (const int nDataType : {SQL_DOUBLE, SQL_LONGVARCHAR}) {
         const auto first =
-            std::find_if(m_db.m_aTypes.begin(), m_db.m_aTypes.end(),
+            std::find_if(m_db.GetTypeList().GetTypes().begin(), m_db.GetTypeList().GetTypes().end(),
                          [&](const CTypeInfo& t) { return t.m_nDataType == nDataType; });
-        ASSERT_NE(first, m_db.m_aTypes.end()) << nDataType;
+        ASSERT_NE(first, m_db.GetTypeList().GetTypes().end()) << nDataType;
         EXPECT_FALSE(m_db.TypeRequiresSize(first->m_strLocalTypeName)) << first->m_strLocalTypeName;
     }
     EXPECT_FALSE(m_db.TypeRequiresSize("no such type"));
@@ -122,15 +123,20 @@ TEST_P(TypeListTest, TheDriversTypes) {
 
 TEST_P(TypeListTest, ARefusedTypeListLeavesTheConnectionOpen) {
     m_db.Close();
+    // The failure is reported for the command's handler (which shows it,
+    // titled with the call), not shown from below the window.
     CRecordingSink sink;
+    TakePendingReports();
     {
         ScopedFault fault("SQLGetTypeInfo", SQL_ERROR);
         ASSERT_TRUE(m_db.OpenEx(Db().ConnectString().c_str(), CDatabase::noOdbcDialog));
     }
     EXPECT_TRUE(m_db.IsOpen());
-    ASSERT_EQ(sink.m_messages.size(), 1u);
-    EXPECT_EQ(sink.m_messages[0].title, "SQLGetTypeInfo");
-    EXPECT_EQ(sink.m_messages[0].text,
+    EXPECT_TRUE(sink.m_messages.empty());
+    std::vector<CPendingReport> reports = TakePendingReports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].strTitle, "SQLGetTypeInfo");
+    EXPECT_EQ(reports[0].strText,
               "SQLGetTypeInfo failed with return code -1; the driver gave no diagnostic.");
     EXPECT_EQ(m_db.GetTypeCount(), 0);
     CListRecorder combo(IListTarget::Kind::ComboBox);
@@ -143,14 +149,14 @@ TEST_P(TypeListTest, ARefusedTypeListLeavesTheConnectionOpen) {
 
     // No statement handle: the box says which call failed.
     m_db.Close();
-    sink.m_messages.clear();
     {
         ScopedFault fault("SQLAllocHandle", SQL_ERROR, {.handleType = SQL_HANDLE_STMT});
         ASSERT_TRUE(m_db.OpenEx(Db().ConnectString().c_str(), CDatabase::noOdbcDialog));
     }
-    ASSERT_EQ(sink.m_messages.size(), 1u);
-    EXPECT_EQ(sink.m_messages[0].title, "SQLAllocHandle");
-    EXPECT_EQ(sink.m_messages[0].text,
+    reports = TakePendingReports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].strTitle, "SQLAllocHandle");
+    EXPECT_EQ(reports[0].strText,
               "SQLAllocHandle failed with return code -1; the driver gave no diagnostic.");
     EXPECT_EQ(m_db.GetTypeCount(), 0);
 }
@@ -158,13 +164,10 @@ TEST_P(TypeListTest, ARefusedTypeListLeavesTheConnectionOpen) {
 KESTREL_INSTANTIATE_ENGINES(TypeListTest);
 
 TEST_P(TypeListLookups, ShownNamesAndTypeNames) {
-    m_db.m_aTypes = {Type("VARCHAR", "Text", "length", 255),
-                     Type("INTEGER", "INTEGER", "", 10),
-                     Type("CHAR", "Text", "length", 254),
-                     Type("ENUM", "ENUM", "", 65535),
-                     Type("NUMERIC", "NUMERIC", "precision,scale", 28),
-                     Type("integer", "integer", "", 10),
-                     Type("LIST", "LIST", "values", 0)};
+    m_db.ReplaceTypes({Type("VARCHAR", "Text", "length", 255), Type("INTEGER", "INTEGER", "", 10),
+                       Type("CHAR", "Text", "length", 254), Type("ENUM", "ENUM", "", 65535),
+                       Type("NUMERIC", "NUMERIC", "precision,scale", 28),
+                       Type("integer", "integer", "", 10), Type("LIST", "LIST", "values", 0)});
 
     // Each shown name once, as its first row gives it; no value lists.
     CListRecorder combo(IListTarget::Kind::ComboBox);

@@ -35,7 +35,7 @@ class CreateIndexLists : public SchemaTest {};
 
 TEST_P(CreateIndexLists, MovesAndEnabling) {
     Raw().Exec("CREATE TABLE people (LastName VARCHAR(20), Age INTEGER, FirstName TEXT)");
-    m_db.OpenTable("people");
+    const COpenTable people = m_db.OpenTable("people");
 
     using M = Move;
     using L = std::vector<std::string>;
@@ -185,7 +185,7 @@ TEST_P(CreateIndexLists, MovesAndEnabling) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        CCreateIndexDlg dlg(&m_db);
+        CCreateIndexDlg dlg(&m_db, people);
         m_script.Then([&](QDialog&) {
             auto* available = dlg.Item<CListBox>(IDC_AVAILABLE);
             auto* selected = dlg.Item<CListBox>(IDC_SELECTED);

@@ -35,10 +35,10 @@ class FieldDefinitionTest : public SchemaTest {
 protected:
     void SetUp() override {
         SchemaTest::SetUp();
-        m_db.m_aTypes = {MakeType("INTEGER", SQL_INTEGER, "", 10),
-                         MakeType("VARCHAR", SQL_VARCHAR, "max length", 255),
-                         MakeType("DECIMAL", SQL_DECIMAL, "precision,scale", 38),
-                         MakeType("BLOBISH", SQL_VARBINARY, "length", SQL_NO_TOTAL)};
+        m_db.ReplaceTypes({MakeType("INTEGER", SQL_INTEGER, "", 10),
+                           MakeType("VARCHAR", SQL_VARCHAR, "max length", 255),
+                           MakeType("DECIMAL", SQL_DECIMAL, "precision,scale", 38),
+                           MakeType("BLOBISH", SQL_VARBINARY, "length", SQL_NO_TOTAL)});
     }
 };
 

@@ -57,8 +57,9 @@ int main(int argc, char** argv) {
     const QRect r = tabs.GetItemRect(0);
     MoveWindow(&fields, QRect(r.left() + 2, r.bottom() + 2, 539, 242));
     MoveWindow(&indices, QRect(r.left() + 2, r.bottom() + 2, 539, 242));
-    fields.Refresh(&db, ListedTable(db, "customers"));
-    indices.Refresh(&db);
+    const COpenTable customers = db.OpenTable(ListedTable(db, "customers"));
+    fields.Refresh(&db, customers);
+    indices.Refresh(&db, customers);
     fields.Item<CListCtrl>(IDC_FIELD_LIST)->SetItemSelected(1, true);
     indices.Item<CListCtrl>(IDC_INDEX_LIST)->SetItemSelected(0, true);
     view.show();
@@ -82,11 +83,13 @@ int main(int argc, char** argv) {
     }
     {
         // The longest parameter text of the three engines (PostgreSQL's).
-        for (CTypeInfo& type : db.m_aTypes) {
+        std::vector<CTypeInfo> types = db.GetTypeList().GetTypes();
+        for (CTypeInfo& type : types) {
             if (type.m_strLocalTypeName == "numeric") {
                 type.m_strCreateParams = "precision, scale";
             }
         }
+        db.ReplaceTypes(std::move(types));
         CAddFieldDlg dlg(&db);
         script.Then([&](QDialog&) {
             SetWindowText(dlg.GetDlgItem(IDC_FIELD_NAME), "price");
@@ -129,7 +132,7 @@ int main(int argc, char** argv) {
         dlg.DoModal();
     }
     {
-        CCreateIndexDlg dlg(&db);
+        CCreateIndexDlg dlg(&db, customers);
         script.Then([&](QDialog&) {
             SetWindowText(dlg.GetDlgItem(IDC_INDEX_NAME), "ix_customers_place");
             auto* available = dlg.Item<CListBox>(IDC_AVAILABLE);

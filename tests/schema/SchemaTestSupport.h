@@ -71,8 +71,9 @@ public:
 private:
     void Reload() {
         if (!m_selected.IsEmpty()) {
-            m_fields.Refresh(&m_db, m_selected);
-            m_indices.Refresh(&m_db);
+            const COpenTable opened = m_db.OpenTable(m_selected);
+            m_fields.Refresh(&m_db, opened);
+            m_indices.Refresh(&m_db, opened);
         }
     }
 };
@@ -93,7 +94,7 @@ protected:
     // The shown name of the data source's first type of an SQL type code,
     // sized or not as asked.
     std::string Shown(int nDataType, bool bSized) const {
-        for (const CTypeInfo& type : m_db.m_aTypes) {
+        for (const CTypeInfo& type : m_db.GetTypeList().GetTypes()) {
             if (type.m_nDataType == nDataType && type.m_strCreateParams.empty() != bSized) {
                 return type.m_strLocalTypeName;
             }
@@ -103,7 +104,7 @@ protected:
     }
     // The shown name of the data source's first type of an SQL type code.
     std::string Shown(int nDataType) const {
-        for (const CTypeInfo& type : m_db.m_aTypes) {
+        for (const CTypeInfo& type : m_db.GetTypeList().GetTypes()) {
             if (type.m_nDataType == nDataType) {
                 return type.m_strLocalTypeName;
             }

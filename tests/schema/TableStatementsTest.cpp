@@ -179,11 +179,13 @@ TEST_P(TableStatementsTest, FieldsPageAddsAndDrops) {
                  {{"id", "INTEGER", "N/A"}, {"Notes", "VARCHAR", "40"}, {"Age", "INTEGER", "N/A"}});
 
     // A type shown under another name than the one statements take.
-    for (CTypeInfo& type : m_db.m_aTypes) {
+    std::vector<CTypeInfo> types = m_db.GetTypeList().GetTypes();
+    for (CTypeInfo& type : types) {
         if (type.m_strLocalTypeName == varchar) {
             type.m_strLocalTypeName = "Character text";
         }
     }
+    m_db.ReplaceTypes(std::move(types));
     ScriptAddField("Memo", "Character text", "20");
     page.Item<QPushButton>(IDC_ADD)->click();
     ExpectFields(page, {{"id", "INTEGER", "N/A"},

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -35,15 +36,21 @@ public:
     // the field is marked changed. CMemoryException when no block can be had.
     void SetLongBinaryValue(int nIndex, const std::string& strValue);
 
+    // The holders, one per result column, and each column's maximum text length.
+    const std::vector<CFieldValue>& GetValues() const { return m_aValues; }
+    const std::vector<std::uint16_t>& GetLengths() const { return m_aLengths; }
+    // The data source of the default connect string.
+    void SetDSN(std::string strDSN) { m_strDSN = std::move(strDSN); }
+
+private:
+    CFieldValue& Value(int nIndex);
+
     std::string m_strDefaultSQL;
     std::string m_strDSN;
     // One holder per result column; the vector is sized once per binding, so the
     // addresses the recordset binds stay put.
     std::vector<CFieldValue> m_aValues;
     std::vector<std::uint16_t> m_aLengths;  // maximum text length per column
-
-private:
-    CFieldValue& Value(int nIndex);
 };
 
 }  // namespace kestrel

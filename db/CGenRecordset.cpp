@@ -1,4 +1,4 @@
-#include "data/CGenRecordset.h"
+#include "db/CGenRecordset.h"
 
 #include <sql.h>
 #include <sqlext.h>

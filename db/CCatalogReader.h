@@ -1,0 +1,93 @@
+#pragma once
+// Reads the catalog of one connection: its tables, a table's index rows, its
+// columns' own type names and its primary key, and the data source's types.
+// Each read is one catalog call and one loop over its rows into typed rows.
+// It runs as driver work, on the connection's worker: it uses only the handle
+// and arguments it is given and returns what it read. A failing call ends the
+// read; the rows read until then come back with the failure (CDBException
+// naming the call), and the caller decides what to make of it.
+
+#include <sql.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "db/CIndexInfo.h"
+#include "db/CTableName.h"
+#include "db/CTypeInfo.h"
+#include "framework/odbc/CDBException.h"
+
+namespace kestrel {
+
+// The rows of one read, and its failure if it failed.
+template <class Row>
+struct CCatalogRows {
+    std::vector<Row> rows;
+    std::optional<CDBException> failure;
+};
+
+// The catalog arguments of a table: a listed one as listed, a typed one by
+// its bare name in the connection's own catalog and schema.
+struct CCatalogArgs {
+    std::string strCatalog, strSchema, strName;
+    bool bCatalog = false, bSchema = false;
+
+    static CCatalogArgs Of(const CTableName& table, const std::string& quote);
+};
+
+// The data source's own type name of a column (TYPE_NAME of SQLColumns).
+struct CColumnTypeName {
+    std::string strColumn;
+    std::string strType;
+};
+
+class CCatalogReader {
+public:
+    // Catalog texts longer than this are cut where the readers allow it.
+    static constexpr std::size_t kTextBytes = 1024;
+
+    explicit CCatalogReader(SQLHDBC hdbc) : m_hdbc(hdbc) {}
+
+    // The tables of type "TABLE" of the connected database (some drivers list
+    // every database of the server). Names are read in full: a cut name would
+    // name another table.
+    CCatalogRows<CTableName> Tables() const;
+    // SQLStatistics: the index rows of a table in catalog order (no TABLE_STAT rows).
+    CCatalogRows<CIndexInfo> IndexRows(const CCatalogArgs& args) const;
+    // SQLColumns: each column's own type name, in column order; only rows of
+    // exactly the table (its name is a search pattern there).
+    CCatalogRows<CColumnTypeName> ColumnTypeNames(const CCatalogArgs& args) const;
+    // SQLPrimaryKeys: the key's columns in key order; none after a failure (a
+    // key read in part is no key).
+    CCatalogRows<std::string> PrimaryKey(const CCatalogArgs& args) const;
+    // SQLGetTypeInfo(SQL_ALL_TYPES): the data source's types.
+    CCatalogRows<CTypeInfo> Types() const;
+    // True when the catalog lists an object of exactly this name; throws on failure.
+    bool HasTable(const std::string& strTable) const;
+
+private:
+    SQLHDBC m_hdbc;
+};
+
+// One row of a catalog result, read column by column with SQLGetData (every
+// read checked).
+class CCatalogRow {
+public:
+    explicit CCatalogRow(SQLHSTMT hstmt) : m_hstmt(hstmt) {}
+
+    // A text column cut to kTextBytes - 1 bytes at a character's boundary;
+    // NULL reads as empty.
+    std::string Text(SQLUSMALLINT nColumn) const;
+    // A text column in full; NULL reads as empty.
+    std::string FullText(SQLUSMALLINT nColumn);
+    // Number columns; NULL reads as 0.
+    std::int16_t Short(SQLUSMALLINT nColumn) const;
+    std::int32_t Long(SQLUSMALLINT nColumn) const;
+
+private:
+    SQLHSTMT m_hstmt;
+    std::vector<char> m_scratch;  // kept for the row's other columns
+};
+
+}  // namespace kestrel

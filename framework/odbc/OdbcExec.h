@@ -1,0 +1,40 @@
+#pragma once
+// Statements run directly on a connection handle: what the database object's
+// statements do, for work that runs on the connection's worker. Every call is
+// checked (CheckOdbc) and logged; a notice of a statement that succeeded with
+// information is reported (PendingReports.h).
+
+#include <sql.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kestrel {
+
+// A value bound to a parameter marker: its text (nothing for NULL), sent as
+// characters for a column of the given SQL type, size and decimal digits.
+struct CSqlParam {
+    std::optional<std::string> value;
+    SQLSMALLINT nSQLType = SQL_VARCHAR;
+    SQLULEN nColumnSize = 0;
+    SQLSMALLINT nDecimalDigits = 0;
+};
+
+// Binds the parameters to a statement (the values must outlive its execution).
+void BindParameters(SQLHSTMT hstmt, const std::vector<CSqlParam>& params,
+                    std::vector<SQLLEN>& indicators);
+// Runs a statement and discards its result. Returns the rows affected (-1: unknown).
+SQLLEN ExecuteDirect(SQLHDBC hdbc, const std::string& sql,
+                     const std::vector<CSqlParam>& params = {});
+// Runs a query and returns the first column of its first row as text
+// (nothing for NULL or no row).
+std::optional<std::string> QueryDirect(SQLHDBC hdbc, const std::string& sql,
+                                       const std::vector<CSqlParam>& params = {});
+// Automatic commit on or off.
+void SetAutocommit(SQLHDBC hdbc, bool bOn);
+// Ends the transaction (SQL_COMMIT or SQL_ROLLBACK); automatic commit comes
+// back whatever the end was.
+void EndTransaction(SQLHDBC hdbc, SQLSMALLINT nCompletion);
+
+}  // namespace kestrel

@@ -1,0 +1,39 @@
+#include "framework/ui/CCommandState.h"
+
+namespace kestrel {
+
+bool CCommandState::IsEnabled(ECommand command) const {
+    const bool bTable = bConnected && bTableChosen;
+    const bool bChange = bTable && !bReadOnly;
+    switch (command) {
+        case ECommand::ChooseTable:
+        case ECommand::Refresh:
+            return bConnected;
+        case ECommand::CreateTable:
+            return bConnected && !bReadOnly;
+        case ECommand::DeleteTable:
+        case ECommand::EmptyTable:
+        case ECommand::AddField:
+        case ECommand::CreateIndex:
+        case ECommand::AddRecord:
+            return bChange;
+        case ECommand::ShowPages:
+        case ECommand::Apply:
+            return bTable;
+        case ECommand::DropField:
+            return bChange && bFieldHighlighted;
+        case ECommand::DropIndex:
+            return bChange && bIndexHighlighted;
+        case ECommand::DeleteRecord:
+            return bChange && bRowsHighlighted;
+        case ECommand::EditRecord:
+            return bTable && bRowsHighlighted;
+        case ECommand::StopListing:
+            return bListing;
+        case ECommand::ExportRows:
+            return bRowsListed;
+    }
+    return false;
+}
+
+}  // namespace kestrel

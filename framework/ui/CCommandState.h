@@ -1,0 +1,41 @@
+#pragma once
+// Which of Kestrel's commands can be used, decided in one place from one
+// state: menus, buttons, keys and context menus all ask IsEnabled. The window
+// gathers the state (each page adds what it knows: its highlighted rows, its
+// listing) and hands it to every part that shows a command.
+
+namespace kestrel {
+
+enum class ECommand {
+    ChooseTable,   // the table list
+    CreateTable,   // Create...
+    DeleteTable,   // Delete
+    EmptyTable,    // Empty
+    ShowPages,     // the tabs and their pages
+    AddField,      // the Fields page's Add...
+    DropField,     // ... and Delete
+    CreateIndex,   // the Indices page's Add...
+    DropIndex,     // ... and Delete
+    Apply,         // the Data page's Apply
+    AddRecord,     // Add...
+    EditRecord,    // Edit (shown where the layout has it)
+    DeleteRecord,  // Delete, the Delete key and the list's Delete record
+    StopListing,   // Stop
+    ExportRows,    // File > Export rows... and the list's Export rows...
+    Refresh,       // F5
+};
+
+struct CCommandState {
+    bool bConnected = false;         // a data source is open and its tables are listed
+    bool bReadOnly = false;          // ... opened read-only: nothing may change
+    bool bTableChosen = false;       // a table is chosen in the list
+    bool bFieldHighlighted = false;  // the Fields page has a field highlighted
+    bool bIndexHighlighted = false;  // the Indices page has an index highlighted
+    bool bRowsListed = false;  // the Data page lists rows of some statement (headings at least)
+    bool bRowsHighlighted = false;  // ... and has rows highlighted
+    bool bListing = false;          // ... and is still reading rows
+
+    bool IsEnabled(ECommand command) const;
+};
+
+}  // namespace kestrel
