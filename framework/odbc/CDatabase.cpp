@@ -205,6 +205,11 @@ std::shared_ptr<CConnection> Attempt(std::string connect, unsigned dwOptions,
         }
         if (!SQL_SUCCEEDED(rc)) {
             CDBException error(rc, SQL_HANDLE_DBC, dbc.Get());
+            // SQLite's driver says only "connect failed" when the file is not there.
+            if (std::optional<std::string> missing = MissingDatabaseText(connect)) {
+                error.m_strError = std::move(*missing);
+                throw error;
+            }
             if (prompt == nullptr || !IsLoginRefused(error)) {
                 throw error;
             }

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <algorithm>
+#include <filesystem>
 
 #include "app/CKestrelView.h"
 #include "app/CMainFrame.h"
@@ -165,6 +166,38 @@ TEST(MainView, AConnectionThatFailsShowsTheWarningBox) {
     EXPECT_FALSE(view.m_db.IsOpen());
     // Neither the table list nor the table shown before can be used now.
     ExpectGroups(view, false, false);
+}
+
+// A data source whose file is gone says so and makes no empty file in its
+// place; one whose entry asks for a new file (NoCreat=0) still gets it.
+TEST(MainView, ASourceWhoseFileIsGoneSaysSoAndMakesNoFile) {
+    CSqliteSource gone("View Gone");
+    CSqliteSource made("View Made");
+    PrivateOdbcIni::Source asks = made.Describe();
+    asks.keys.emplace_back("NoCreat", "0");
+    CKestrel kestrel({gone.Describe(), asks});
+    CKestrelView& view = kestrel.View();
+    std::filesystem::remove(gone.db.Name());
+    std::filesystem::remove(made.db.Name());
+
+    CScriptedMessages messages;
+    ASSERT_TRUE(Choose(kestrel.Sources(), gone.name));
+    ASSERT_EQ(messages.Count(), 1U);
+    ExpectDatabaseError(messages);
+    EXPECT_NE(messages.Last().text.find("The database file " + gone.db.Name() + " does not exist"),
+              std::string::npos)
+        << messages.Last().text;
+    EXPECT_FALSE(std::filesystem::exists(gone.db.Name()));
+    EXPECT_FALSE(view.m_db.IsOpen());
+    EXPECT_EQ(kestrel.Tables().GetCount(), 0);
+    ExpectGroups(view, false, false);
+
+    messages.Clear();
+    ASSERT_TRUE(Choose(kestrel.Sources(), made.name));
+    EXPECT_EQ(messages.Count(), 0U);
+    EXPECT_TRUE(view.m_db.IsOpen());
+    EXPECT_TRUE(std::filesystem::exists(made.db.Name()));
+    ExpectGroups(view, true, false);
 }
 
 TEST(MainView, BrowseSelectsTheSourceOfTheCompletedStringWithoutASecondConnection) {
