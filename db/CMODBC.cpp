@@ -177,13 +177,40 @@ std::string CatalogCallText(std::string_view function, const CCatalogArgs& args)
         (a).bSchema ? SqlText((a).schema) : nullptr, (a).bSchema ? SqlLength((a).schema) : 0, \
         SqlText((a).name), SqlLength((a).name)
 
+// The tables SQLite's schema holds, counted with a statement. SQLite's driver
+// answers SQLTables with no rows and no diagnostic when it cannot read the
+// schema (another program holds the database locked, "database is locked"):
+// the statement fails with the driver's reason instead, shown as CheckCall does.
+std::int32_t CountSqliteTables(SQLHDBC hdbc) {
+    static const std::string sql = "SELECT count(*) FROM sqlite_master WHERE type = 'table'";
+    CLoggedCall log(sql);
+    CStmtHandle stmt;
+    std::int32_t nTables = 0;
+    try {
+        CheckCall(hdbc, SQL_NULL_HSTMT, stmt.Allocate(hdbc), "SQLAllocHandle");
+        const SQLHSTMT hstmt = stmt.Get();
+        CheckCall(hdbc, hstmt,
+                  SQLExecDirect(hstmt, SqlText(sql), static_cast<SQLINTEGER>(sql.size())),
+                  "SQLExecDirect");
+        CheckCall(hdbc, hstmt, SQLFetch(hstmt), "SQLFetch");
+        ReadLong(hstmt, 1, nTables);
+    } catch (const CDBException& e) {
+        log.Failed(e);
+        throw;
+    }
+    log.Succeeded("value read");
+    return nTables;
+}
+
 // The tables of type "TABLE" of the connected database. A failure is shown and
-// ends the reading with the tables read so far.
-std::vector<CTableName> ReadTables(SQLHDBC hdbc) {
+// ends the reading with the tables read so far. On SQLite (bSqlite) the schema
+// is read with a statement first, whose failure its driver reports.
+std::vector<CTableName> ReadTables(SQLHDBC hdbc, bool bSqlite) {
     std::vector<CTableName> tables;
     CLoggedCall log(CatalogCallText("SQLTables", {nullptr, nullptr, nullptr, nullptr}));
     CStmtHandle stmt;
     try {
+        const std::int32_t nSchemaTables = bSqlite ? CountSqliteTables(hdbc) : 0;
         CheckCall(hdbc, SQL_NULL_HSTMT, stmt.Allocate(hdbc), "SQLAllocHandle");
         const SQLHSTMT hstmt = stmt.Get();
         CheckCall(hdbc, hstmt, SQLTables(hstmt, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0),
@@ -195,7 +222,9 @@ std::vector<CTableName> ReadTables(SQLHDBC hdbc) {
         std::vector<char> scratch;
         std::string type;
         SQLRETURN rc;
+        std::size_t nRows = 0;
         while (SQL_SUCCEEDED(rc = SQLFetch(hstmt))) {
+            ++nRows;
             CTableName table;
             table.m_bListed = true;
             for (const auto& [nColumn, pText] :
@@ -214,6 +243,15 @@ std::vector<CTableName> ReadTables(SQLHDBC hdbc) {
         // A listing that fails says so instead of passing for a short list.
         if (rc != SQL_NO_DATA) {
             CheckCall(hdbc, hstmt, rc, "SQLFetch");
+        }
+        // The schema became unreadable between the two (SQLite).
+        if (nRows == 0 && nSchemaTables > 0) {
+            const std::string text = FormatText(
+                "SQLTables listed no tables, though the database holds %s; the driver gave no "
+                "diagnostic. Another program may hold the database locked.",
+                {std::to_string(nSchemaTables)});
+            ShowMessage(text, "SQLTables", MsgButtons::Ok, MsgIcon::None);
+            throw CDBException(SQL_ERROR, text);
         }
         log.Succeeded(std::to_string(tables.size()) + (tables.size() == 1 ? " table" : " tables"));
     } catch (const CDBException& e) {
@@ -535,8 +573,10 @@ void CMODBC::FillTableList(IListTarget& control) {
     control.ResetContent();
     m_aTables.clear();
 
-    std::vector<CTableName> tables =
-        RunDriverWork("Listing the tables", [hdbc = m_hdbc] { return ReadTables(hdbc); });
+    std::vector<CTableName> tables = RunDriverWork(
+        "Listing the tables", [hdbc = m_hdbc, bSqlite = EqualsNoCase(GetDbmsName(), "SQLite")] {
+            return ReadTables(hdbc, bSqlite);
+        });
 
     // A name listed under several schemas shows its schema.
     std::unordered_map<std::string, int> nameCount;

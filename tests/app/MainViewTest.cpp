@@ -200,6 +200,38 @@ TEST(MainView, ASourceWhoseFileIsGoneSaysSoAndMakesNoFile) {
     ExpectGroups(view, true, false);
 }
 
+// The table list of a file another program holds locked says the database
+// is locked (SQLite's driver answers SQLTables with no rows and no word), and
+// lists the tables once the lock has gone.
+TEST(MainView, TheTablesOfALockedFileSayTheDatabaseIsLocked) {
+    CSqliteSource source("View Locked", kTwoTables);
+    CKestrel kestrel({source.Describe()});
+    CKestrelView& view = kestrel.View();
+    CScriptedMessages messages;
+    for (const std::vector<std::string>& lock :
+         {std::vector<std::string>{"PRAGMA locking_mode=EXCLUSIVE",
+                                   "INSERT INTO t_beta VALUES ('z')"},
+          std::vector<std::string>{"BEGIN EXCLUSIVE"}}) {
+        SCOPED_TRACE(lock.front());
+        messages.Clear();
+        {
+            RawConnection other(source.db.ConnectString());
+            for (const std::string& sql : lock) {
+                other.Exec(sql);
+            }
+            ASSERT_TRUE(Choose(kestrel.Sources(), source.name));
+            ASSERT_EQ(messages.Count(), 1U);
+            EXPECT_NE(messages.Last().text.find("database is locked"), std::string::npos)
+                << messages.Last().text;
+            EXPECT_EQ(kestrel.Tables().GetCount(), 0);
+        }
+        ASSERT_TRUE(Choose(kestrel.Sources(), source.name));
+        EXPECT_EQ(messages.Count(), 1U);
+        EXPECT_EQ(Entries(kestrel.Tables()), (std::vector<std::string>{"t_alpha", "t_beta"}));
+        EXPECT_TRUE(view.m_db.IsOpen());
+    }
+}
+
 TEST(MainView, BrowseSelectsTheSourceOfTheCompletedStringWithoutASecondConnection) {
     CSqliteSource sales("View Sales", kTwoTables);
     CSqliteSource other("View Sales Other", {"CREATE TABLE t_other (id INTEGER)"});

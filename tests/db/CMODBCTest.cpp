@@ -160,6 +160,20 @@ TEST_P(CMODBCTest, TableListShowsTablesOnly) {
     CListRecorder other(IListTarget::Kind::Other);
     EXPECT_THROW(m_db.FillTableList(other), CNotSupportedException);
 
+    if (GetEngine() == Engine::SQLite) {
+        // SQLite's driver answers SQLTables with no rows and no diagnostic when
+        // the schema cannot be read; the schema's table count, read first,
+        // gives it away when the lock came between the two.
+        CRecordingSink empty;
+        ScopedFault noRows("SQLFetch", SQL_NO_DATA, {.skip = 1});
+        m_db.FillTableList(list);
+        EXPECT_TRUE(list.m_items.empty());
+        ASSERT_EQ(empty.m_messages.size(), 1U);
+        EXPECT_EQ(empty.m_messages[0].title, "SQLTables");
+        EXPECT_NE(empty.m_messages[0].text.find("though the database holds 2"), std::string::npos)
+            << empty.m_messages[0].text;
+    }
+
     // A failing catalog call says so (titled with the call) instead of passing
     // for an empty list.
     CRecordingSink sink;
