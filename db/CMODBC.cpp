@@ -867,6 +867,10 @@ void CMODBC::DropTable(const CTableName& table) {
     CheckNameLength(table);
     const std::string sql = FormatText(" DROP TABLE %s", {TableForSql(table)});
     m_strListedTable.clear();
+    // SQLite refuses DROP TABLE ("database table is locked") while a result of
+    // the connection is being read, whichever table it reads: the open table's
+    // reading ends first (its rows are not read on after a structure command).
+    EndTableReading();
     RunStatement("Deleting " + table.GetShown(), sql);
 }
 
@@ -895,6 +899,8 @@ void CMODBC::DropIndex(const std::string& strIndex) {
         // The qualifier of the standard (a schema, for PostgreSQL) qualifies the index.
         sql = FormatText("DROP INDEX %s.%s", {ExactSqlName(qualifier), index});
     }
+    // As for DROP TABLE: SQLite refuses it while a result is being read.
+    EndTableReading();
     RunStatement("Deleting the index " + strIndex, sql);
 }
 

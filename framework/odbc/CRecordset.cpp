@@ -13,6 +13,7 @@
 #include "framework/odbc/OdbcDiag.h"
 #include "framework/odbc/SqlIdentifier.h"
 #include "framework/odbc/StatementLog.h"
+#include "framework/odbc/TextUtil.h"
 
 namespace kestrel {
 
@@ -225,6 +226,17 @@ void CRecordset::CloseCursor() {
     if (IsOpen()) {
         SQLFreeStmt(m_stmt.Get(), SQL_CLOSE);
         EndCursor();
+        // SQLite's driver (0.9998) leaves a statement it steps through running
+        // on SQL_CLOSE: until the statement is freed its read goes on, holding
+        // the file's shared lock against other programs' writes and making
+        // DROP TABLE on the connection fail ("database table is locked"). A
+        // fresh handle takes its place there.
+        if (EqualsNoCase(m_pDatabase->GetDbmsName(), "SQLite")) {
+            CStmtHandle fresh;
+            if (SQL_SUCCEEDED(fresh.Allocate(m_pDatabase->m_hdbc))) {
+                m_stmt = std::move(fresh);
+            }
+        }
     }
     m_bEOF = true;
 }
