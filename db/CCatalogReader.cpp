@@ -170,14 +170,30 @@ std::int32_t CCatalogRow::Long(SQLUSMALLINT nColumn) const {
 
 // ----------------------------------------------------------------- the reads
 
-CCatalogRows<CTableName> CCatalogReader::Tables() const {
+CCatalogRows<CTableName> CCatalogReader::Tables(bool bSqlite) const {
+    std::int32_t nSchemaTables = 0;
+    if (bSqlite) {
+        static const std::string sql = "SELECT count(*) FROM sqlite_master WHERE type = 'table'";
+        CCatalogRows<std::int32_t> count = Read<std::int32_t>(
+            m_hdbc, sql, "SQLExecDirect",
+            [](SQLHSTMT hstmt) {
+                return SQLExecDirect(hstmt, SqlText(sql), static_cast<SQLINTEGER>(sql.size()));
+            },
+            [](CCatalogRow& row) -> std::optional<std::int32_t> { return row.Long(1); });
+        if (count.failure) {
+            return {{}, std::move(count.failure)};
+        }
+        nSchemaTables = count.rows.empty() ? 0 : count.rows.front();
+    }
     const std::string current = CurrentCatalogOf(m_hdbc);
+    std::size_t nFetched = 0;
     CCatalogRows<CTableName> result = Read<CTableName>(
         m_hdbc, CallText("SQLTables", {nullptr, nullptr, nullptr, nullptr}), "SQLTables",
         [](SQLHSTMT hstmt) {
             return SQLTables(hstmt, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0);
         },
-        [&current](CCatalogRow& row) -> std::optional<CTableName> {
+        [&current, &nFetched](CCatalogRow& row) -> std::optional<CTableName> {
+            ++nFetched;
             CTableName table;
             table.m_bListed = true;
             table.m_strCatalog = row.FullText(1);
@@ -191,6 +207,15 @@ CCatalogRows<CTableName> CCatalogReader::Tables() const {
             return table;
         },
         "table");
+    // The schema became unreadable between the two (SQLite).
+    if (!result.failure && nFetched == 0 && nSchemaTables > 0) {
+        result.failure = CDBException(
+            SQL_ERROR,
+            FormatText("SQLTables listed no tables, though the database holds %s; the driver "
+                       "gave no diagnostic. Another program may hold the database locked.",
+                       {std::to_string(nSchemaTables)}),
+            "SQLTables");
+    }
     return result;
 }
 

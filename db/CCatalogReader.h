@@ -51,8 +51,11 @@ public:
 
     // The tables of type "TABLE" of the connected database (some drivers list
     // every database of the server). Names are read in full: a cut name would
-    // name another table.
-    CCatalogRows<CTableName> Tables() const;
+    // name another table. On SQLite (bSqlite) the schema's tables are counted
+    // with a statement first: its driver answers SQLTables with no rows and no
+    // diagnostic when it cannot read the schema (another program holds the
+    // database locked), while the statement fails with the driver's reason.
+    CCatalogRows<CTableName> Tables(bool bSqlite = false) const;
     // SQLStatistics: the index rows of a table in catalog order (no TABLE_STAT rows).
     CCatalogRows<CIndexInfo> IndexRows(const CCatalogArgs& args) const;
     // SQLColumns: each column's own type name, in column order; only rows of

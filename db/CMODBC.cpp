@@ -131,7 +131,9 @@ void CMODBC::FillTableList(IListTarget& control) {
     m_aTables.clear();
 
     std::vector<CTableName> tables = RunOnConnection(
-        "Listing the tables", [](SQLHDBC hdbc) { return Reported(CCatalogReader(hdbc).Tables()); });
+        "Listing the tables", [bSqlite = EqualsNoCase(GetDbmsName(), "SQLite")](SQLHDBC hdbc) {
+            return Reported(CCatalogReader(hdbc).Tables(bSqlite));
+        });
 
     // A name listed under several schemas shows its schema.
     std::unordered_map<std::string, int> nameCount;
@@ -381,6 +383,10 @@ void CMODBC::DropTable(const CTableName& table) {
     CheckNameLength(table);
     const std::string sql = FormatText(" DROP TABLE %s", {TableForSql(table)});
     m_strListedTable.clear();
+    // SQLite refuses DROP TABLE ("database table is locked") while a result of
+    // the connection is being read, whichever table it reads: the open table's
+    // reading ends first (its rows are not read on after a structure command).
+    EndTableReading();
     RunStatement("Deleting " + table.GetShown(), sql);
 }
 
@@ -413,6 +419,8 @@ void CMODBC::DropIndex(const COpenTable& open, const std::string& strIndex) {
         // The qualifier of the standard (a schema, for PostgreSQL) qualifies the index.
         sql = FormatText("DROP INDEX %s.%s", {ExactSqlName(qualifier), index});
     }
+    // As for DROP TABLE: SQLite refuses it while a result is being read.
+    EndTableReading();
     RunStatement("Deleting the index " + strIndex, sql);
 }
 

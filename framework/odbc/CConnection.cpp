@@ -184,6 +184,11 @@ std::shared_ptr<CConnection> CConnection::Make(std::string connect, bool bReadOn
         }
         if (!SQL_SUCCEEDED(rc)) {
             CDBException error(rc, SQL_HANDLE_DBC, dbc.Get(), "SQLDriverConnect");
+            // SQLite's driver says only "connect failed" when the file is not there.
+            if (std::optional<std::string> missing = MissingDatabaseText(connect)) {
+                error.m_strError = std::move(*missing);
+                throw error;
+            }
             if (pPrompt == nullptr || !IsLoginRefused(error)) {
                 throw error;
             }

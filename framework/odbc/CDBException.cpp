@@ -8,8 +8,8 @@ namespace kestrel {
 
 CDBException::CDBException(SQLRETURN nRetCode) : m_nRetCode(nRetCode) {}
 
-CDBException::CDBException(SQLRETURN nRetCode, std::string strError)
-    : m_nRetCode(nRetCode), m_strError(std::move(strError)) {}
+CDBException::CDBException(SQLRETURN nRetCode, std::string strError, std::string strCall)
+    : m_nRetCode(nRetCode), m_strError(std::move(strError)), m_strCall(std::move(strCall)) {}
 
 CDBException::CDBException(SQLRETURN nRetCode, SQLSMALLINT nHandleType, SQLHANDLE hHandle,
                            const char* lpszCall)
@@ -36,7 +36,7 @@ std::string CDBException::GetDiagnosticText() const {
         return FormatText("%s %s: %s", {std::to_string(first.m_nNativeError), first.m_strSQLState,
                                         first.m_strMessage});
     }
-    if (!m_strError.empty() && m_strCall.empty()) {
+    if (!m_strError.empty()) {
         return m_strError;
     }
     return FormatText(

@@ -15,8 +15,9 @@ class CDBException : public CException {
 public:
     // An exception that carries only a return code (no driver text).
     explicit CDBException(SQLRETURN nRetCode = SQL_ERROR);
-    // An exception with our own text (no diagnostic records).
-    CDBException(SQLRETURN nRetCode, std::string strError);
+    // An exception with our own text (no diagnostic records), naming the call
+    // it is about where there is one.
+    CDBException(SQLRETURN nRetCode, std::string strError, std::string strCall = {});
     // The diagnostic records of a handle as the exception's text; lpszCall
     // names the ODBC function that failed (nullptr: none named).
     CDBException(SQLRETURN nRetCode, SQLSMALLINT nHandleType, SQLHANDLE hHandle,

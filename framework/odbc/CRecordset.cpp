@@ -16,6 +16,7 @@
 #include "framework/odbc/SqlIdentifier.h"
 #include "framework/odbc/SqlTypes.h"
 #include "framework/odbc/StatementLog.h"
+#include "framework/odbc/TextUtil.h"
 
 namespace kestrel {
 
@@ -211,6 +212,17 @@ void CRecordset::CloseCursor() {
     if (IsOpen()) {
         SQLFreeStmt(m_stmt.Get(), SQL_CLOSE);
         EndCursor();
+        // SQLite's driver (0.9998) leaves a statement it steps through running
+        // on SQL_CLOSE: until the statement is freed its read goes on, holding
+        // the file's shared lock against other programs' writes and making
+        // DROP TABLE on the connection fail ("database table is locked"). A
+        // fresh handle takes its place there.
+        if (m_pConnection && EqualsNoCase(m_pConnection->GetInfo().strDbmsName, "SQLite")) {
+            const SQLHDBC hdbc = m_pConnection->GetHandle();
+            CStmtHandle fresh;
+            CheckOdbc(fresh.Allocate(hdbc), SQL_HANDLE_DBC, hdbc, "SQLAllocHandle");
+            m_stmt = std::move(fresh);
+        }
     }
     m_bEOF = true;
 }

@@ -4,10 +4,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 #include <vector>
 
 #include "framework/odbc/ConnectString.h"
+#include "framework/odbc/TextUtil.h"
 
 namespace kestrel {
 
@@ -39,6 +43,20 @@ bool IsSet(const std::string& connect, const char* key) {
     return !ProfileValue(dsn, key, "ODBC.INI").empty();
 }
 
+// The key's value as the driver reads it: from the connect string, else from
+// its data source.
+std::string SetValue(const std::string& connect, const char* key) {
+    if (std::optional<std::string> value = ConnectValue(connect, key)) {
+        return *value;
+    }
+    return ProfileValue(ConnectValue(connect, "DSN").value_or(""), key, "ODBC.INI");
+}
+
+// A flag as SQLite's driver reads it: true when it begins with one of these.
+bool IsSqliteTrue(const std::string& value) {
+    return !value.empty() && std::strchr("Yy123456789Tt", value.front()) != nullptr;
+}
+
 }  // namespace
 
 DriverFamily DriverFamilyOf(const std::string& connect) {
@@ -65,7 +83,7 @@ std::string WithDriverOptions(const std::string& connect, unsigned long nLoginTi
     std::vector<std::pair<const char*, std::string>> options;
     switch (DriverFamilyOf(connect)) {
         case DriverFamily::SQLite:
-            options = {{"StepAPI", "1"}};
+            options = {{"StepAPI", "1"}, {"NoCreat", "1"}};
             break;
         case DriverFamily::PostgreSQL:
             options = {{"UseDeclareFetch", "0"}};
@@ -85,14 +103,46 @@ std::string WithDriverOptions(const std::string& connect, unsigned long nLoginTi
     return result;
 }
 
+std::string WithFileCreation(const std::string& connect) {
+    if (DriverFamilyOf(connect) != DriverFamily::SQLite || IsSet(connect, "NoCreat")) {
+        return connect;
+    }
+    return WithConnectValue(connect, "NoCreat", "0");
+}
+
+std::optional<std::string> MissingDatabaseText(const std::string& connect) {
+    if (DriverFamilyOf(connect) != DriverFamily::SQLite ||
+        !IsSqliteTrue(SetValue(connect, "NoCreat"))) {
+        return std::nullopt;
+    }
+    const std::string file = SetValue(connect, "Database");
+    if (file.empty()) {
+        return "The data source names no database file.";
+    }
+    if (file == ":memory:" || StartsWithNoCase(file, "file:")) {
+        return std::nullopt;
+    }
+    // Only a file that is surely not there: one that cannot be looked at
+    // (a folder without access) keeps the driver's words.
+    std::error_code error;
+    if (std::filesystem::status(file, error).type() != std::filesystem::file_type::not_found) {
+        return std::nullopt;
+    }
+    return FormatText(
+        "The database file %s does not exist.\n\nA data source opens its file and does not "
+        "make a new, empty one in its place. To make a new database, choose \"...\" and "
+        "connect through the SQLite driver on the Driver page.",
+        {file});
+}
+
 bool ReadsThroughOwnCursor(const std::string& connect) {
     if (DriverFamilyOf(connect) != DriverFamily::PostgreSQL) {
         return false;
     }
     std::string value = ConnectValue(connect, "UseDeclareFetch").value_or("");
     if (value.empty()) {
-        value = ProfileValue(ConnectValue(connect, "DSN").value_or(""), "UseDeclareFetch",
-                             "ODBC.INI");
+        value =
+            ProfileValue(ConnectValue(connect, "DSN").value_or(""), "UseDeclareFetch", "ODBC.INI");
     }
     return value != "1";
 }

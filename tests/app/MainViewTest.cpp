@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <algorithm>
+#include <filesystem>
 
 #include "app/CKestrelView.h"
 #include "app/CMainFrame.h"
@@ -165,6 +166,70 @@ TEST(MainView, AConnectionThatFailsShowsTheWarningBox) {
     EXPECT_FALSE(view.GetDatabase().IsOpen());
     // Neither the table list nor the table shown before can be used now.
     ExpectGroups(view, false, false);
+}
+
+// A data source whose file is gone says so and makes no empty file in its
+// place; one whose entry asks for a new file (NoCreat=0) still gets it.
+TEST(MainView, ASourceWhoseFileIsGoneSaysSoAndMakesNoFile) {
+    CSqliteSource gone("View Gone");
+    CSqliteSource made("View Made");
+    PrivateOdbcIni::Source asks = made.Describe();
+    asks.keys.emplace_back("NoCreat", "0");
+    CKestrel kestrel({gone.Describe(), asks});
+    CKestrelView& view = kestrel.View();
+    std::filesystem::remove(gone.db.Name());
+    std::filesystem::remove(made.db.Name());
+
+    CScriptedMessages messages;
+    ASSERT_TRUE(Choose(kestrel.Sources(), gone.name));
+    ASSERT_EQ(messages.Count(), 1U);
+    ExpectDatabaseError(messages);
+    EXPECT_NE(messages.Last().text.find("The database file " + gone.db.Name() + " does not exist"),
+              std::string::npos)
+        << messages.Last().text;
+    EXPECT_FALSE(std::filesystem::exists(gone.db.Name()));
+    EXPECT_FALSE(view.GetDatabase().IsOpen());
+    EXPECT_EQ(kestrel.Tables().GetCount(), 0);
+    ExpectGroups(view, false, false);
+
+    messages.Clear();
+    ASSERT_TRUE(Choose(kestrel.Sources(), made.name));
+    EXPECT_EQ(messages.Count(), 0U);
+    EXPECT_TRUE(view.GetDatabase().IsOpen());
+    EXPECT_TRUE(std::filesystem::exists(made.db.Name()));
+    ExpectGroups(view, true, false);
+}
+
+// The table list of a file another program holds locked says the database
+// is locked (SQLite's driver answers SQLTables with no rows and no word), and
+// lists the tables once the lock has gone.
+TEST(MainView, TheTablesOfALockedFileSayTheDatabaseIsLocked) {
+    CSqliteSource source("View Locked", kTwoTables);
+    CKestrel kestrel({source.Describe()});
+    CKestrelView& view = kestrel.View();
+    CScriptedMessages messages;
+    for (const std::vector<std::string>& lock :
+         {std::vector<std::string>{"PRAGMA locking_mode=EXCLUSIVE",
+                                   "INSERT INTO t_beta VALUES ('z')"},
+          std::vector<std::string>{"BEGIN EXCLUSIVE"}}) {
+        SCOPED_TRACE(lock.front());
+        messages.Clear();
+        {
+            RawConnection other(source.db.ConnectString());
+            for (const std::string& sql : lock) {
+                other.Exec(sql);
+            }
+            ASSERT_TRUE(Choose(kestrel.Sources(), source.name));
+            ASSERT_EQ(messages.Count(), 1U);
+            EXPECT_NE(messages.Last().text.find("database is locked"), std::string::npos)
+                << messages.Last().text;
+            EXPECT_EQ(kestrel.Tables().GetCount(), 0);
+        }
+        ASSERT_TRUE(Choose(kestrel.Sources(), source.name));
+        EXPECT_EQ(messages.Count(), 1U);
+        EXPECT_EQ(Entries(kestrel.Tables()), (std::vector<std::string>{"t_alpha", "t_beta"}));
+        EXPECT_TRUE(view.GetDatabase().IsOpen());
+    }
 }
 
 TEST(MainView, BrowseSelectsTheSourceOfTheCompletedStringWithoutASecondConnection) {

@@ -484,7 +484,8 @@ TEST_P(UserCommandsSQLite, TheAboutBoxsPromiseANewSQLiteDatabaseHolds) {
     const std::string file = folder.File("made here.db");
     ASSERT_FALSE(QFile::exists(ToQ(file)));
     CScriptedPrompt prompt;
-    prompt.AnswerSelect("DRIVER={SQLite3};Database=" + file + ";");
+    // As the prompt's Driver page answers for a file that is not there.
+    prompt.AnswerSelect("DRIVER={SQLite3};Database=" + file + ";NoCreat=0;");
     View().Item<QPushButton>(IDC_BROWSE)->click();
     ASSERT_TRUE(View().GetDatabase().IsOpen());
     EXPECT_TRUE(QFile::exists(ToQ(file)));

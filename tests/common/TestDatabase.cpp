@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <stdexcept>
 
@@ -182,6 +183,9 @@ TestDatabase::TestDatabase(Engine engine) : m_engine(engine) {
         m_dir.emplace();
         m_name = m_dir->File("test.db");
         m_connect = "Driver={SQLite3};Database=" + m_name + ";";
+        // An empty file is an empty database: Kestrel's connections open only
+        // a file that is there.
+        std::ofstream(m_name).close();
     } else {
         m_name = UniqueName();
         Admin(engine).Exec("CREATE DATABASE " + m_name);

@@ -161,6 +161,22 @@ TEST_P(CMODBCTest, TableListShowsTablesOnly) {
     CListRecorder other(IListTarget::Kind::Other);
     EXPECT_THROW(m_db.FillTableList(other), CNotSupportedException);
 
+    if (GetEngine() == Engine::SQLite) {
+        // SQLite's driver answers SQLTables with no rows and no diagnostic when
+        // the schema cannot be read; the schema's table count, read first,
+        // gives it away when the lock came between the two.
+        TakePendingReports();
+        // The count's row and its end, then the tables' first row.
+        ScopedFault noRows("SQLFetch", SQL_NO_DATA, {.skip = 2});
+        m_db.FillTableList(list);
+        EXPECT_TRUE(list.m_items.empty());
+        const std::vector<CPendingReport> reports = TakePendingReports();
+        ASSERT_EQ(reports.size(), 1U);
+        EXPECT_EQ(reports[0].strTitle, "SQLTables");
+        EXPECT_NE(reports[0].strText.find("though the database holds 2"), std::string::npos)
+            << reports[0].strText;
+    }
+
     // A failing catalog call is reported (titled with the call) for the
     // command's handler instead of passing for an empty list.
     TakePendingReports();

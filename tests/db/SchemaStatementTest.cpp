@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 #include <sqlext.h>
 
+#include <algorithm>
+
 #include "db/CGenRecordset.h"
 #include "db/CMODBCException.h"
 #include "framework/odbc/CDBException.h"
 #include "tests/common/FaultInjection.h"
+#include "tests/common/ListedTable.h"
 #include "tests/db/DbTestSupport.h"
 
 using namespace kestrel;
@@ -43,6 +46,67 @@ TEST_P(SchemaStatementTest, DropTableAndItsFailure) {
     }
     EXPECT_TRUE(m_db.LastOpened().GetRecordset()->IsOpen());
     EXPECT_EQ(m_db.GetTableText(), "keep");
+}
+
+// A table or index is dropped while the open table's rows are not all read:
+// SQLite refuses DROP TABLE and DROP INDEX while any result of the connection
+// is being read ("database table is locked"), and its driver's cursor close
+// does not end the reading, so the open table's reading is ended (its
+// statement renewed) first.
+TEST_P(SchemaStatementTest, DropWhileTheOpenTableIsBeingRead) {
+    enum class Drop { OtherTable, OpenTable, Index };
+    for (const Drop drop : {Drop::OtherTable, Drop::OpenTable, Drop::Index}) {
+        SCOPED_TRACE(static_cast<int>(drop));
+        Raw().Exec("CREATE TABLE reading (x INTEGER)");
+        Raw().Exec("INSERT INTO reading (x) VALUES (1), (2), (3)");
+        Raw().Exec("CREATE INDEX ix_reading ON reading (x)");
+        Raw().Exec("CREATE TABLE other_one (y INTEGER)");
+        const CTableName reading = ListedTable(m_db, "reading");
+        m_db.OpenTable(reading);
+        ASSERT_FALSE(m_db.LastOpened().GetRecordset()->IsEOF());  // the first of three rows read
+        switch (drop) {
+            case Drop::OtherTable:
+                m_db.DropTable(ListedTable(m_db, "other_one"));
+                break;
+            case Drop::OpenTable:
+                m_db.DropTable(reading);
+                break;
+            case Drop::Index:
+                m_db.DropIndex("ix_reading");
+                EXPECT_TRUE(m_db.GetIndexRows(reading).empty());
+                break;
+        }
+        CListRecorder list;
+        m_db.FillTableList(list);
+        std::vector<std::string> listed = list.m_items;
+        std::sort(listed.begin(), listed.end());
+        const std::vector<std::string> left =
+            drop == Drop::OtherTable  ? std::vector<std::string>{"reading"}
+            : drop == Drop::OpenTable ? std::vector<std::string>{"other_one"}
+                                      : std::vector<std::string>{"other_one", "reading"};
+        EXPECT_EQ(listed, left);
+        // The open table keeps its columns; its reading has ended.
+        EXPECT_EQ(m_db.GetFieldCount(), 1);
+        EXPECT_TRUE(m_db.LastOpened().GetRecordset()->IsEOF());
+        m_db.CloseTable();
+        for (const char* table : {"reading", "other_one"}) {
+            if (std::find(listed.begin(), listed.end(), table) != listed.end()) {
+                Raw().Exec(std::string("DROP TABLE ") + table);
+            }
+        }
+    }
+}
+
+// An ended reading lets go of the file on SQLite: another program can write
+// it (its driver's cursor close alone kept the read and its lock).
+TEST_P(SchemaStatements, AnEndedReadingLetsOtherProgramsWrite) {
+    Raw().Exec("CREATE TABLE reading (x INTEGER)");
+    Raw().Exec("INSERT INTO reading (x) VALUES (1), (2), (3)");
+    m_db.OpenTable(ListedTable(m_db, "reading"));
+    m_db.EndTableReading();
+    RawConnection other(Db().ConnectString() + "Timeout=200;");
+    EXPECT_NO_THROW(other.Exec("INSERT INTO reading (x) VALUES (4)"));
+    EXPECT_EQ(other.Count("reading"), 4);
 }
 
 TEST_P(SchemaStatementTest, DropIndexTakesTheFormTheDataSourceWants) {

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "framework/odbc/CDBException.h"
 #include "framework/odbc/CDatabase.h"
 #include "framework/odbc/ConnectString.h"
 #include "framework/odbc/ConnectionPrompt.h"
+#include "framework/odbc/DriverOptions.h"
 #include "tests/common/PrivateOdbcIni.h"
 #include "tests/common/TestDatabase.h"
 #include "tests/common/TestSupport.h"
@@ -14,6 +17,8 @@ using namespace kestrel::test;
 namespace {
 
 class DatabaseTest : public EngineTest {};
+// SQLite's database files.
+class DatabaseFileTest : public EngineTest {};
 // Logins are refused by the server engines only: SQLite has none.
 class DatabaseLoginTest : public EngineTest {};
 
@@ -157,6 +162,66 @@ TEST_P(DatabaseLoginTest, TheStoredUserIsOfferedAndKept) {
     EXPECT_EQ(prompt.m_strLoginUser, "");
 }
 
+// A SQLite file that is not there is no empty database: the connection fails
+// with a message that says so and no file is made, unless the data source or
+// the connect string asks for one (NoCreat=0, what Kestrel's own ways to a new
+// database give: WithFileCreation).
+TEST_P(DatabaseFileTest, AMissingFileIsMadeOnlyWhereAskedFor) {
+    CTempFolder folder;
+    const std::string file = folder.File("gone.db");
+    const std::string driver = *ConnectValue(Db().ConnectString(), "Driver");
+    const std::string plain = "Kestrel File Plain";
+    const std::string creates = "Kestrel File Creates";
+    const std::string lower = "Kestrel File Lower";
+    const std::string memory = "Kestrel File Memory";
+    PrivateOdbcIni ini({{plain, driver, {{"Database", file}}},
+                        {creates, driver, {{"Database", file}, {"NoCreat", "0"}}},
+                        {lower, driver, {{"Database", file}, {"nocreat", "no"}}},
+                        {memory, driver, {{"Database", ":memory:"}}}});
+    const std::string direct = "DRIVER={" + driver + "};Database=" + file + ";";
+    const struct {
+        std::string connect;
+        bool bMade;           // connected, the file made
+        const char* message;  // else a part of the message
+    } cases[] = {
+        {"DSN=" + plain, false, "does not exist"},
+        {"DSN=" + plain + ";NoCreat=0", true, ""},
+        {"DSN=" + creates, true, ""},
+        {"DSN=" + lower, true, ""},
+        {WithFileCreation("DSN=" + creates + ";NoCreat=1"), false, "does not exist"},
+        {direct, false, "does not exist"},
+        {WithFileCreation(direct), true, ""},
+        {"DRIVER={" + driver + "};", false, "names no database file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.connect);
+        std::filesystem::remove(file);
+        CDatabase db;
+        if (c.bMade) {
+            EXPECT_TRUE(db.OpenEx(c.connect.c_str(), CDatabase::noOdbcDialog));
+            EXPECT_TRUE(std::filesystem::exists(file));
+            continue;
+        }
+        try {
+            db.OpenEx(c.connect.c_str(), CDatabase::noOdbcDialog);
+            ADD_FAILURE() << "connected";
+        } catch (const CDBException& e) {
+            EXPECT_NE(e.GetMessageText().find(c.message), std::string::npos) << e.GetMessageText();
+            if (std::string(c.message) == "does not exist") {
+                EXPECT_NE(e.GetMessageText().find(file), std::string::npos);
+            }
+            EXPECT_EQ(e.m_strSQLState, "HY000");  // the driver's own record stays
+        }
+        EXPECT_FALSE(db.IsOpen());
+        EXPECT_FALSE(std::filesystem::exists(file));
+    }
+
+    // An in-memory database is no file to look for.
+    CDatabase db;
+    EXPECT_TRUE(db.OpenEx(("DSN=" + memory).c_str(), CDatabase::noOdbcDialog));
+}
+
 KESTREL_INSTANTIATE_ENGINES(DatabaseTest);
+KESTREL_INSTANTIATE_SQLITE(DatabaseFileTest);
 INSTANTIATE_TEST_SUITE_P(Servers, DatabaseLoginTest,
                          ::testing::Values(Engine::PostgreSQL, Engine::MariaDB), EngineParamName());

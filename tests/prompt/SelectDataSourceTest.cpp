@@ -270,7 +270,8 @@ TEST(NewDataSourceDialog, WritesAUserDataSourceWithoutAPassword) {
     CQtConnectionPrompt prompt;
     const std::optional<std::string> chosen = prompt.SelectDataSource("");
     ExpectAllAnswered(script);
-    ASSERT_EQ(chosen, "DSN=Prompt New Added;");
+    // The source just added makes its file: the way to a new database.
+    ASSERT_EQ(chosen, "DSN=Prompt New Added;NoCreat=0;");
 
     const std::string user = ReadFile(ini.UserIniPath());
     EXPECT_NE(user.find("[Prompt New Added]"), std::string::npos) << user;

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "framework/odbc/ConnectString.h"
+#include "framework/odbc/DriverOptions.h"
 #include "framework/odbc/TextUtil.h"
 #include "framework/ui/CModalScript.h"
 #include "framework/ui/QtText.h"
@@ -155,6 +156,7 @@ bool CSelectDataSourceDlg::IsDriverPageShown() const {
 void CSelectDataSourceDlg::OnNewDataSource() {
     CNewDataSourceDlg dialog(this);
     if (RunModal(dialog) == QDialog::Accepted) {
+        m_strNewSource = FromQ(dialog.Name());
         RefreshList(dialog.Name());
         ShowDataSourcePage();
         m_pErrorLabel->Show(QString());
@@ -188,6 +190,8 @@ void CSelectDataSourceDlg::accept() {
         for (const auto& [key, value] : *keywords) {
             connect += key + "=" + ConnectValueText(value) + ";";
         }
+        // A file typed here that is not there yet is the new database asked for.
+        connect = WithFileCreation(connect);
     } else {
         const QString name = SelectedDataSource();
         if (name.isEmpty()) {
@@ -199,6 +203,10 @@ void CSelectDataSourceDlg::accept() {
             return;
         }
         connect = "DSN=" + ConnectValueText(FromQ(name)) + ";";
+        // So is the file of a data source just added with New...
+        if (!m_strNewSource.empty() && EqualsNoCase(FromQ(name), m_strNewSource)) {
+            connect = WithFileCreation(connect);
+        }
     }
     m_pErrorLabel->Show(QString());
     m_strConnect = std::move(connect);

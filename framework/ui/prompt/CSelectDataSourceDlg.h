@@ -45,7 +45,11 @@ public:
     QString ErrorText() const;
 
     // After OK: "DSN=<name>;" or "DRIVER={<driver>};<keyword>=<value>;...",
-    // every value as it may stand in a connect string.
+    // every value as it may stand in a connect string. Through the driver, and
+    // for a data source just added with New..., SQLite's driver is told to make
+    // a database file that is not there (NoCreat=0, WithFileCreation), unless
+    // the keywords or the source say otherwise: these are the ways to make a new
+    // database, while any other data source only opens the file it names.
     const std::string& ConnectString() const { return m_strConnect; }
 
     void accept() override;
@@ -56,6 +60,7 @@ private:
     CDriverKeywordsForm* m_pDriverForm;
     CErrorLabel* m_pErrorLabel;
     std::string m_strConnect;
+    std::string m_strNewSource;  // the data source New... added, if any
 };
 
 }  // namespace kestrel
