@@ -22,11 +22,15 @@ public:
 
     CAboutDlg();
 
-    CHyperLink m_version;  // control 1033
-    CHyperLink m_link;     // control 1017
+    CHyperLink& GetVersionLabel() { return m_version; }
+    CHyperLink& GetLink() { return m_link; }
 
 protected:
     bool OnInitDialog() override;
+
+private:
+    CHyperLink m_version;  // control 1033
+    CHyperLink m_link;     // control 1017
 };
 
 }  // namespace kestrel

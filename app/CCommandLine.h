@@ -9,8 +9,8 @@
 
 namespace kestrel {
 
-class CCommandLine {
-public:
+// What the command line asks for (a record, made by Parse).
+struct CCommandLine {
     enum class Action {
         Run,      // start the window
         Help,     // print HelpText() and end

@@ -1,5 +1,7 @@
 #include "app/CHyperLink.h"
 
+#include <cstdio>
+
 #include <QBitmap>
 #include <QDesktopServices>
 #include <QEvent>
@@ -240,10 +242,12 @@ void CHyperLink::mouseReleaseEvent(QMouseEvent* pEvent) {
 }
 
 void CHyperLink::paintEvent(QPaintEvent*) {
-    // A failure while painting leaves the control as it is, without a message.
+    // A failure while painting leaves the control as it is: a box from a
+    // paint would come back at every paint, so it is only written down.
     try {
         OnPaint();
     } catch (...) {
+        std::fputs("Kestrel: a link could not be painted\n", stderr);
     }
 }
 

@@ -93,7 +93,8 @@ public:
     static QPrinter* GetPrinter();
 
     // Pages the print preview shows side by side (0: its own choice).
-    int m_nNumPreviewPages = 0;
+    int GetNumPreviewPages() const { return m_nNumPreviewPages; }
+    void SetNumPreviewPages(int nPages) { m_nNumPreviewPages = nPages; }
 
 protected:
     // Reads the recent-file list (nMaxMRU entries) and the preview setting.
@@ -101,6 +102,7 @@ protected:
     void SaveStdProfileSettings();
 
 private:
+    int m_nNumPreviewPages = 0;  // pages the print preview shows side by side
     // The document with its frame and view, made on the first new or opened document.
     bool CreateDocumentWindow();
     // The view's initial update after the document changed.

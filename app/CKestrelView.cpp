@@ -475,12 +475,12 @@ void CKestrelView::OnFilePrintPreview() {
     }
     const CPrinterChoice printer;
     CKestrelApp* pApp = CKestrelApp::GetApp();
-    const int nPages = pApp != nullptr && pApp->m_nNumPreviewPages == 2 ? 2 : 1;
+    const int nPages = pApp != nullptr && pApp->GetNumPreviewPages() == 2 ? 2 : 1;
     CPrintPreviewDlg preview(CurrentList(), PrintHeader(), *printer.Get(), nPages, window());
     RunModal(preview);
     // The number of pages shown side by side is kept when the user changed it.
     if (pApp != nullptr && preview.GetPagesSideBySide() != nPages) {
-        pApp->m_nNumPreviewPages = preview.GetPagesSideBySide();
+        pApp->SetNumPreviewPages(preview.GetPagesSideBySide());
     }
 }
 

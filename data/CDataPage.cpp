@@ -436,6 +436,7 @@ void CDataPage::SortListedRows() {
                 this);
         }
         OnItemChangedList();
+        emit sortEnded();
     });
     m_listing.SetStatus(FormatText(
         "Sorting %s by %s...", {std::to_string(nRows) + (nRows == 1 ? " row" : " rows"), column}));

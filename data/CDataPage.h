@@ -121,6 +121,8 @@ signals:
     // A listing ended (its last row, Stop, a failure or the memory budget),
     // and a statement's rows sorted if they were to be.
     void listingEnded();
+    // A sort of a statement's rows ended (sorted, or not for want of memory).
+    void sortEnded();
 
 protected:
     bool OnInitDialog() override;

@@ -139,6 +139,10 @@ void CListing::Run() {
     try {
         rs.CloseCursor();
     } catch (...) {
+        // A listing that read to its end and cannot let go of its result says so.
+        if (!end.error && !end.bStopped) {
+            end.error = std::current_exception();
+        }
     }
     m_pRecordset.reset();
     {

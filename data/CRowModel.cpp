@@ -410,6 +410,7 @@ void CRowModel::StartSort(int nColumn, bool bDescending, std::function<void(bool
         } catch (const CSortCancelled&) {
             return;  // whoever cancelled waits for this thread and wants nothing more
         } catch (const std::bad_alloc&) {
+            bSorted = false;  // the page says there was not enough memory
         }
         // The model outlives this thread (it waits for it before it goes).
         QMetaObject::invokeMethod(

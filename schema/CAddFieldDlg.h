@@ -17,15 +17,14 @@ public:
     // After OK: the type as listed in the type box.
     const std::string& GetFieldType() const { return m_strFieldType; }
 
-    // After OK: m_strFieldName as typed, m_strFieldType as listed in the type
-    // box, m_strFieldSize as typed (empty for a type without a size), m_bNullable.
-    std::string m_strFieldType;
-
 protected:
     bool OnInitDialog() override;
     void OnOK() override;
     // OK is enabled exactly when the definition is complete.
     void UpdateControls() override;
+
+private:
+    std::string m_strFieldType;  // as listed in the type box
 };
 
 }  // namespace kestrel

@@ -34,8 +34,6 @@ public:
     void OnDown();
     void OnOK() override;
 
-    std::string m_strSQL;  // the statement OK built
-
 protected:
     bool OnInitDialog() override;
     void UpdateControls();
@@ -45,16 +43,13 @@ private:
     // Moves the selected entry of the selected list by nStep places.
     void MoveSelected(int nStep);
 
+    std::string m_strSQL;  // the statement OK built
     CListBox* m_pAvailable;
     CListBox* m_pSelected;
-
-public:
     std::string m_strTable;      // shown in 1005
     std::string m_strIndexName;  // the index name edit
     bool m_bUnique = false;      // the Unique box
-
-private:
-    CMODBC* m_pDB;  // not owned
+    CMODBC* m_pDB;               // not owned
     COpenTable m_table;
     COpenTable m_reopened;
 };

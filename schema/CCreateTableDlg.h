@@ -31,9 +31,6 @@ public:
     // After OK: the table's name as typed.
     const std::string& GetTableName() const { return m_strTable; }
 
-    std::string m_strTable;  // the table name edit
-    std::string m_strSQL;    // the statement OK built
-
 protected:
     bool OnInitDialog() override;
     // OK: a table name and a row; Add: a complete definition; Delete, Up and
@@ -47,6 +44,8 @@ private:
     void MoveRow(int nStep, const char* lpszNoneMessage);
 
     CListCtrl* m_pFieldList;
+    std::string m_strTable;  // the table name edit
+    std::string m_strSQL;    // the statement OK built
 };
 
 }  // namespace kestrel

@@ -68,7 +68,6 @@ protected:
     QLineEdit* m_pSizeEdit;
     QLabel* m_pSizeLabel;
 
-public:
     std::string m_strFieldName;
     bool m_bNullable;
     std::string m_strFieldSize;

@@ -124,15 +124,17 @@ bool IsCurrentWorkCancelled() {
 }
 
 std::exception_ptr CurrentWorkFailure() {
+    const std::exception_ptr failure = std::current_exception();
     try {
         throw;
     } catch (const CDBException& e) {
         if (IsCurrentWorkCancelled() && IsCancelFailure(e)) {
             return std::make_exception_ptr(CCancelledException(t_pCurrentTask->GetWhat()));
         }
+        return failure;
     } catch (...) {
+        return failure;
     }
-    return std::current_exception();
 }
 
 // ---------------------------------------------------------------- the worker

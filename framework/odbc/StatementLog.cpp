@@ -1,5 +1,7 @@
 #include "framework/odbc/StatementLog.h"
 
+#include <cstdio>
+
 #include <atomic>
 
 #include "framework/odbc/CDBException.h"
@@ -64,6 +66,7 @@ CLoggedCall::~CLoggedCall() {
         m_pLog->Record(std::move(entry));
     } catch (...) {
         // Out of memory: the call goes unlogged rather than failing.
+        std::fputs("Kestrel: a statement could not be logged\n", stderr);
     }
 }
 

@@ -47,6 +47,7 @@ std::optional<MessageRequest> DescribeFailure(std::exception_ptr exception, Hand
     } catch (const std::exception& e) {
         request.text = e.what();
     } catch (...) {
+        request.text.clear();  // no message of its own: the fallback below
     }
     if (request.text.empty()) {
         request.text =

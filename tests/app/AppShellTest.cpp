@@ -383,7 +383,7 @@ TEST(KestrelApp, KeepsFourRecentFilesAndThePreviewSettingUnderLarkspurKestrel) {
             ASSERT_TRUE(kestrel.App().OpenDocumentFile(file));
         }
         ASSERT_TRUE(kestrel.App().OpenDocumentFile(files[2]));  // to the top again
-        kestrel.App().m_nNumPreviewPages = 2;
+        kestrel.App().SetNumPreviewPages(2);
         EXPECT_EQ(kestrel.App().ExitInstance(), 0);
     }
     auto settings = CAppSettings::Open();
@@ -400,7 +400,7 @@ TEST(KestrelApp, KeepsFourRecentFilesAndThePreviewSettingUnderLarkspurKestrel) {
 
     CKestrel again({});
     EXPECT_EQ(again.App().GetRecentFileList(), expected);
-    EXPECT_EQ(again.App().m_nNumPreviewPages, 2);
+    EXPECT_EQ(again.App().GetNumPreviewPages(), 2);
 }
 
 TEST(KestrelApp, PrintCommandsRunTheirDialogs) {

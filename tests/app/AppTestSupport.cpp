@@ -8,9 +8,12 @@
 #include "app/CKestrelView.h"
 #include "app/CMainFrame.h"
 #include "framework/odbc/ConnectString.h"
+#include "framework/odbc/TextUtil.h"
 #include "framework/ui/CComboBox.h"
+#include "framework/ui/CListCtrl.h"
 #include "framework/ui/QtText.h"
 #include "resources/ResourceIds.h"
+#include "tests/common/WaitListed.h"
 
 namespace kestrel::test {
 
@@ -75,6 +78,70 @@ CComboBox& CKestrel::Sources() {
 
 CComboBox& CKestrel::Tables() {
     return *View().Item<CComboBox>(IDC_TABLE);
+}
+
+void MainWindowTest::SetUp() {
+    EngineTest::SetUp();
+    m_dsn = UniqueSourceName(m_strPrefix + " " + EngineName(GetEngine()));
+    m_pKestrel = std::make_unique<CKestrel>(
+        std::vector<PrivateOdbcIni::Source>{EngineSource(m_dsn, Db(), m_bStoredLogin)});
+}
+
+void MainWindowTest::TearDown() {
+    m_pKestrel.reset();
+    EngineTest::TearDown();
+}
+
+std::string MainWindowTest::Password() const {
+    return ConnectValue(m_db->ConnectString(), "Pwd").value_or("");
+}
+
+void MainWindowTest::Connect() {
+    CScriptedPrompt prompt;
+    if (!m_bStoredLogin && GetEngine() != Engine::SQLite) {
+        prompt.AnswerLogin(LoginAnswer{*ConnectValue(Db().ConnectString(), "Uid"), Password()});
+    }
+    ASSERT_TRUE(Choose(m_pKestrel->Sources(), m_dsn));
+    ASSERT_TRUE(View().GetDatabase().IsOpen());
+}
+
+std::string MainWindowTest::ChosenTable() {
+    return Tables().GetCurSel() >= 0 ? Tables().GetLBText(Tables().GetCurSel()) : std::string();
+}
+
+bool MainWindowTest::ChooseTable(const std::string& shown) {
+    return Choose(Tables(), shown) && EqualsNoCase(ChosenTable(), shown);
+}
+
+std::vector<std::string> MainWindowTest::Column(const CListCtrl& list, int nColumn) {
+    std::vector<std::string> cells;
+    for (int r = 0; r < list.GetItemCount(); ++r) {
+        cells.push_back(list.GetItemText(r, nColumn));
+    }
+    return cells;
+}
+
+CListCtrl& MainWindowTest::Fields() {
+    return *View().GetFieldsPage().Item<CListCtrl>(IDC_FIELD_LIST);
+}
+
+CListCtrl& MainWindowTest::Indices() {
+    return *View().GetIndicesPage().Item<CListCtrl>(IDC_INDEX_LIST);
+}
+
+std::vector<std::string> MainWindowTest::DataColumn(int nColumn) {
+    WaitListed(View().GetDataPage());
+    std::vector<std::string> cells;
+    const CRowModel& model = View().GetDataPage().GetRowModel();
+    for (int r = 0; r < model.GetRowCount(); ++r) {
+        cells.push_back(model.GetCellText(r, nColumn));
+    }
+    return cells;
+}
+
+int MainWindowTest::DataRows() {
+    WaitListed(View().GetDataPage());
+    return View().GetDataPage().GetRowModel().GetRowCount();
 }
 
 }  // namespace kestrel::test

@@ -17,6 +17,7 @@
 namespace kestrel {
 class CComboBox;
 class CKestrelView;
+class CListCtrl;
 class CMainFrame;
 }  // namespace kestrel
 
@@ -61,6 +62,41 @@ private:
     PrivateOdbcIni m_ini;
     std::unique_ptr<CKestrelApp> m_pApp;
     bool m_bStarted = false;
+};
+
+// Kestrel started as the user starts it, with one user data source over the
+// engine's fresh database: what the tests that drive the main window share.
+class MainWindowTest : public EngineTest {
+protected:
+    // The data source is named after prefix and the engine; with bStoredLogin
+    // it stores the password, else the login prompt is answered when connecting.
+    MainWindowTest(std::string prefix, bool bStoredLogin)
+        : m_strPrefix(std::move(prefix)), m_bStoredLogin(bStoredLogin) {}
+    void SetUp() override;
+    void TearDown() override;
+
+    CKestrelView& View() { return m_pKestrel->View(); }
+    CMainFrame& Frame() { return m_pKestrel->Frame(); }
+    CComboBox& Tables() { return m_pKestrel->Tables(); }
+    // The password of the engine's login (none for SQLite).
+    std::string Password() const;
+    // Chooses the data source as the user does (the login typed when asked).
+    void Connect();
+    std::string ChosenTable();
+    bool ChooseTable(const std::string& shown);
+    static std::vector<std::string> Column(const CListCtrl& list, int nColumn);
+    CListCtrl& Fields();
+    CListCtrl& Indices();
+    // The Data page's rows, once the listing has ended.
+    std::vector<std::string> DataColumn(int nColumn);
+    int DataRows();
+
+    std::string m_dsn;
+    std::unique_ptr<CKestrel> m_pKestrel;
+
+private:
+    std::string m_strPrefix;
+    bool m_bStoredLogin;
 };
 
 }  // namespace kestrel::test

@@ -165,34 +165,35 @@ TEST(AboutBox, ShowsTheVersionInASerifFaceAndTheAddressAsALink) {
     CUrlRecorder recorder;
     RunAbout([](CAboutDlg& dlg) {
         // The version: the dialog's font in Times New Roman's place, as tall as the label.
-        EXPECT_EQ(dlg.GetDlgItem(IDC_VERSION), &dlg.m_version);
-        EXPECT_EQ(dlg.m_version.text(), QStringLiteral("Kestrel Version " KESTREL_PROJECT_VERSION));
-        const QFontInfo face(dlg.m_version.font());
+        EXPECT_EQ(dlg.GetDlgItem(IDC_VERSION), &dlg.GetVersionLabel());
+        EXPECT_EQ(dlg.GetVersionLabel().text(),
+                  QStringLiteral("Kestrel Version " KESTREL_PROJECT_VERSION));
+        const QFontInfo face(dlg.GetVersionLabel().font());
         EXPECT_TRUE(face.family() == QStringLiteral("Liberation Serif") ||
                     face.family() == QStringLiteral("Times New Roman"))
             << FromQ(face.family());
-        EXPECT_EQ(dlg.m_version.font().weight(), dlg.font().weight());
-        EXPECT_FALSE(dlg.m_version.font().italic());
-        const int height = QFontMetrics(dlg.m_version.font()).height();
-        EXPECT_LE(height, dlg.m_version.height());
-        EXPECT_GE(height, dlg.m_version.height() - 3);
-        EXPECT_TRUE(dlg.m_version.IsCommandMode());
-        EXPECT_EQ(dlg.m_version.GetCursorHandle(), nullptr);
+        EXPECT_EQ(dlg.GetVersionLabel().font().weight(), dlg.font().weight());
+        EXPECT_FALSE(dlg.GetVersionLabel().font().italic());
+        const int height = QFontMetrics(dlg.GetVersionLabel().font()).height();
+        EXPECT_LE(height, dlg.GetVersionLabel().height());
+        EXPECT_GE(height, dlg.GetVersionLabel().height() - 3);
+        EXPECT_TRUE(dlg.GetVersionLabel().IsCommandMode());
+        EXPECT_EQ(dlg.GetVersionLabel().GetCursorHandle(), nullptr);
 
         // The link: the palette's link colour, underlined, the hand; a click
         // opens the full address.
-        EXPECT_EQ(dlg.GetDlgItem(IDC_LINK), &dlg.m_link);
-        EXPECT_EQ(dlg.m_link.text(), QStringLiteral("www.larkspur.example"));
-        EXPECT_EQ(dlg.m_link.GetURL(), "https://www.larkspur.example");
-        EXPECT_FALSE(dlg.m_link.IsCommandMode());
-        EXPECT_TRUE(dlg.m_link.UsesColor());
-        EXPECT_EQ(dlg.m_link.GetColor(), dlg.m_link.palette().color(QPalette::Link));
-        EXPECT_TRUE(dlg.m_link.font().underline());
-        ASSERT_NE(dlg.m_link.GetCursorHandle(), nullptr);
-        EXPECT_EQ(dlg.m_link.GetCursorHandle()->hotSpot(), QPoint(10, 5));
-        QTest::mouseClick(&dlg.m_link, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        EXPECT_EQ(dlg.GetDlgItem(IDC_LINK), &dlg.GetLink());
+        EXPECT_EQ(dlg.GetLink().text(), QStringLiteral("www.larkspur.example"));
+        EXPECT_EQ(dlg.GetLink().GetURL(), "https://www.larkspur.example");
+        EXPECT_FALSE(dlg.GetLink().IsCommandMode());
+        EXPECT_TRUE(dlg.GetLink().UsesColor());
+        EXPECT_EQ(dlg.GetLink().GetColor(), dlg.GetLink().palette().color(QPalette::Link));
+        EXPECT_TRUE(dlg.GetLink().font().underline());
+        ASSERT_NE(dlg.GetLink().GetCursorHandle(), nullptr);
+        EXPECT_EQ(dlg.GetLink().GetCursorHandle()->hotSpot(), QPoint(10, 5));
+        QTest::mouseClick(&dlg.GetLink(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
         // The version label reports no clicks.
-        QTest::mouseClick(&dlg.m_version, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        QTest::mouseClick(&dlg.GetVersionLabel(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     });
     ASSERT_EQ(recorder.m_urls.size(), 1U);
     EXPECT_EQ(recorder.m_urls[0], QUrl(QStringLiteral("https://www.larkspur.example")));
@@ -205,15 +206,15 @@ TEST(AboutBox, ALightAndADarkThemeShowTheLinkAndTheVersionReadably) {
         RunAbout([&theme](CAboutDlg& dlg) {
             const QColor window = dlg.palette().color(QPalette::Window);
             EXPECT_EQ(window, theme.color(QPalette::Window));
-            EXPECT_EQ(dlg.m_link.GetColor(), theme.color(QPalette::Link));
-            EXPECT_GE(ContrastRatio(dlg.m_link.GetColor(), window), 4.5);
+            EXPECT_EQ(dlg.GetLink().GetColor(), theme.color(QPalette::Link));
+            EXPECT_GE(ContrastRatio(dlg.GetLink().GetColor(), window), 4.5);
             // What is drawn: the link's underline in the link colour, the
             // version in the theme's text colour.
             const struct {
                 CHyperLink* pLabel;
                 QColor color;
-            } drawn[] = {{&dlg.m_link, theme.color(QPalette::Link)},
-                         {&dlg.m_version, theme.color(QPalette::WindowText)}};
+            } drawn[] = {{&dlg.GetLink(), theme.color(QPalette::Link)},
+                         {&dlg.GetVersionLabel(), theme.color(QPalette::WindowText)}};
             for (const auto& d : drawn) {
                 const QImage image = d.pLabel->grab().toImage();
                 int nPixels = 0;
@@ -233,8 +234,8 @@ TEST(AboutBox, TakesTheMakersTextsFromTheSettings) {
     CAppSettings::WriteProfileString("About", "WebAddress", "http://kestrel.example/about");
     CAppSettings::WriteProfileString("About", "Notice", "Made by the Kestrel team");
     RunAbout([](CAboutDlg& dlg) {
-        EXPECT_EQ(dlg.m_link.text(), QStringLiteral("kestrel.example/about"));
-        EXPECT_EQ(dlg.m_link.GetURL(), "http://kestrel.example/about");
+        EXPECT_EQ(dlg.GetLink().text(), QStringLiteral("kestrel.example/about"));
+        EXPECT_EQ(dlg.GetLink().GetURL(), "http://kestrel.example/about");
         bool bNotice = false;
         for (const QLabel* pLabel : dlg.findChildren<QLabel*>()) {
             bNotice = bNotice || pLabel->text() == QStringLiteral("Made by the Kestrel team");
@@ -247,9 +248,9 @@ TEST(AboutBox, TakesTheMakersTextsFromTheSettings) {
 TEST(HyperLink, ALinkWithoutTargetOpensItsShownText) {
     CUrlRecorder recorder;
     RunAbout([](CAboutDlg& dlg) {
-        dlg.m_link.SetLink("www.kestrel.example");
-        EXPECT_TRUE(dlg.m_link.GetURL().empty());
-        QTest::mouseClick(&dlg.m_link, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        dlg.GetLink().SetLink("www.kestrel.example");
+        EXPECT_TRUE(dlg.GetLink().GetURL().empty());
+        QTest::mouseClick(&dlg.GetLink(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     });
     ASSERT_EQ(recorder.m_urls.size(), 1U);
     EXPECT_EQ(recorder.m_urls[0].host(), QStringLiteral("www.kestrel.example"));

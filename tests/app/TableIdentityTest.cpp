@@ -28,46 +28,10 @@ using namespace kestrel::test;
 
 namespace {
 
-class TableIdentity : public EngineTest {
+class TableIdentity : public MainWindowTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        m_dsn = UniqueSourceName(std::string("Identity ") + EngineName(GetEngine()));
-        m_pKestrel = std::make_unique<CKestrel>(
-            std::vector<PrivateOdbcIni::Source>{EngineSource(m_dsn, Db(), true)});
-    }
-    void TearDown() override {
-        m_pKestrel.reset();
-        EngineTest::TearDown();
-    }
+    TableIdentity() : MainWindowTest("Identity", true) {}
 
-    CKestrelView& View() { return m_pKestrel->View(); }
-    void Connect() {
-        ASSERT_TRUE(Choose(m_pKestrel->Sources(), m_dsn));
-        ASSERT_TRUE(View().GetDatabase().IsOpen());
-    }
-    bool ChooseTable(const std::string& shown) {
-        return Choose(m_pKestrel->Tables(), shown) &&
-               m_pKestrel->Tables().GetLBText(m_pKestrel->Tables().GetCurSel()) == shown;
-    }
-    static std::vector<std::string> Column(const CListCtrl& list, int nColumn) {
-        std::vector<std::string> cells;
-        for (int r = 0; r < list.GetItemCount(); ++r) {
-            cells.push_back(list.GetItemText(r, nColumn));
-        }
-        return cells;
-    }
-    CListCtrl& Fields() { return *View().GetFieldsPage().Item<CListCtrl>(IDC_FIELD_LIST); }
-    CListCtrl& Indices() { return *View().GetIndicesPage().Item<CListCtrl>(IDC_INDEX_LIST); }
-    std::vector<std::string> DataColumn(int nColumn) {
-        WaitListed(View().GetDataPage());
-        std::vector<std::string> cells;
-        const CRowModel& model = View().GetDataPage().GetRowModel();
-        for (int r = 0; r < model.GetRowCount(); ++r) {
-            cells.push_back(model.GetCellText(r, nColumn));
-        }
-        return cells;
-    }
     // The index of the fresh database, as each engine's catalog tells.
     bool IndexExists(const std::string& name) {
         switch (GetEngine()) {
@@ -105,9 +69,6 @@ protected:
         View().GetDataPage().Item<QPushButton>(IDC_ADD)->click();
         EXPECT_EQ(script.Runs(), 1u);
     }
-
-    std::string m_dsn;
-    std::unique_ptr<CKestrel> m_pKestrel;
 };
 
 }  // namespace

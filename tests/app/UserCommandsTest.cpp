@@ -66,52 +66,12 @@ std::string ReadFile(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-class UserCommands : public EngineTest {
+class UserCommands : public MainWindowTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        m_dsn = UniqueSourceName(std::string("Commands ") + EngineName(GetEngine()));
-        // The server's data sources store the user but not the password: it is
-        // typed at the login prompt.
-        m_pKestrel = std::make_unique<CKestrel>(
-            std::vector<PrivateOdbcIni::Source>{EngineSource(m_dsn, Db(), false)});
-    }
-    void TearDown() override {
-        m_pKestrel.reset();
-        EngineTest::TearDown();
-    }
+    // The server's data sources store the user but not the password: it is
+    // typed at the login prompt.
+    UserCommands() : MainWindowTest("Commands", false) {}
 
-    CKestrelView& View() { return m_pKestrel->View(); }
-    CMainFrame& Frame() { return m_pKestrel->Frame(); }
-    CComboBox& Tables() { return m_pKestrel->Tables(); }
-    // The password the login prompt is answered with (none for SQLite).
-    std::string Password() const { return ConnectValue(m_db->ConnectString(), "Pwd").value_or(""); }
-    void Connect() {
-        CScriptedPrompt prompt;
-        if (GetEngine() != Engine::SQLite) {
-            prompt.AnswerLogin(LoginAnswer{*ConnectValue(Db().ConnectString(), "Uid"), Password()});
-        }
-        ASSERT_TRUE(Choose(m_pKestrel->Sources(), m_dsn));
-        ASSERT_TRUE(View().GetDatabase().IsOpen());
-    }
-    std::string ChosenTable() {
-        return Tables().GetCurSel() >= 0 ? Tables().GetLBText(Tables().GetCurSel()) : std::string();
-    }
-    bool ChooseTable(const std::string& shown) {
-        return Choose(Tables(), shown) && EqualsNoCase(ChosenTable(), shown);
-    }
-    static std::vector<std::string> Column(const CListCtrl& list, int nColumn) {
-        std::vector<std::string> cells;
-        for (int r = 0; r < list.GetItemCount(); ++r) {
-            cells.push_back(list.GetItemText(r, nColumn));
-        }
-        return cells;
-    }
-    CListCtrl& Fields() { return *View().GetFieldsPage().Item<CListCtrl>(IDC_FIELD_LIST); }
-    int DataRows() {
-        WaitListed(View().GetDataPage());
-        return View().GetDataPage().GetRowModel().GetRowCount();
-    }
     // The window active and shown, so that its keys reach it as the user types them.
     void Activate() {
         Frame().activateWindow();
@@ -147,9 +107,6 @@ protected:
         View().Item<QPushButton>(IDC_CREATE_TABLE)->click();
         EXPECT_EQ(script.Runs(), 1u);
     }
-
-    std::string m_dsn;
-    std::unique_ptr<CKestrel> m_pKestrel;
 };
 
 class UserCommandsSQLite : public UserCommands {};
@@ -686,7 +643,7 @@ TEST_P(UserCommandsSQLite, ALongListPrintsAndPreviewsWithProgressAndCancel) {
         });
         Frame().GetCommandAction(ID_FILE_PRINT_PREVIEW)->trigger();
         EXPECT_EQ(script.Runs(), 1u);
-        EXPECT_EQ(m_pKestrel->App().m_nNumPreviewPages, 2);
+        EXPECT_EQ(m_pKestrel->App().GetNumPreviewPages(), 2);
     }
     // ... and Cancel while it lays the pages out closes it.
     {

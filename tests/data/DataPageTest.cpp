@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QHeaderView>
 #include <QImage>
@@ -404,6 +405,45 @@ TEST(DataPageLayout, ControlsFollowTheSize) {
         next = next->nextInFocusChain();
     }
     EXPECT_EQ(next, page.GetDlgItem(IDC_ADD));
+}
+
+// The row model keeps a Qt model's rules (Qt's own model tester watches it)
+// through what the page does to it: a listing in batches, the same statement
+// listed again, a sort of a statement's rows, the rows cleared and forgotten.
+TEST_P(DataPageSQLite, TheRowModelKeepsTheRulesOfAQtModel) {
+    Raw().Exec("CREATE TABLE t (id INTEGER, name VARCHAR(20))");
+    std::string insert = "INSERT INTO t (id, name) VALUES (0, NULL)";
+    for (int i = 1; i < 300; ++i) {
+        insert += ", (" + std::to_string(i) + ", 'n" + std::to_string(300 - i) + "')";
+    }
+    Raw().Exec(insert);
+    static std::vector<std::string> s_problems;
+    s_problems.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext& context, const QString& text) {
+            if (context.category != nullptr &&
+                std::string_view(context.category) == "qt.modeltest") {
+                s_problems.push_back(text.toStdString());
+            }
+        });
+    {
+        QAbstractItemModelTester tester(const_cast<CRowModel*>(&m_page.GetRowModel()),
+                                        QAbstractItemModelTester::FailureReportingMode::Warning);
+        Choose("t");
+        EXPECT_EQ(RowCount(), 300);
+        SetBox("SELECT name, id FROM t");
+        m_page.OnApply();
+        WaitListed(m_page);
+        m_page.OnSortColumn(0);
+        WaitListed(m_page);
+        EXPECT_EQ(Cell(0, 0), "");  // NULL first
+        m_page.OnRefresh();
+        WaitListed(m_page);
+        m_page.Clear();
+        m_page.Forget();
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(s_problems.empty()) << s_problems.front();
 }
 
 KESTREL_INSTANTIATE_ENGINES(DataPageListing);

@@ -15,6 +15,7 @@
 #include "resources/ResourceIds.h"
 #include "tests/common/ConnectedTest.h"
 #include "tests/common/ListedTable.h"
+#include "tests/common/UiTestSupport.h"
 #include "tests/common/WaitListed.h"
 
 namespace kestrel::test {

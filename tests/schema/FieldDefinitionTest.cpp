@@ -300,10 +300,10 @@ TEST_P(FieldDefinitionTest, AddFieldDialog) {
         const int nResult = dlg.DoModal();
         if (c.result) {
             ASSERT_EQ(nResult, IDOK);
-            EXPECT_EQ(dlg.m_strFieldName, (*c.result)[0]);
-            EXPECT_EQ(dlg.m_strFieldType, (*c.result)[1]);
-            EXPECT_EQ(dlg.m_strFieldSize, (*c.result)[2]);
-            EXPECT_EQ(dlg.m_bNullable, c.bNullable);
+            EXPECT_EQ(dlg.GetFieldName(), (*c.result)[0]);
+            EXPECT_EQ(dlg.GetFieldType(), (*c.result)[1]);
+            EXPECT_EQ(dlg.GetFieldSize(), (*c.result)[2]);
+            EXPECT_EQ(dlg.IsNullable(), c.bNullable);
         } else {
             EXPECT_EQ(nResult, IDCANCEL);
         }
