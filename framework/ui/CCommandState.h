@@ -11,7 +11,8 @@ enum class ECommand {
     CreateTable,   // Create...
     DeleteTable,   // Delete
     EmptyTable,    // Empty
-    ShowPages,     // the tabs and their pages
+    ShowPages,     // the tabs (and the SQL page, which needs no table)
+    ShowTablePages,  // the Fields, Indices and Data pages
     AddField,      // the Fields page's Add...
     DropField,     // ... and Delete
     CreateIndex,   // the Indices page's Add...
@@ -23,6 +24,9 @@ enum class ECommand {
     StopListing,   // Stop
     ExportRows,    // File > Export rows... and the list's Export rows...
     Refresh,       // F5
+    RunSql,        // the SQL page's Run and Run statement
+    StopSql,       // ... Stop
+    EndSqlTransaction,  // ... Commit and Rollback
 };
 
 struct CCommandState {
@@ -34,6 +38,10 @@ struct CCommandState {
     bool bRowsListed = false;  // the Data page lists rows of some statement (headings at least)
     bool bRowsHighlighted = false;  // ... and has rows highlighted
     bool bListing = false;          // ... and is still reading rows
+    bool bSqlPageShown = false;     // the SQL page is the page shown
+    bool bSqlRows = false;          // ... and shows a result of rows
+    bool bSqlRunning = false;       // the SQL page runs statements
+    bool bSqlTransaction = false;   // ... and has a transaction open
 
     bool IsEnabled(ECommand command) const;
 };
