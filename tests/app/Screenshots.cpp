@@ -254,8 +254,8 @@ int ShootSql(const QString& source) {
     Shoot(frame, "sql-page-error");
 
     run("DROP TABLE price_list;");
-    page.GetResultTabs().setCurrentWidget(page.GetResultTabs().widget(
-        page.GetResultTabs().count() - 1));
+    page.GetResultTabs().setCurrentWidget(
+        page.GetResultTabs().widget(page.GetResultTabs().count() - 1));
     page.GetHistorySearch().setText(QStringLiteral("price_list"));
     Settle();
     Shoot(frame, "sql-page-history");
