@@ -30,13 +30,17 @@ namespace {
 // source opened as the view opens it.
 struct CWindowRig {
     explicit CWindowRig(const std::string& connect) {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        // The page's history goes to a folder of the benchmark's, never the user's.
-        const std::string data = std::filesystem::temp_directory_path() / "kestrel-bench" / "data";
-        ::setenv("XDG_DATA_HOME", data.c_str(), 1);
         db.OpenEx(connect.c_str(), CDatabase::noOdbcDialog);
     }
-    int argc = 1;
+    // Before the application object: offscreen, and the page's history in a
+    // folder of the benchmark's, never the user's.
+    static int Prepare() {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        const std::string data = std::filesystem::temp_directory_path() / "kestrel-bench" / "data";
+        ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+        return 1;
+    }
+    int argc = Prepare();
     char name[14] = "bench_sqlpage";
     char* argv[2] = {name, nullptr};
     CApplication app{argc, argv};

@@ -452,7 +452,7 @@ void CSqlPage::RunStatements(std::vector<CSqlStatement> statements) {
     for (const CSqlStatement& statement : statements) {
         texts.push_back(statement.strText);
     }
-    auto pRun = std::make_shared<CSqlRun>(std::move(texts), bManual);
+    auto pRun = std::make_shared<CSqlRun>(std::move(texts), bManual, m_db.ReadsThroughOwnCursor());
     const std::uint64_t nId = ++m_nRun;
     const QPointer<CSqlPage> pThis(this);
     pRun->SetSink([pThis, nId](CSqlRun::CEvent event) {

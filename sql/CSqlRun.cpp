@@ -13,6 +13,7 @@
 #include "framework/odbc/OdbcHandle.h"
 #include "framework/odbc/SqlTypes.h"
 #include "framework/odbc/StatementLog.h"
+#include "sql/SqlScript.h"
 
 namespace kestrel {
 
@@ -29,6 +30,8 @@ constexpr std::size_t kBatchBytes = std::size_t{1} << 20;
 constexpr auto kFirstBatchTime = std::chrono::milliseconds(30);
 constexpr auto kBatchTime = std::chrono::milliseconds(150);
 constexpr std::uint64_t kRowOverhead = 8;
+// Rows a block of Kestrel's own cursor (PostgreSQL), as the Data page reads them.
+constexpr long long kCursorBlockRows = 10000;
 // Columns wider than this are read with SQLGetData instead of a bound buffer.
 constexpr SQLLEN kMaxBoundBytes = 8192;
 
@@ -37,6 +40,15 @@ std::vector<CDiagRecord> Messages(SQLRETURN rc, SQLHSTMT hstmt) {
         return {};
     }
     return ReadDiagRecords(SQL_HANDLE_STMT, hstmt);
+}
+
+// A statement that a cursor can be declared for: a query (a WITH may hold
+// statements that change rows, which a cursor refuses: it runs as it is).
+bool IsCursorQuery(const std::string& sql) {
+    const std::string word = FirstKeyword(sql);
+    // One statement: a text of several would run the rest beside the cursor.
+    return (word == "SELECT" || word == "VALUES" || word == "TABLE") &&
+           SplitScript(sql, CSqlDialect::ForDbms("PostgreSQL")).size() == 1;
 }
 
 // One result column as the reader keeps it.
@@ -105,8 +117,10 @@ std::vector<CColumn> DescribeColumns(SQLHSTMT hstmt, SQLSMALLINT nCount, SQLUINT
 
 }  // namespace
 
-CSqlRun::CSqlRun(std::vector<std::string> statements, bool bManualCommit)
-    : m_statements(std::move(statements)), m_bManualCommit(bManualCommit) {}
+CSqlRun::CSqlRun(std::vector<std::string> statements, bool bManualCommit, bool bOwnCursor)
+    : m_statements(std::move(statements)),
+      m_bManualCommit(bManualCommit),
+      m_bOwnCursor(bOwnCursor) {}
 
 void CSqlRun::SetSink(CSink sink) {
     const std::lock_guard lock(m_mutex);
@@ -182,6 +196,18 @@ bool CSqlRun::RunStatement(SQLHDBC hdbc, int nStatement, const std::string& sql)
     try {
         CStmtHandle stmt;
         CheckOdbc(stmt.Allocate(hdbc), SQL_HANDLE_DBC, hdbc, "SQLAllocHandle");
+        // A query on PostgreSQL reads through a cursor of Kestrel's own, a block
+        // of rows at a time, so the driver never holds the whole result (not
+        // inside the page's transaction, which a refused DECLARE would spoil).
+        if (m_bOwnCursor && !m_bManualCommit && IsCursorQuery(sql) &&
+            RunThroughCursor(hdbc, stmt.Get(), nStatement, sql)) {
+            log.Succeeded("rows read");
+            ended.duration =
+                std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
+            const bool bDone = !m_bStop;
+            Hand(std::move(ended));
+            return bDone;
+        }
         SQLRETURN rc;
         {
             const CCancelScope cancellable(stmt.Get());
@@ -249,8 +275,25 @@ bool CSqlRun::RunStatement(SQLHDBC hdbc, int nStatement, const std::string& sql)
     return bOk;
 }
 
-void CSqlRun::ReadRows(SQLHDBC hdbc, SQLHSTMT hstmt, int nStatement,
-                       std::vector<CDiagRecord> messages) {
+// One row result as it is read: its columns, bound once, and the batch
+// being filled; over Kestrel's own cursor, block after block.
+struct CSqlRun::CReader {
+    int nStatement = 0;
+    std::vector<CColumn> columns;
+    bool bDescribed = false;
+    CEvent result;
+    std::uint64_t nBudget = 0;
+    std::uint64_t nUsed = 0;
+    std::shared_ptr<CRowBatch> pBatch = std::make_shared<CRowBatch>();
+    std::size_t nBatchRows = kFirstBatchRows;
+    Clock::duration batchTime = kFirstBatchTime;
+    Clock::time_point batchStart = Clock::now();
+    std::string value;
+    std::string hex;
+    std::vector<char> scratch;
+};
+
+void CSqlRun::Describe(SQLHDBC hdbc, SQLHSTMT hstmt, CReader& reader) {
     SQLUINTEGER extensions = 0;
     if (!SQL_SUCCEEDED(
             SQLGetInfo(hdbc, SQL_GETDATA_EXTENSIONS, &extensions, sizeof extensions, nullptr))) {
@@ -258,123 +301,191 @@ void CSqlRun::ReadRows(SQLHDBC hdbc, SQLHSTMT hstmt, int nStatement,
     }
     SQLSMALLINT nCount = 0;
     CheckOdbc(SQLNumResultCols(hstmt, &nCount), SQL_HANDLE_STMT, hstmt, "SQLNumResultCols");
-    std::vector<CColumn> columns = DescribeColumns(hstmt, nCount, extensions);
-    {
-        CEvent described;
-        described.eKind = CEvent::Kind::Columns;
-        described.nStatement = nStatement;
-        for (const CColumn& column : columns) {
-            described.columns.push_back(column.info);
-        }
-        Hand(std::move(described));
+    reader.columns = DescribeColumns(hstmt, nCount, extensions);
+    reader.bDescribed = true;
+    CEvent described;
+    described.eKind = CEvent::Kind::Columns;
+    described.nStatement = reader.nStatement;
+    for (const CColumn& column : reader.columns) {
+        described.columns.push_back(column.info);
     }
+    Hand(std::move(described));
+}
 
-    CEvent result;
-    result.eKind = CEvent::Kind::ResultEnded;
-    result.nStatement = nStatement;
-    result.bRowResult = true;
-    result.messages = std::move(messages);
-    const std::uint64_t nBudget = CListing::GetMemoryBudget();
-    std::uint64_t nUsed = 0;
-    auto pBatch = std::make_shared<CRowBatch>();
-    std::size_t nBatchRows = kFirstBatchRows;
-    auto batchTime = kFirstBatchTime;
-    Clock::time_point batchStart = Clock::now();
-    const auto hand = [&] {
-        if (pBatch->GetRowCount() == 0) {
-            return;
+void CSqlRun::HandBatch(CReader& reader) {
+    if (reader.pBatch->GetRowCount() == 0) {
+        return;
+    }
+    reader.nUsed += reader.pBatch->GetBytes() + reader.pBatch->GetRowCount() * kRowOverhead;
+    CEvent rows;
+    rows.eKind = CEvent::Kind::Rows;
+    rows.nStatement = reader.nStatement;
+    rows.pRows = std::exchange(reader.pBatch, std::make_shared<CRowBatch>());
+    Hand(std::move(rows));
+    reader.nBatchRows = kBatchRows;
+    reader.batchTime = kBatchTime;
+    reader.batchStart = Clock::now();
+}
+
+long long CSqlRun::ReadBlock(SQLHSTMT hstmt, CReader& reader) {
+    long long nRead = 0;
+    while (true) {
+        if (m_bStop) {
+            reader.result.bStopped = true;
+            break;
         }
-        nUsed += pBatch->GetBytes() + pBatch->GetRowCount() * kRowOverhead;
-        CEvent rows;
-        rows.eKind = CEvent::Kind::Rows;
-        rows.nStatement = nStatement;
-        rows.pRows = std::exchange(pBatch, std::make_shared<CRowBatch>());
-        Hand(std::move(rows));
-        nBatchRows = kBatchRows;
-        batchTime = kBatchTime;
-        batchStart = Clock::now();
-    };
-    std::string value;
-    std::string hex;
-    std::vector<char> scratch;
+        SQLRETURN rc;
+        {
+            const CCancelScope cancellable(hstmt);
+            rc = SQLFetch(hstmt);
+        }
+        if (rc == SQL_NO_DATA) {
+            break;
+        }
+        CheckOdbc(rc, SQL_HANDLE_STMT, hstmt, "SQLFetch");
+        ++nRead;
+        CRowBatch& cells = *reader.pBatch;
+        for (std::size_t c = 0; c < reader.columns.size(); ++c) {
+            CColumn& column = reader.columns[c];
+            std::string_view text;
+            bool bNull = false;
+            if (column.bBound && column.indicator == SQL_NULL_DATA) {
+                bNull = true;
+            } else if (column.bBound && column.indicator != SQL_NO_TOTAL &&
+                       column.indicator <=
+                           static_cast<SQLLEN>(column.buffer.size()) - (column.bBinary ? 0 : 1)) {
+                text = std::string_view(column.buffer.data(),
+                                        static_cast<std::size_t>(column.indicator));
+            } else {
+                // Not bound, or longer than its buffer: read in full.
+                const SQLRETURN rcData = GetDataInFull(hstmt, static_cast<SQLUSMALLINT>(c + 1),
+                                                       column.bBinary ? SQL_C_BINARY : SQL_C_CHAR,
+                                                       reader.value, reader.scratch, &bNull);
+                if (!SQL_SUCCEEDED(rcData)) {
+                    cells.AddCell(kErrorText);  // a cell that cannot be read shows no other's text
+                    continue;
+                }
+                text = reader.value;
+            }
+            if (bNull) {
+                cells.AddNullCell();
+            } else if (column.bBinary) {
+                ToHex(text, reader.hex);
+                cells.AddCell(reader.hex);
+            } else {
+                cells.AddCell(text);
+            }
+        }
+        // A row that would pass the budget is not listed.
+        if (reader.nUsed + cells.GetBytes() + (cells.GetRowCount() + 1) * kRowOverhead >
+            reader.nBudget) {
+            cells.DropUnendedRow();
+            reader.result.bStopped = true;
+            reader.result.bBudget = true;
+            break;
+        }
+        cells.EndRow();
+        ++reader.result.nRows;
+        if (cells.GetRowCount() >= reader.nBatchRows || cells.GetBytes() >= kBatchBytes ||
+            ((reader.result.nRows & 31) == 0 &&
+             Clock::now() - reader.batchStart >= reader.batchTime)) {
+            HandBatch(reader);
+        }
+    }
+    return nRead;
+}
+
+void CSqlRun::ReadRows(SQLHDBC hdbc, SQLHSTMT hstmt, int nStatement,
+                       std::vector<CDiagRecord> messages) {
+    CReader reader;
+    reader.nStatement = nStatement;
+    reader.nBudget = CListing::GetMemoryBudget();
+    reader.result.eKind = CEvent::Kind::ResultEnded;
+    reader.result.nStatement = nStatement;
+    reader.result.bRowResult = true;
+    reader.result.messages = std::move(messages);
     std::exception_ptr failure;
     try {
-        while (true) {
-            if (m_bStop) {
-                result.bStopped = true;
-                break;
-            }
-            SQLRETURN rc;
-            {
-                const CCancelScope cancellable(hstmt);
-                rc = SQLFetch(hstmt);
-            }
-            if (rc == SQL_NO_DATA) {
-                break;
-            }
-            CheckOdbc(rc, SQL_HANDLE_STMT, hstmt, "SQLFetch");
-            for (std::size_t c = 0; c < columns.size(); ++c) {
-                CColumn& column = columns[c];
-                std::string_view text;
-                bool bNull = false;
-                if (column.bBound && column.indicator == SQL_NULL_DATA) {
-                    bNull = true;
-                } else if (column.bBound && column.indicator != SQL_NO_TOTAL &&
-                           column.indicator <= static_cast<SQLLEN>(column.buffer.size()) -
-                                                   (column.bBinary ? 0 : 1)) {
-                    text = std::string_view(column.buffer.data(),
-                                            static_cast<std::size_t>(column.indicator));
-                } else {
-                    // Not bound, or longer than its buffer: read in full.
-                    const SQLRETURN rcData = GetDataInFull(
-                        hstmt, static_cast<SQLUSMALLINT>(c + 1),
-                        column.bBinary ? SQL_C_BINARY : SQL_C_CHAR, value, scratch, &bNull);
-                    if (!SQL_SUCCEEDED(rcData)) {
-                        pBatch->AddCell(kErrorText);
-                        continue;
-                    }
-                    text = value;
-                }
-                if (bNull) {
-                    pBatch->AddNullCell();
-                } else if (column.bBinary) {
-                    ToHex(text, hex);
-                    pBatch->AddCell(hex);
-                } else {
-                    pBatch->AddCell(text);
-                }
-            }
-            if (nUsed + pBatch->GetBytes() + (pBatch->GetRowCount() + 1) * kRowOverhead > nBudget) {
-                pBatch->DropUnendedRow();
-                result.bStopped = true;
-                result.bBudget = true;
-                break;
-            }
-            pBatch->EndRow();
-            ++result.nRows;
-            if (pBatch->GetRowCount() >= nBatchRows || pBatch->GetBytes() >= kBatchBytes ||
-                ((result.nRows & 31) == 0 && Clock::now() - batchStart >= batchTime)) {
-                hand();
-            }
-        }
+        Describe(hdbc, hstmt, reader);
+        ReadBlock(hstmt, reader);
     } catch (...) {
         if (m_bStop) {
-            result.bStopped = true;
+            reader.result.bStopped = true;
         } else {
             failure = std::current_exception();
         }
     }
-    hand();
+    HandBatch(reader);
     // The rest of a result not read to its end is let go; the statement's
     // further results (SQLMoreResults) come after it.
-    if (result.bStopped || failure) {
+    if (reader.result.bStopped || failure) {
         SQLFreeStmt(hstmt, SQL_CLOSE);
     }
     SQLFreeStmt(hstmt, SQL_UNBIND);
-    Hand(std::move(result));
+    Hand(std::move(reader.result));
     if (failure) {
         std::rethrow_exception(failure);
     }
+}
+
+bool CSqlRun::RunThroughCursor(SQLHDBC hdbc, SQLHSTMT hstmt, int nStatement,
+                               const std::string& sql) {
+    static std::atomic<unsigned long> nCursors{0};
+    const std::string cursor = "kestrel_sql_" + std::to_string(++nCursors);
+    const auto run = [hstmt](const std::string& text) {
+        SQLFreeStmt(hstmt, SQL_CLOSE);
+        const CCancelScope cancellable(hstmt);
+        return SQLExecDirect(hstmt, SqlText(text), static_cast<SQLINTEGER>(text.size()));
+    };
+    // WITH HOLD, as the Data page's: the statements that follow commit at once.
+    SQLRETURN rc = run("DECLARE " + cursor + " NO SCROLL CURSOR WITH HOLD FOR " + sql);
+    if (!SQL_SUCCEEDED(rc)) {
+        // What a cursor cannot hold (SELECT ... INTO, a syntax error) runs as
+        // it is, and says its own words; any other failure is the statement's.
+        const std::vector<CDiagRecord> records = ReadDiagRecords(SQL_HANDLE_STMT, hstmt);
+        const std::string state = records.empty() ? std::string() : records.front().m_strSQLState;
+        if (state.rfind("42", 0) == 0 || state == "0A000") {
+            return false;
+        }
+        CheckOdbc(rc, SQL_HANDLE_STMT, hstmt, "SQLExecDirect");
+    }
+    CReader reader;
+    reader.nStatement = nStatement;
+    reader.nBudget = CListing::GetMemoryBudget();
+    reader.result.eKind = CEvent::Kind::ResultEnded;
+    reader.result.nStatement = nStatement;
+    reader.result.bRowResult = true;
+    reader.result.messages = Messages(rc, hstmt);
+    std::exception_ptr failure;
+    try {
+        const std::string fetch =
+            "FETCH FORWARD " + std::to_string(kCursorBlockRows) + " FROM " + cursor;
+        while (true) {
+            CheckOdbc(run(fetch), SQL_HANDLE_STMT, hstmt, "SQLExecDirect");
+            if (!reader.bDescribed) {
+                Describe(hdbc, hstmt, reader);
+            }
+            const long long nBlock = ReadBlock(hstmt, reader);
+            if (reader.result.bStopped || nBlock < kCursorBlockRows) {
+                break;
+            }
+        }
+    } catch (...) {
+        if (m_bStop) {
+            reader.result.bStopped = true;
+        } else {
+            failure = std::current_exception();
+        }
+    }
+    HandBatch(reader);
+    run("CLOSE " + cursor);  // the server lets go of the rows it kept; a failure changes nothing
+    SQLFreeStmt(hstmt, SQL_CLOSE);
+    SQLFreeStmt(hstmt, SQL_UNBIND);
+    Hand(std::move(reader.result));
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    return true;
 }
 
 }  // namespace kestrel

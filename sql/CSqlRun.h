@@ -56,8 +56,10 @@ public:
     using CSink = std::function<void(CEvent)>;
 
     // bManualCommit: automatic commit is turned off first (the statements run
-    // in a transaction the page ends with Commit or Rollback).
-    CSqlRun(std::vector<std::string> statements, bool bManualCommit);
+    // in a transaction the page ends with Commit or Rollback). bOwnCursor: a
+    // query is read through a cursor of Kestrel's own, a block of rows at a
+    // time (PostgreSQL; CDatabase::ReadsThroughOwnCursor).
+    CSqlRun(std::vector<std::string> statements, bool bManualCommit, bool bOwnCursor = false);
     void SetSink(CSink sink);
 
     // The work, on the worker: runs the statements on the connection.
@@ -75,11 +77,21 @@ private:
     void Hand(CEvent event);
     // Runs one statement with all its results; false when it failed or was stopped.
     bool RunStatement(SQLHDBC hdbc, int nStatement, const std::string& sql);
+    struct CReader;
     // Reads the rows of the current result; its end is handed on.
     void ReadRows(SQLHDBC hdbc, SQLHSTMT hstmt, int nStatement, std::vector<CDiagRecord> messages);
+    // The query through Kestrel's own cursor, its rows as one result; false
+    // when the data source refused the cursor for it (it then runs as it is).
+    bool RunThroughCursor(SQLHDBC hdbc, SQLHSTMT hstmt, int nStatement, const std::string& sql);
+    // The result's columns described, bound and handed on.
+    void Describe(SQLHDBC hdbc, SQLHSTMT hstmt, CReader& reader);
+    // Fetches the rows of the statement's result into batches; the rows fetched.
+    long long ReadBlock(SQLHSTMT hstmt, CReader& reader);
+    void HandBatch(CReader& reader);
 
     std::vector<std::string> m_statements;
     bool m_bManualCommit;
+    bool m_bOwnCursor;
     std::mutex m_mutex;  // guards the sink against Detach
     std::condition_variable m_endedCondition;
     CSink m_sink;

@@ -40,7 +40,7 @@ protected:
         CRunLog log;
         CResult current;
         int nColumns = 0;
-        auto pRun = std::make_shared<CSqlRun>(statements, bManual);
+        auto pRun = std::make_shared<CSqlRun>(statements, bManual, m_db.ReadsThroughOwnCursor());
         pRun->SetSink([&](CSqlRun::CEvent event) {
             using Kind = CSqlRun::CEvent::Kind;
             switch (event.eKind) {
@@ -125,12 +125,14 @@ TEST_P(SqlRun, AScriptOfDdlDmlAndSelect) {
             "CREATE FUNCTION twice(n integer) RETURNS integer AS $$\n"
             "BEGIN\n  RAISE NOTICE 'doubling %; now', n;\n  RETURN 2 * n;\nEND;\n"
             "$$ LANGUAGE plpgsql;\n"
-            "SELECT id, body, twice(id) AS twice FROM notes ORDER BY id;\n";
+            "SELECT id, body, twice(id) AS twice FROM notes ORDER BY id;\n"
+            // No cursor can hold it: it runs as it is.
+            "SELECT id INTO copied FROM notes;\n";
     } else {
         script += "SELECT id, body, 2 * id AS twice FROM notes ORDER BY id;\n";
     }
     const std::vector<std::string> statements = Split(script);
-    ASSERT_EQ(statements.size(), GetEngine() == Engine::PostgreSQL ? 7u : 6u);
+    ASSERT_EQ(statements.size(), GetEngine() == Engine::PostgreSQL ? 8u : 6u);
     const CRunLog log = Run(statements);
     ASSERT_TRUE(log.bEnded);
     ASSERT_EQ(log.errors, std::vector<std::string>(statements.size()));
@@ -139,7 +141,7 @@ TEST_P(SqlRun, AScriptOfDdlDmlAndSelect) {
     EXPECT_EQ(log.results[2].nRows, 1);
     EXPECT_EQ(log.results[3].nRows, 2);  // UPDATE
     EXPECT_EQ(log.results[4].nRows, 0);  // DELETE of none
-    const CResult& rows = log.results.back();
+    const CResult& rows = log.results[GetEngine() == Engine::PostgreSQL ? 6 : 5];
     ASSERT_TRUE(rows.bRows);
     EXPECT_EQ(rows.nRows, 3);
     ASSERT_EQ(rows.columns.size(), 3u);
@@ -154,6 +156,26 @@ TEST_P(SqlRun, AScriptOfDdlDmlAndSelect) {
             << rows.messages.front();
     }
     EXPECT_EQ(Raw().Count("notes"), 3);
+    if (GetEngine() == Engine::PostgreSQL) {
+        EXPECT_EQ(Raw().Count("copied"), 3);
+    }
+}
+
+// On PostgreSQL a query is read through Kestrel's own cursor, a block at a
+// time, so the driver never holds the whole result; the rows are all there.
+TEST_P(SqlRun, AQueryOfManyBlocksOfRows) {
+    const std::string query =
+        GetEngine() == Engine::PostgreSQL ? "SELECT g FROM generate_series(1, 25001) g"
+        : GetEngine() == Engine::MariaDB
+            ? "SELECT seq FROM seq_1_to_25001"
+            : "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c LIMIT 25001) "
+              "SELECT x FROM c";
+    const CRunLog log = Run({query});
+    ASSERT_EQ(log.errors, std::vector<std::string>{""});
+    ASSERT_EQ(log.results.size(), 1u);
+    EXPECT_EQ(log.results[0].nRows, 25001);
+    ASSERT_EQ(log.results[0].cells.size(), 25001u);
+    EXPECT_EQ(log.results[0].cells.back(), std::vector<std::string>{"25001"});
 }
 
 // One call that gives several results (where the driver allows it): each is read.
@@ -212,6 +234,16 @@ TEST_P(SqlRun, InATransactionUntilCommitOrRollback) {
     // Automatic commit is back.
     Run({"INSERT INTO t VALUES (4)"});
     EXPECT_EQ(Raw().Count("t"), 2);
+}
+
+// The SQL page's connection is made from the first one's completed connect
+// string, also where the first named a driver and no data source.
+TEST_P(SqlRun, TheCompletedConnectStringConnectsAgain) {
+    CDatabase second;
+    ASSERT_TRUE(second.OpenEx(m_db.GetConnect().c_str(), CDatabase::noOdbcDialog));
+    EXPECT_EQ(second.GetDbmsName(), m_db.GetDbmsName());
+    second.ExecuteSQL("CREATE TABLE made_by_the_second (a INTEGER)");
+    EXPECT_EQ(Raw().Count("made_by_the_second"), 0);
 }
 
 KESTREL_INSTANTIATE_ENGINES(SqlRun);
