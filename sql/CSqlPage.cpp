@@ -44,7 +44,13 @@ enum EMessageColumn { kLine, kStatement, kResult, kTime };
 std::string Took(std::chrono::microseconds duration) {
     const double ms = static_cast<double>(duration.count()) / 1000.0;
     if (ms < 1000.0) {
-        return QLocale::c().toString(ms, 'f', ms < 10.0 ? 1 : 0).toStdString() + " ms";
+        return QLocale::c()
+                   .toString(ms, 'f',
+                             ms < 1.0    ? 2
+                             : ms < 10.0 ? 1
+                                         : 0)
+                   .toStdString() +
+               " ms";
     }
     return QLocale::c().toString(ms / 1000.0, 'f', 2).toStdString() + " s";
 }
@@ -136,6 +142,7 @@ CSqlPage::CSqlPage() : CFormWindow(IDD_SQL_PAGE) {
     m_pMessages->InsertColumn(kResult, "Result", CListCtrl::ColumnFormat::Left, 420);
     m_pMessages->InsertColumn(kTime, "Time", CListCtrl::ColumnFormat::Right, 70);
     m_pMessages->setWordWrap(false);
+    m_pMessages->horizontalHeader()->setStretchLastSection(true);
     AddCopyCommands(*m_pMessages);
 
     // The history: searchable, newest first.
@@ -148,6 +155,7 @@ CSqlPage::CSqlPage() : CFormWindow(IDD_SQL_PAGE) {
     m_pHistoryList->InsertColumn(2, "Data source", CListCtrl::ColumnFormat::Left, 110);
     m_pHistoryList->InsertColumn(3, "Outcome", CListCtrl::ColumnFormat::Left, 200);
     m_pHistoryList->InsertColumn(4, "Statement", CListCtrl::ColumnFormat::Left, 400);
+    m_pHistoryList->horizontalHeader()->setStretchLastSection(true);
     AddCopyCommands(*m_pHistoryList);
     m_historySearch.setPlaceholderText(QStringLiteral("Search the history"));
     m_historySearch.setClearButtonEnabled(true);

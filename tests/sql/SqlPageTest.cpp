@@ -160,6 +160,12 @@ TEST_P(SqlPage, AScriptWithItsResultsAndTheTableListAfter) {
 
     const std::vector<CSqlResultGrid*> grids = Page().GetResults();
     ASSERT_EQ(grids.size(), 2u);
+    // The first rows show; File > Export rows... exports them, not the Data page's.
+    EXPECT_EQ(Page().CurrentResult(), grids[0]);
+    EXPECT_TRUE(Frame().GetCommandAction(ID_FILE_EXPORT_ROWS)->isEnabled());
+    Page().GetResultTabs().setCurrentIndex(0);  // Messages
+    EXPECT_FALSE(Frame().GetCommandAction(ID_FILE_EXPORT_ROWS)->isEnabled());
+    EXPECT_EQ(&View().CurrentList(), static_cast<const QTableView*>(&Page().GetMessages()));
     EXPECT_EQ(grids[0]->GetLine(), GetEngine() == Engine::PostgreSQL ? 5 : 4);
     EXPECT_EQ(Cells(*grids[0], 0), (std::vector<std::string>{"1", "2"}));
     EXPECT_EQ(Cells(*grids[0], 1), GetEngine() == Engine::PostgreSQL
@@ -300,19 +306,25 @@ TEST_P(SqlPage, ATransactionRolledBackLeavesNoChange) {
     EXPECT_TRUE(Page().GetTransactionMark().isHidden());
     EXPECT_EQ(Raw().Count("t"), 0);
 
-    // Closing the window asks: Cancel keeps it open, Yes commits.
+    // Leaving the data source asks: Cancel keeps it and the transaction.
     RunScript("INSERT INTO t VALUES (3)");
     ASSERT_TRUE(Page().IsTransactionOpen());
     CScriptedMessages messages;
     messages.Answer(MsgResult::Cancel);
-    Frame().close();
+    ASSERT_TRUE(Choose(m_pKestrel->Sources(), m_dsn));
     ASSERT_EQ(messages.Count(), 1u);
     EXPECT_EQ(messages.Last().title, "Transaction open");
+    EXPECT_TRUE(Page().IsTransactionOpen());
+    EXPECT_TRUE(Page().IsConnected());
+    // Closing the window asks too: Cancel keeps it open, Yes commits.
+    messages.Answer(MsgResult::Cancel);
+    Frame().close();
+    ASSERT_EQ(messages.Count(), 2u);
     EXPECT_TRUE(Frame().isVisible());
     EXPECT_TRUE(Page().IsTransactionOpen());
     messages.Answer(MsgResult::Yes);
     m_pKestrel->Exit();
-    EXPECT_EQ(messages.Count(), 2u);
+    EXPECT_EQ(messages.Count(), 3u);
     EXPECT_EQ(Raw().Count("t"), 1);
 }
 
