@@ -39,7 +39,8 @@ constexpr std::chrono::milliseconds kAbandonAfter{1000};
 // Past this many tables, completion offers their names but not their columns.
 constexpr std::size_t kMaxTablesForColumns = 500;
 
-enum EMessageColumn { kLine, kStatement, kResult, kTime };
+// The result last, where the list has room for the driver's words.
+enum EMessageColumn { kLine, kStatement, kTime, kResult };
 
 std::string Took(std::chrono::microseconds duration) {
     const double ms = static_cast<double>(duration.count()) / 1000.0;
@@ -138,9 +139,9 @@ CSqlPage::CSqlPage() : CFormWindow(IDD_SQL_PAGE) {
     m_pMessages->setObjectName(QStringLiteral("kestrelSqlMessages"));
     m_pMessages->SetExtendedStyle(CListCtrl::FullRowSelect | CListCtrl::GridLines);
     m_pMessages->InsertColumn(kLine, "Line", CListCtrl::ColumnFormat::Right, 40);
-    m_pMessages->InsertColumn(kStatement, "Statement", CListCtrl::ColumnFormat::Left, 300);
-    m_pMessages->InsertColumn(kResult, "Result", CListCtrl::ColumnFormat::Left, 420);
+    m_pMessages->InsertColumn(kStatement, "Statement", CListCtrl::ColumnFormat::Left, 320);
     m_pMessages->InsertColumn(kTime, "Time", CListCtrl::ColumnFormat::Right, 70);
+    m_pMessages->InsertColumn(kResult, "Result", CListCtrl::ColumnFormat::Left, 420);
     m_pMessages->setWordWrap(false);
     m_pMessages->horizontalHeader()->setStretchLastSection(true);
     AddCopyCommands(*m_pMessages);

@@ -71,8 +71,8 @@ protected:
             ASSERT_TRUE(ended.wait(nTimeoutMs)) << "the run did not end";
         }
     }
-    // The Messages list: each row's line, statement and result.
-    std::vector<std::string> MessageResults() { return Column(Page().GetMessages(), 2); }
+    // The Messages list: each row's result.
+    std::vector<std::string> MessageResults() { return Column(Page().GetMessages(), 3); }
     static std::vector<std::string> Cells(const CSqlResultGrid& grid, int nColumn) {
         std::vector<std::string> cells;
         for (int r = 0; r < grid.GetModel().GetRowCount(); ++r) {
@@ -265,30 +265,35 @@ TEST_P(SqlPage, StopALongStatementWhileTheDataPageLists) {
     EXPECT_EQ(Cells(*Page().GetResults()[0], 0), (std::vector<std::string>{"2"}));
 }
 
-// Stop during a listing of a million rows: the rows read so far stay.
+// Stop during a listing of a million rows, the Data page listing meanwhile:
+// the rows read so far stay.
 TEST_P(SqlPage, StopDuringAMillionRows) {
+    Raw().Exec("CREATE TABLE t (a INTEGER)");
+    Raw().Exec("INSERT INTO t VALUES (1), (2)");
     Connect();
+    ASSERT_TRUE(ChooseTable("t"));
     ShowPage();
     Page().SetText(MillionRows());
     Page().OnRun();
     ASSERT_TRUE(Page().IsRunning());
-    // SQLite's rows come as they are read; the servers' once the driver has them all.
-    WaitUntil([&] {
-        return !Page().IsRunning() ||
-               (!Page().GetResults().empty() &&
-                Page().GetResults()[0]->GetModel().GetRowCount() > 1000) ||
-               GetEngine() != Engine::SQLite;
-    });
-    QTest::qWait(GetEngine() == Engine::SQLite ? 0 : 200);
+    // The first rows show while the rest are read.
+    const auto rowsShown = [&] {
+        return Page().GetResults().empty() ? 0 : Page().GetResults()[0]->GetModel().GetRowCount();
+    };
+    WaitUntil([&] { return !Page().IsRunning() || rowsShown() > 0; });
+    CDataPage& data = View().GetDataPage();
+    data.OnRefresh();
+    WaitListed(data);
+    EXPECT_EQ(data.GetRowModel().GetRowCount(), 2);
     ASSERT_TRUE(Page().IsRunning()) << "the listing ended before Stop";
     const auto start = std::chrono::steady_clock::now();
     Page().OnStop();
     WaitEnded(5000);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
-    const int nRows =
-        Page().GetResults().empty() ? 0 : Page().GetResults()[0]->GetModel().GetRowCount();
-    EXPECT_LT(nRows, 1000000);
+    EXPECT_GT(rowsShown(), 0);
+    EXPECT_LT(rowsShown(), 1000000);
     EXPECT_NE(Page().GetStatus().find("Stopped"), std::string::npos) << Page().GetStatus();
+    EXPECT_EQ(MessageResults().front().rfind("Stopped after ", 0), 0u) << MessageResults().front();
 }
 
 // Statements in a transaction: the mark shows until Commit or Rollback;
