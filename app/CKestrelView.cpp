@@ -321,7 +321,7 @@ void CKestrelView::OnBrowseDataSource() {
             auto* pSources = Item<CComboBox>(IDC_DATASOURCE);
             pSources->SetCurSel(name.empty() ? -1 : pSources->FindString(0, name));
             m_nSourceEntry = pSources->GetCurSel();
-            m_sqlPage.SetDataSource(&m_db, name);
+            m_sqlPage.SetDataSource(&m_db, DataSourceName());
 
             FillTableList();
             EnableTableSelection(true);
@@ -585,7 +585,9 @@ std::string CKestrelView::DataSourceName() const {
     if (pSources->GetCurSel() >= 0) {
         return pSources->GetLBText(pSources->GetCurSel());
     }
-    return m_db.IsOpen() ? DataSourceFromConnect(m_db.GetConnect()) : std::string();
+    // A connection without a data source is named by its driver: the connect
+    // string itself may hold the password.
+    return m_db.IsOpen() ? ConnectTarget(m_db.GetConnect(), "") : std::string();
 }
 
 CListPrinter::CHeader CKestrelView::PrintHeader() const {

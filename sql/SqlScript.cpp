@@ -118,12 +118,55 @@ std::vector<CSqlStatement> SplitScript(std::string_view s, const CSqlDialect& d)
     int nLine = 1;
     int nFirstLine = 1;
     std::size_t i = 0;
+    // A routine or trigger made with CREATE has a body of statements between
+    // BEGIN and END (SQLite's triggers, MySQL's and MariaDB's procedures,
+    // PostgreSQL's BEGIN ATOMIC): a ';' inside it ends nothing.
+    std::string firstWord;
+    bool bRoutine = false;
+    int nDepth = 0;
     const auto finish = [&](std::size_t nStop) {
         if (nFirst != std::string_view::npos) {
             statements.push_back(CSqlStatement{std::string(s.substr(nFirst, nLast - nFirst)),
                                                nFirst, nLast, nStop, nFirstLine});
         }
         nFirst = std::string_view::npos;
+        firstWord.clear();
+        bRoutine = false;
+        nDepth = 0;
+    };
+    const auto wordAt = [&](std::size_t from, std::size_t& end) {
+        end = from;
+        std::string word;
+        while (end < s.size() && IsIdentifierChar(s[end])) {
+            word.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(s[end]))));
+            ++end;
+        }
+        return word;
+    };
+    const auto onWord = [&](const std::string& word, std::size_t end) {
+        if (firstWord.empty()) {
+            firstWord = word;
+        }
+        if (firstWord != "CREATE") {
+            return;
+        }
+        if (word == "TRIGGER" || word == "PROCEDURE" || word == "FUNCTION" || word == "EVENT") {
+            bRoutine = true;
+        } else if (bRoutine && (word == "BEGIN" || word == "CASE")) {
+            ++nDepth;
+        } else if (bRoutine && word == "END" && nDepth > 0) {
+            // END IF, END LOOP, ... close blocks that were not counted.
+            std::size_t next = end;
+            while (next < s.size() && IsBlank(s[next])) {
+                ++next;
+            }
+            std::size_t after = next;
+            const std::string following = wordAt(next, after);
+            if (following != "IF" && following != "LOOP" && following != "WHILE" &&
+                following != "REPEAT") {
+                --nDepth;
+            }
+        }
     };
     const auto countLines = [&](std::size_t from, std::size_t to) {
         for (std::size_t k = from; k < to; ++k) {
@@ -134,7 +177,7 @@ std::vector<CSqlStatement> SplitScript(std::string_view s, const CSqlDialect& d)
     };
     while (i < s.size()) {
         const char c = s[i];
-        if (c == ';') {
+        if (c == ';' && nDepth == 0) {
             finish(i + 1);
             ++i;
             continue;
@@ -148,6 +191,11 @@ std::vector<CSqlStatement> SplitScript(std::string_view s, const CSqlDialect& d)
         }
         bool bCode = true;
         std::size_t next = SkipNonCode(s, i, d, bCode);
+        if (next == i && (std::isalpha(static_cast<unsigned char>(c)) || c == '_') &&
+            (i == 0 || !IsIdentifierChar(s[i - 1]))) {
+            const std::string word = wordAt(i, next);
+            onWord(word, next);
+        }
         if (next == i) {
             next = i + 1;
         }

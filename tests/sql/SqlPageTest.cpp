@@ -333,6 +333,37 @@ TEST_P(SqlPage, ATransactionRolledBackLeavesNoChange) {
     EXPECT_EQ(Raw().Count("t"), 1);
 }
 
+// Connected through "..." with a connect string of a driver (no data-source
+// name, the password in it): the SQL page connects without asking, and neither
+// its history nor a printout names the connection by its string.
+TEST_P(SqlPage, AConnectionWithoutANameShowsNoConnectString) {
+    Raw().Exec("CREATE TABLE t (a INTEGER)");
+    {
+        CScriptedPrompt prompt;
+        prompt.AnswerSelect(Db().ConnectString());
+        View().OnBrowseDataSource();
+        ASSERT_TRUE(View().GetDatabase().IsOpen());
+        EXPECT_EQ(prompt.m_nLoginCalls, 0);
+    }
+    ShowPage();
+    RunScript("SELECT a FROM t");
+    ASSERT_EQ(Page().GetResults().size(), 1u);
+    ASSERT_EQ(Page().GetHistory().GetEntries().size(), 1u);
+    const std::string source = Page().GetHistory().GetEntries()[0].strSource;
+    EXPECT_FALSE(source.empty());
+    EXPECT_EQ(source.find('='), std::string::npos) << source;
+    const std::string title = FromQ(View().PrintHeader().strTitle);
+    EXPECT_EQ(title.find("PWD"), std::string::npos) << title;
+    EXPECT_EQ(title.find("Pwd"), std::string::npos) << title;
+    if (!Password().empty()) {
+        EXPECT_EQ(title.find(Password()), std::string::npos);
+        std::ifstream file(CSqlPage::HistoryPath());
+        std::stringstream text;
+        text << file.rdbuf();
+        EXPECT_EQ(text.str().find(Password()), std::string::npos);
+    }
+}
+
 KESTREL_INSTANTIATE_ENGINES(SqlPage);
 
 // The history: kept across a restart in a file of the user's alone,

@@ -161,6 +161,39 @@ TEST_P(SqlRun, AScriptOfDdlDmlAndSelect) {
     }
 }
 
+// A trigger's or procedure's body between BEGIN and END, with its own ';',
+// is one statement of the script.
+TEST_P(SqlRun, ARoutineBodyIsOneStatement) {
+    std::string script = "CREATE TABLE t (a INTEGER);\n";
+    switch (GetEngine()) {
+        case Engine::SQLite:
+            script +=
+                "CREATE TRIGGER tr AFTER INSERT ON t WHEN NEW.a < 10 BEGIN\n"
+                "  INSERT INTO t VALUES (NEW.a * 10);\n  UPDATE t SET a = a + 0;\nEND;\n"
+                "INSERT INTO t VALUES (2);\n";
+            break;
+        case Engine::MariaDB:
+            script +=
+                "CREATE PROCEDURE p(x INT) BEGIN\n"
+                "  IF x > 0 THEN INSERT INTO t VALUES (x); END IF;\n"
+                "  INSERT INTO t VALUES (x * 10);\nEND;\n"
+                "CALL p(2);\n";
+            break;
+        case Engine::PostgreSQL:
+            script +=
+                "CREATE PROCEDURE p(x integer) LANGUAGE sql BEGIN ATOMIC\n"
+                "  INSERT INTO t VALUES (x);\n  INSERT INTO t VALUES (x * 10);\nEND;\n"
+                "CALL p(2);\n";
+            break;
+    }
+    script += "SELECT a FROM t ORDER BY a";
+    const std::vector<std::string> statements = Split(script);
+    ASSERT_EQ(statements.size(), 4u);
+    const CRunLog log = Run(statements);
+    ASSERT_EQ(log.errors, std::vector<std::string>(4));
+    EXPECT_EQ(log.results.back().cells, (std::vector<std::vector<std::string>>{{"2"}, {"20"}}));
+}
+
 // On PostgreSQL a query is read through Kestrel's own cursor, a block at a
 // time, so the driver never holds the whole result; the rows are all there.
 TEST_P(SqlRun, AQueryOfManyBlocksOfRows) {

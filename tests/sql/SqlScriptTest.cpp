@@ -59,6 +59,21 @@ TEST(SqlScript, SplitsAtTheSemicolonsOfCode) {
         // Without the dialect, a '$' is code and '\' no escape.
         {"SELECT '\\'; SELECT 2", standard, {"SELECT '\\'", "SELECT 2"}},
         {"SELECT 'not closed; SELECT 2", standard, {"SELECT 'not closed; SELECT 2"}},
+        // A routine's or trigger's body between BEGIN and END is one statement.
+        {"CREATE TRIGGER tr AFTER INSERT ON t BEGIN UPDATE t SET a = 1; DELETE FROM u; END;\n"
+         "BEGIN; INSERT INTO t VALUES (1); COMMIT",
+         standard,
+         {"CREATE TRIGGER tr AFTER INSERT ON t BEGIN UPDATE t SET a = 1; DELETE FROM u; END",
+          "BEGIN", "INSERT INTO t VALUES (1)", "COMMIT"}},
+        {"CREATE PROCEDURE p() BEGIN IF 1 THEN SELECT 1; END IF; SELECT CASE WHEN 1 THEN 2 END; "
+         "END; CALL p()",
+         maria,
+         {"CREATE PROCEDURE p() BEGIN IF 1 THEN SELECT 1; END IF; SELECT CASE WHEN 1 THEN 2 END; "
+          "END",
+          "CALL p()"}},
+        {"CREATE TABLE b (begin INT, \"end\" INT); SELECT 1",
+         standard,
+         {"CREATE TABLE b (begin INT, \"end\" INT)", "SELECT 1"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
