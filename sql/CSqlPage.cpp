@@ -96,14 +96,14 @@ CSqlPage::CSqlPage() : CFormWindow(IDD_SQL_PAGE) {
     m_pEditor = new CSqlEditor(this);
     m_run.setText(QStringLiteral("&Run"));
     m_run.setToolTip(QStringLiteral("Run the selection, or the whole script (Ctrl+Shift+Enter)"));
-    m_runStatement.setText(QStringLiteral("Run s&tatement"));
+    m_runStatement.setText(QStringLiteral("Run &statement"));
     m_runStatement.setToolTip(QStringLiteral("Run the statement at the cursor (Ctrl+Enter)"));
     m_stop.setText(QStringLiteral("Sto&p"));
     m_stop.setToolTip(QStringLiteral("Cancel the statement that runs and the rest of the script"));
     m_transaction.setText(QStringLiteral("Tr&ansaction"));
     m_transaction.setToolTip(
         QStringLiteral("Run the statements in a transaction that Commit or Rollback ends"));
-    m_commit.setText(QStringLiteral("&Commit"));
+    m_commit.setText(QStringLiteral("Co&mmit"));
     m_rollback.setText(QStringLiteral("Roll&back"));
     m_transactionMark.setText(QStringLiteral("Transaction open"));
     m_transactionMark.setObjectName(QStringLiteral("kestrelTransactionMark"));
@@ -116,6 +116,7 @@ CSqlPage::CSqlPage() : CFormWindow(IDD_SQL_PAGE) {
         m_transactionMark.setPalette(palette);
     }
     m_transactionMark.hide();
+    // Access keys of their own: the view's controls above take o, t, c, d and e.
     m_status.setTextFormat(Qt::PlainText);
     m_status.setFocusPolicy(Qt::NoFocus);
 
@@ -160,7 +161,7 @@ CSqlPage::CSqlPage() : CFormWindow(IDD_SQL_PAGE) {
     AddCopyCommands(*m_pHistoryList);
     m_historySearch.setPlaceholderText(QStringLiteral("Search the history"));
     m_historySearch.setClearButtonEnabled(true);
-    m_historyOpen.setText(QStringLiteral("&Open in editor"));
+    m_historyOpen.setText(QStringLiteral("Open &in editor"));
     m_historyClear.setText(QStringLiteral("C&lear history..."));
     auto* pHistoryBar = new QHBoxLayout;
     pHistoryBar->addWidget(&m_historySearch, 1);

@@ -6,14 +6,17 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "app/CKestrelDoc.h"
@@ -127,6 +130,27 @@ TEST_P(SqlPage, AFourthPageThatNeedsNoTable) {
     EXPECT_TRUE(View().GetHint().empty()) << View().GetHint();
     EXPECT_EQ(QApplication::focusWidget() == &Page().GetEditor() || !Frame().isActiveWindow(),
               true);
+    // Every button and label shown has an access key of its own.
+    std::map<QChar, QString> keys;
+    QList<QWidget*> shown;
+    for (QAbstractButton* pButton : View().findChildren<QAbstractButton*>()) {
+        shown.append(pButton);
+    }
+    for (QLabel* pLabel : View().findChildren<QLabel*>()) {
+        shown.append(pLabel);
+    }
+    for (QWidget* pWidget : shown) {
+        const auto* pButton = qobject_cast<QAbstractButton*>(pWidget);
+        const QString text =
+            pButton != nullptr ? pButton->text() : qobject_cast<QLabel*>(pWidget)->text();
+        const qsizetype amp = text.indexOf(u'&');
+        if (!pWidget->isVisible() || amp < 0 || amp + 1 >= text.size()) {
+            continue;
+        }
+        const auto [it, bNew] = keys.emplace(text[amp + 1].toLower(), text);
+        EXPECT_TRUE(bNew) << FromQ(text) << " and " << FromQ(it->second);
+    }
+    EXPECT_GE(keys.size(), 10u);
     View().OnNextTab(1);
     EXPECT_EQ(View().GetCurrentPage(), &View().GetFieldsPage());
     View().OnNextTab(-1);
@@ -487,6 +511,41 @@ TEST_P(SqlPageSqlite, TheScriptIsTheDocument) {
     }
     EXPECT_FALSE(m_pKestrel->App().OpenDocumentFile(folder.File("data.bin")));
     EXPECT_EQ(Page().GetText(), "SELECT 1;\n");
+}
+
+// Ctrl+Enter runs the statement at the cursor; Ctrl+Shift+Enter the
+// selection, else the whole script.
+TEST_P(SqlPageSqlite, TheKeysThatRun) {
+    Connect();
+    ShowPage();
+    CSqlEditor& editor = Page().GetEditor();
+    Page().SetText("SELECT 1 AS a;\nSELECT 2 AS b;\nSELECT 3 AS c");
+    QTextCursor cursor = editor.textCursor();
+    cursor.setPosition(static_cast<int>(editor.toPlainText().indexOf(QStringLiteral("2 AS"))));
+    editor.setTextCursor(cursor);
+    const auto resultNames = [&] {
+        std::vector<std::string> names;
+        for (const CSqlResultGrid* pGrid : Page().GetResults()) {
+            names.push_back(pGrid->GetModel().GetColumns().front().strName);
+        }
+        return names;
+    };
+    QTest::keyClick(&editor, Qt::Key_Return, Qt::ControlModifier);
+    WaitEnded();
+    EXPECT_EQ(resultNames(), std::vector<std::string>{"b"});
+    EXPECT_EQ(Column(Page().GetMessages(), 0), std::vector<std::string>{"2"});  // its line
+
+    QTest::keyClick(&editor, Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier);
+    WaitEnded();
+    EXPECT_EQ(resultNames(), (std::vector<std::string>{"a", "b", "c"}));
+
+    cursor.setPosition(static_cast<int>(editor.toPlainText().indexOf(QStringLiteral("SELECT 2"))));
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    editor.setTextCursor(cursor);
+    QTest::keyClick(&editor, Qt::Key_Enter, Qt::ControlModifier | Qt::ShiftModifier);
+    WaitEnded();
+    EXPECT_EQ(resultNames(), (std::vector<std::string>{"b", "c"}));
+    EXPECT_EQ(Column(Page().GetMessages(), 0), (std::vector<std::string>{"2", "3"}));
 }
 
 KESTREL_INSTANTIATE_SQLITE(SqlPageSqlite);
