@@ -274,6 +274,10 @@ bool CKestrelApp::CreateDocumentWindow() {
     pFrame->SetCommandHandler(ID_FILE_OPEN, [this] { OnFileOpen(); });
     pFrame->SetCommandHandler(ID_FILE_PRINT_SETUP, [this] { OnFilePrintSetup(); });
     pFrame->SetCommandHandler(ID_FILE_SAVE, [this] {
+        // The Data page's changes first: Ctrl+S saves them where there are some.
+        if (CKestrelView* pView = GetView(); pView != nullptr && pView->OnSaveChanges()) {
+            return;
+        }
         if (m_pDocument) {
             m_pDocument->OnFileSave();
         }

@@ -231,6 +231,7 @@ void CKestrelView::ClearPages() {
 void CKestrelView::ForgetConnection() {
     // Nothing of the connection that goes stays on show, greyed or not.
     m_table = COpenTable();
+    m_nTableEntry = -1;
     m_fieldsPage.Clear();
     m_indicesPage.Clear();
     m_dataPage.Forget();
@@ -245,6 +246,11 @@ void CKestrelView::OnSelchangeDataSource() {
     if (name.empty()) {
         return;
     }
+    if (!ConfirmLeavingChanges("choosing another data source")) {
+        pSources->SetCurSel(m_nSourceEntry);
+        return;
+    }
+    m_nSourceEntry = pSources->GetCurSel();
     m_db.SetDSN(name);
     EnableTableSelection(false);
     // Whatever happens now, the table shown before is gone with its connection.
@@ -270,6 +276,9 @@ std::string CKestrelView::DataSourceFromConnect(const std::string& strConnect) {
 }
 
 void CKestrelView::OnBrowseDataSource() {
+    if (!ConfirmLeavingChanges("choosing another data source")) {
+        return;
+    }
     EnableTableSelection(false);
     EnableTableCommands(false);
     ForgetConnection();
@@ -286,6 +295,7 @@ void CKestrelView::OnBrowseDataSource() {
             const std::string name = DataSourceFromConnect(m_db.GetConnect());
             auto* pSources = Item<CComboBox>(IDC_DATASOURCE);
             pSources->SetCurSel(name.empty() ? -1 : pSources->FindString(0, name));
+            m_nSourceEntry = pSources->GetCurSel();
 
             FillTableList();
             EnableTableSelection(true);
@@ -315,6 +325,11 @@ void CKestrelView::OnSelchangeTable() {
     if (!table) {
         return;
     }
+    if (!ConfirmLeavingChanges("choosing another table")) {
+        m_tableCombo->SetCurSel(m_nTableEntry);
+        return;
+    }
+    m_nTableEntry = m_tableCombo->GetCurSel();
     EnableTableCommands(true);
     // Listing every row of a large table takes a while.
     CWaitCursor wait;
@@ -373,13 +388,33 @@ std::optional<CTableName> CKestrelView::ConfirmSelectedTable(const char* lpszQue
     return table;
 }
 
+bool CKestrelView::ConfirmLeavingChanges(const std::string& what) {
+    return m_dataPage.ConfirmLeavingChanges(what);
+}
+
+bool CKestrelView::OnSaveChanges() {
+    if (!m_dataPage.HasPendingChanges()) {
+        return false;
+    }
+    m_dataPage.OnSaveChanges();
+    return true;
+}
+
+bool CKestrelView::CanClose() {
+    return ConfirmLeavingChanges("closing the window");
+}
+
 void CKestrelView::OnDeleteTable() {
+    if (!ConfirmLeavingChanges("deleting the table")) {
+        return;
+    }
     const std::optional<CTableName> name =
         ConfirmSelectedTable("Are you sure you want to delete (not empty) table '%s'?");
     if (!name) {
         return;
     }
     m_tableCombo->SetCurSel(-1);
+    m_nTableEntry = -1;
     // No table is chosen now: nothing for Delete, Empty or the pages to act on.
     EnableTableCommands(false);
     m_table = COpenTable();
@@ -390,6 +425,9 @@ void CKestrelView::OnDeleteTable() {
 }
 
 void CKestrelView::OnEmptyTable() {
+    if (!ConfirmLeavingChanges("emptying the table")) {
+        return;
+    }
     const std::optional<CTableName> name =
         ConfirmSelectedTable("Are you sure you want to empty (remove all data) table '%s'?");
     if (!name) {
@@ -431,6 +469,7 @@ void CKestrelView::EnableTableCommands(bool bEnable) {
 CCommandState CKestrelView::GetCommandState() const {
     CCommandState state;
     state.bConnected = m_bTablesListed && m_db.IsOpen();
+    state.bReadOnly = m_db.IsReadOnly();
     state.bTableChosen = m_bTableChosen;
     for (const CFormWindow* pPage :
          std::array<const CFormWindow*, 3>{&m_fieldsPage, &m_indicesPage, &m_dataPage}) {

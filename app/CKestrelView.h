@@ -43,7 +43,15 @@ public:
     void OnSelchangeDataSource();
     void OnBrowseDataSource();
     // Reloads the three pages for the selected table (nothing when none is).
+    // With changes pending on the rows, asks first; Cancel keeps the table
+    // chosen before.
     void OnSelchangeTable() override;
+    bool ConfirmLeavingChanges(const std::string& what) override;
+    // Save (Ctrl+S) with changes pending on the Data page: saves them. False
+    // when there were none (the document's Save then runs).
+    bool OnSaveChanges();
+    // Before the window closes: true when it may (changes saved or discarded).
+    bool CanClose();
     void OnCreateTable();
     void OnDeleteTable();
     void OnEmptyTable();
@@ -140,6 +148,8 @@ private:
     QLabel* m_pHint = nullptr;     // over the pages while no table is shown
     bool m_bTablesListed = false;  // a data source is connected and its tables listed
     bool m_bTableChosen = false;   // a table is chosen and its pages shown
+    int m_nTableEntry = -1;        // the entry of the table shown (combo 1001)
+    int m_nSourceEntry = -1;       // the entry of the data source connected (combo 1000)
 };
 
 }  // namespace kestrel

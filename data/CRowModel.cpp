@@ -244,6 +244,7 @@ CRowModel::~CRowModel() {
 
 void CRowModel::Reset() {
     CancelSort();
+    ForgetEdits();
     emit rowsForgotten();
     beginResetModel();
     m_columns.clear();
@@ -256,6 +257,7 @@ void CRowModel::Reset() {
 
 void CRowModel::DeleteAllRows() {
     CancelSort();
+    ForgetEdits();
     emit rowsForgotten();
     ForgetLongest();
     beginResetModel();
@@ -267,6 +269,8 @@ void CRowModel::DeleteAllRows() {
 
 void CRowModel::SetColumns(std::vector<CColumn> columns) {
     CancelSort();
+    ForgetEdits();
+    m_editableColumns.clear();
     emit rowsForgotten();
     beginResetModel();
     m_columns = std::move(columns);
@@ -488,7 +492,18 @@ QVariant CRowModel::data(const QModelIndex& index, int role) const {
         return {};
     }
     bool bNull = false;
-    const std::string_view cell = GetCellView(index.row(), index.column(), &bNull);
+    std::string_view cell = GetCellView(index.row(), index.column(), &bNull);
+    const std::size_t nStoreRow = StoreRow(index.row());
+    if (const CRowEdits::Value* pValue = m_edits.FindPending(nStoreRow, index.column())) {
+        if (role == CellEditedRole) {
+            return true;
+        }
+        bNull = !pValue->has_value();
+        cell = bNull ? std::string_view() : std::string_view(**pValue);
+    } else if (const CRowEdits::Value* pSaved = m_edits.FindSaved(nStoreRow, index.column())) {
+        bNull = !pSaved->has_value();
+        cell = bNull ? std::string_view() : std::string_view(**pSaved);
+    }
     switch (role) {
         case Qt::DisplayRole: {
             if (bNull) {
@@ -509,14 +524,24 @@ QVariant CRowModel::data(const QModelIndex& index, int role) const {
             return bNull ? QVariant() : QVariant(ToQ(cell));
         case CellNullRole:
             return bNull;
+        case Qt::EditRole:
+            return bNull ? QVariant() : QVariant(ToQ(cell));
+        case CellEditedRole:
+            return false;
         default:
             return {};
     }
 }
 
 QVariant CRowModel::headerData(int nSection, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || nSection < 0 ||
-        nSection >= static_cast<int>(m_columns.size())) {
+    if (orientation == Qt::Vertical) {
+        // The row header shows which rows have pending changes.
+        if (role == Qt::DisplayRole && nSection >= 0 && nSection < m_nShownRows) {
+            return m_edits.IsRowPending(StoreRow(nSection)) ? QStringLiteral("\u270E") : QString();
+        }
+        return {};
+    }
+    if (nSection < 0 || nSection >= static_cast<int>(m_columns.size())) {
         return QAbstractTableModel::headerData(nSection, orientation, role);
     }
     if (role == Qt::DisplayRole) {
@@ -529,7 +554,146 @@ QVariant CRowModel::headerData(int nSection, Qt::Orientation orientation, int ro
 }
 
 Qt::ItemFlags CRowModel::flags(const QModelIndex& index) const {
-    return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled : Qt::NoItemFlags;
+    if (!index.isValid()) {
+        return Qt::NoItemFlags;
+    }
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled |
+           (IsColumnEditable(index.column()) ? Qt::ItemIsEditable : Qt::NoItemFlags);
+}
+
+bool CRowModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!index.isValid() || role != Qt::EditRole) {
+        return false;
+    }
+    return SetCellValue(
+        index.row(), index.column(),
+        value.isNull() ? CRowEdits::Value() : CRowEdits::Value(FromQ(value.toString())));
+}
+
+void CRowModel::SetEditableColumns(std::vector<bool> columns) {
+    m_editableColumns = std::move(columns);
+}
+
+bool CRowModel::IsColumnEditable(int nColumn) const {
+    return nColumn >= 0 && static_cast<std::size_t>(nColumn) < m_editableColumns.size() &&
+           m_editableColumns[static_cast<std::size_t>(nColumn)];
+}
+
+bool CRowModel::IsEditable() const {
+    return std::find(m_editableColumns.begin(), m_editableColumns.end(), true) !=
+           m_editableColumns.end();
+}
+
+CRowEdits::Value CRowModel::GetShownStoredValue(std::size_t nStoreRow, int nColumn) const {
+    if (const CRowEdits::Value* pValue = m_edits.FindPending(nStoreRow, nColumn)) {
+        return *pValue;
+    }
+    if (const CRowEdits::Value* pSaved = m_edits.FindSaved(nStoreRow, nColumn)) {
+        return *pSaved;
+    }
+    bool bNull = false;
+    const std::string_view cell = m_store.GetCell(nStoreRow, nColumn, &bNull);
+    return bNull ? CRowEdits::Value() : CRowEdits::Value(std::string(cell));
+}
+
+CRowEdits::Value CRowModel::GetShownValue(int nRow, int nColumn) const {
+    if (nRow < 0 || nRow >= m_nShownRows) {
+        return std::nullopt;
+    }
+    return GetShownStoredValue(StoreRow(nRow), nColumn);
+}
+
+CRowEdits::Value CRowModel::GetCurrentValue(int nRow, int nColumn) const {
+    if (nRow < 0 || nRow >= m_nShownRows) {
+        return std::nullopt;
+    }
+    const std::size_t nStoreRow = StoreRow(nRow);
+    if (const CRowEdits::Value* pSaved = m_edits.FindSaved(nStoreRow, nColumn)) {
+        return *pSaved;
+    }
+    bool bNull = false;
+    const std::string_view cell = m_store.GetCell(nStoreRow, nColumn, &bNull);
+    return bNull ? CRowEdits::Value() : CRowEdits::Value(std::string(cell));
+}
+
+bool CRowModel::SetCellValue(int nRow, int nColumn, CRowEdits::Value value) {
+    if (nRow < 0 || nRow >= m_nShownRows || nColumn < 0 ||
+        nColumn >= static_cast<int>(m_columns.size())) {
+        return false;
+    }
+    m_edits.Set(StoreRow(nRow), nColumn, std::move(value), GetCurrentValue(nRow, nColumn));
+    EmitCellChanged(nRow, nColumn);
+    emit editsChanged();
+    return true;
+}
+
+bool CRowModel::UndoEdit(int* pRow, int* pColumn) {
+    std::size_t nStoreRow = 0;
+    int nColumn = 0;
+    if (!m_edits.Undo(&nStoreRow, &nColumn)) {
+        return false;
+    }
+    const int nRow = ShownRowOf(nStoreRow);
+    EmitCellChanged(nRow, nColumn);
+    if (pRow != nullptr) {
+        *pRow = nRow;
+    }
+    if (pColumn != nullptr) {
+        *pColumn = nColumn;
+    }
+    emit editsChanged();
+    return true;
+}
+
+void CRowModel::DiscardEdits() {
+    if (!m_edits.HasPending()) {
+        return;
+    }
+    m_edits.Discard();
+    if (m_nShownRows > 0 && !m_columns.empty()) {
+        emit dataChanged(index(0, 0),
+                         index(m_nShownRows - 1, static_cast<int>(m_columns.size()) - 1));
+        emit headerDataChanged(Qt::Vertical, 0, m_nShownRows - 1);
+    }
+    emit editsChanged();
+}
+
+void CRowModel::EditsSaved(const std::vector<std::size_t>& rows) {
+    m_edits.MarkSaved(rows);
+    for (const std::size_t nStoreRow : rows) {
+        const int nRow = ShownRowOf(nStoreRow);
+        if (nRow >= 0 && !m_columns.empty()) {
+            emit dataChanged(index(nRow, 0), index(nRow, static_cast<int>(m_columns.size()) - 1));
+            emit headerDataChanged(Qt::Vertical, nRow, nRow);
+        }
+    }
+    emit editsChanged();
+}
+
+int CRowModel::ShownRowOf(std::size_t nStoreRow) const {
+    if (m_order.empty()) {
+        return nStoreRow < static_cast<std::size_t>(m_nShownRows) ? static_cast<int>(nStoreRow)
+                                                                  : -1;
+    }
+    const auto it =
+        std::find(m_order.begin(), m_order.end(), static_cast<std::uint32_t>(nStoreRow));
+    return it != m_order.end() ? static_cast<int>(it - m_order.begin()) : -1;
+}
+
+void CRowModel::EmitCellChanged(int nRow, int nColumn) {
+    if (nRow < 0) {
+        return;
+    }
+    emit dataChanged(index(nRow, nColumn), index(nRow, nColumn));
+    emit headerDataChanged(Qt::Vertical, nRow, nRow);
+}
+
+void CRowModel::ForgetEdits() {
+    const bool bHad = m_edits.HasPending();
+    m_edits.Clear();
+    if (bHad) {
+        emit editsChanged();
+    }
 }
 
 }  // namespace kestrel

@@ -218,6 +218,7 @@ std::shared_ptr<CConnection> CConnection::Make(std::string connect, bool bReadOn
         pConnection->m_strConnect.append(reinterpret_cast<const char*>(out.data()));
         pConnection->m_info = ReadDataSourceInfo(pConnection->m_hdbc);
         pConnection->m_info.bOwnCursor = ReadsThroughOwnCursor(connect);
+        pConnection->m_info.bReadOnly = bReadOnly;
         ApplyQueryTimeout(pConnection->m_hdbc, pConnection->m_info);
         if (bWorker) {
             pConnection->m_pWorker = std::make_unique<CDriverWorker>();
