@@ -191,6 +191,10 @@ void CKestrelApp::RestoreLastChoice(const CCommandLine& line) {
     if (source.empty()) {
         return;
     }
+    // Read-only from the command line, whatever was remembered for the source.
+    if (line.m_bReadOnly) {
+        pView->RequestReadOnly();
+    }
     // A remembered source or table that is gone is simply not chosen.
     if (!ChooseEntry(*pView->Item<CComboBox>(IDC_DATASOURCE), source, !bNamed)) {
         if (bNamed) {

@@ -1,6 +1,7 @@
 #include "app/CKestrelView.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDateTime>
 #include <QLabel>
 #include <QLocale>
@@ -9,6 +10,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QUrl>
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -19,6 +21,7 @@
 #include "framework/odbc/ConnectString.h"
 #include "framework/odbc/SqlIdentifier.h"
 #include "framework/odbc/TextUtil.h"
+#include "framework/ui/CAppSettings.h"
 #include "framework/ui/CComboBox.h"
 #include "framework/ui/CListCtrl.h"
 #include "framework/ui/CListTarget.h"
@@ -32,6 +35,7 @@
 #include "framework/ui/QtText.h"
 #include "framework/ui/RowText.h"
 #include "framework/ui/WindowText.h"
+#include "resources/StringTable.h"
 #include "schema/CCreateTableDlg.h"
 
 namespace kestrel {
@@ -57,6 +61,14 @@ private:
 // A list of more rows than this asks before it is printed (some hundreds of pages).
 constexpr int kAskBeforePrintingRows = 10000;
 
+// Where each data source's read-only choice is remembered; entries are the
+// names with what QSettings reads as a group (and the escape itself) escaped.
+constexpr const char* kReadOnlySection = "ReadOnly";
+
+std::string SettingsKeyOf(const std::string& name) {
+    return FromQ(QString::fromLatin1(QUrl::toPercentEncoding(ToQ(name), " ")));
+}
+
 void EnableControl(CFormWindow& form, int nID, bool bEnable) {
     if (QWidget* pControl = form.GetDlgItem(nID)) {
         pControl->setEnabled(bEnable);
@@ -73,6 +85,8 @@ CKestrelView::CKestrelView() : CFormWindow(IDD_KESTREL_FORM) {
             [this] { OnSelchangeDataSource(); });
     Connect(Item<QPushButton>(IDC_BROWSE), &QPushButton::clicked, this,
             [this] { OnBrowseDataSource(); });
+    Connect(Item<QCheckBox>(IDC_READ_ONLY), &QCheckBox::clicked, this,
+            [this] { OnReadOnlyChanged(); });
     Connect(Item<CComboBox>(IDC_TABLE), &CComboBox::selChange, this,
             [this] { OnSelchangeTable(); });
     Connect(Item<QPushButton>(IDC_CREATE_TABLE), &QPushButton::clicked, this,
@@ -251,24 +265,72 @@ void CKestrelView::OnSelchangeDataSource() {
         return;
     }
     m_nSourceEntry = pSources->GetCurSel();
+    // Read-only as remembered for the source (or as asked on the command line).
+    auto* pReadOnly = Item<QCheckBox>(IDC_READ_ONLY);
+    if (std::exchange(m_bReadOnlyRequested, false)) {
+        pReadOnly->setChecked(true);
+    } else if (const std::optional<bool> remembered = RememberedReadOnly(name)) {
+        pReadOnly->setChecked(*remembered);
+    }
+    ConnectDataSource(name);
+}
+
+void CKestrelView::ConnectDataSource(const std::string& name) {
     m_db.SetDSN(name);
     EnableTableSelection(false);
     // Whatever happens now, the table shown before is gone with its connection.
     EnableTableCommands(false);
     ForgetConnection();
+    const bool bReadOnly = Item<QCheckBox>(IDC_READ_ONLY)->isChecked();
     try {
         CWaitCursor wait;
         m_db.Close();
+        UpdateCaption();
         // A login the user cancelled (or a connection given up waiting for)
         // is no connection, and nothing to report.
-        if (m_db.Open(nullptr, false, false, "ODBC;", true)) {
+        if (m_db.Open(nullptr, false, bReadOnly, "ODBC;", true)) {
+            CAppSettings::WriteProfileInt(kReadOnlySection, SettingsKeyOf(name), bReadOnly ? 1 : 0);
             FillTableList();
             EnableTableSelection(true);
         }
-    } catch (const CDBException& e) {
-        CMessageService::ShowError(e.GetMessageText(), this);
+    } catch (const CDBException&) {
+        ReportFailure(std::current_exception(), this);
     }
+    UpdateCaption();
     UpdateHint();
+}
+
+void CKestrelView::OnReadOnlyChanged() {
+    auto* pReadOnly = Item<QCheckBox>(IDC_READ_ONLY);
+    auto* pSources = Item<CComboBox>(IDC_DATASOURCE);
+    // Without a data source connected from the list, the box waits for the next one.
+    if (!m_db.IsOpen() || pSources->GetCurSel() < 0 || pSources->GetCurSel() != m_nSourceEntry) {
+        return;
+    }
+    if (!ConfirmLeavingChanges(pReadOnly->isChecked() ? "opening the data source read-only"
+                                                      : "opening the data source for changes")) {
+        pReadOnly->setChecked(!pReadOnly->isChecked());
+        return;
+    }
+    ConnectDataSource(pSources->GetLBText(pSources->GetCurSel()));
+}
+
+void CKestrelView::RequestReadOnly() {
+    m_bReadOnlyRequested = true;
+}
+
+std::optional<bool> CKestrelView::RememberedReadOnly(const std::string& strDataSource) {
+    const int nValue =
+        CAppSettings::GetProfileInt(kReadOnlySection, SettingsKeyOf(strDataSource), -1);
+    return nValue < 0 ? std::nullopt : std::optional<bool>(nValue != 0);
+}
+
+void CKestrelView::UpdateCaption() {
+    if (QWidget* pWindow = window(); pWindow != nullptr && pWindow != this) {
+        const QString title = ToQ(LoadResourceString(IDS_APP_TITLE));
+        pWindow->setWindowTitle(
+            m_db.IsOpen() && m_db.IsReadOnly() ? title + QStringLiteral(" (read-only)") : title);
+    }
 }
 
 std::string CKestrelView::DataSourceFromConnect(const std::string& strConnect) {
@@ -285,7 +347,8 @@ void CKestrelView::OnBrowseDataSource() {
     {
         CWaitCursor wait;
         m_db.Close();
-        m_db.Open("", false, false, "ODBC;", true);
+        m_db.Open("", false, Item<QCheckBox>(IDC_READ_ONLY)->isChecked(), "ODBC;", true);
+        UpdateCaption();
         if (m_db.IsOpen()) {
             // The prompt may have added data sources.
             CListTarget sources(GetDlgItem(IDC_DATASOURCE));

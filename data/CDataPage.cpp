@@ -75,15 +75,17 @@ CDataPage::CDataPage()
     // Editing: Edit... shows (the layout keeps it hidden), Save and Discard
     // beside it; what the pending changes are shows in the note.
     auto* pEdit = Item<QPushButton>(IDC_EDIT);
-    pEdit->setText(QStringLiteral("&Edit..."));
+    pEdit->setText(QStringLiteral("Ed&it..."));
     pEdit->show();
     Connect(pEdit, &QPushButton::clicked, this, [this] { OnEditRecord(); });
     m_save.setParent(this);
-    m_save.setText(QStringLiteral("&Save"));
+    m_save.setObjectName(QStringLiteral("kestrelSave"));
+    m_save.setText(QStringLiteral("Sa&ve"));
     m_save.setToolTip(QStringLiteral("Save the changed rows (Ctrl+S)"));
     Connect(&m_save, &QPushButton::clicked, this, [this] { OnSaveChanges(); });
     m_discard.setParent(this);
-    m_discard.setText(QStringLiteral("Disc&ard"));
+    m_discard.setObjectName(QStringLiteral("kestrelDiscard"));
+    m_discard.setText(QStringLiteral("Disca&rd"));
     m_discard.setToolTip(QStringLiteral("Let the changes go: the rows show as listed"));
     Connect(&m_discard, &QPushButton::clicked, this, [this] { OnDiscardChanges(); });
     QWidget::setTabOrder(GetDlgItem(IDC_DELETE), &m_save);
