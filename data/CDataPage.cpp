@@ -346,6 +346,7 @@ void CDataPage::AbandonListing() {
 }
 
 void CDataPage::EndListing(const CListing::CEnd& end) {
+    m_model.Commit();  // the rows not shown yet
     m_pListing.reset();
     m_stop.hide();
     if (m_pDB != nullptr) {
@@ -543,7 +544,12 @@ bool CDataPage::OpenAndList(const std::string& statement, bool bPageTable) {
     bool bOpened = false;
     try {
         m_pDB->CloseTable();
-        m_pDB->OpenTable(statement);
+        // The page's table by its identity (so read by key where that pays).
+        if (bPageTable && statement == SelectAllText(m_table)) {
+            m_pDB->OpenTable(m_table);
+        } else {
+            m_pDB->OpenTable(statement);
+        }
         m_strListed = statement;
         m_bListedTable = bPageTable;
         bOpened = true;

@@ -4,6 +4,7 @@
 // holder for LONGVARCHAR and LONGVARBINARY columns), bound at run time.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "framework/odbc/CRecordset.h"
 
 namespace kestrel {
+
+class CKeyPages;
 
 class CGenRecordset : public CRecordset {
 public:
@@ -41,6 +44,9 @@ public:
     // addresses the recordset binds stay put.
     std::vector<CFieldValue> m_aValues;
     std::vector<std::uint16_t> m_aLengths;  // maximum text length per column
+    // Set when the rows are a table's first page by key: the listing reads the
+    // next pages (see CKeyPages).
+    std::shared_ptr<const CKeyPages> m_pKeyPages;
 
 private:
     CFieldValue& Value(int nIndex);

@@ -2,9 +2,12 @@
 
 #include <unistd.h>
 
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "data/CGenRecordset.h"
+#include "data/CKeyPages.h"
 
 namespace kestrel {
 
@@ -71,8 +74,11 @@ void CListing::Hand(std::shared_ptr<CRowBatch> pBatch) {
 }
 
 void CListing::Run() {
-    CGenRecordset& rs = *m_pRecordset;
-    const short nColumns = rs.GetODBCFieldCount();
+    // The rows come from the recordset opened for the listing, and, for a
+    // table listed by key, from each next page (a recordset of its own).
+    std::shared_ptr<CGenRecordset> pPage = m_pRecordset;
+    const std::shared_ptr<const CKeyPages> pKeyPages = m_pRecordset->m_pKeyPages;
+    const short nColumns = m_pRecordset->GetODBCFieldCount();
     const std::uint64_t nBudget = GetMemoryBudget();
     CEnd end;
     std::uint64_t nUsed = 0;  // what the rows handed on take
@@ -90,8 +96,30 @@ void CListing::Run() {
         batchTime = kBatchTime;
         batchStart = Clock::now();
     };
+    // The page's rows: a full page has a next one, which begins after its last key.
+    std::size_t nPageRows = pKeyPages ? pKeyPages->GetFirstPageRows() : 0;
+    std::size_t nInPage = 0;
+    std::vector<std::string> lastKey;
     try {
-        while (!rs.IsEOF()) {
+        while (true) {
+            CGenRecordset& rs = *pPage;
+            if (rs.IsEOF()) {
+                if (!pKeyPages || nInPage < nPageRows) {
+                    break;  // the last row
+                }
+                if (m_bStop) {
+                    end.bStopped = true;
+                    break;
+                }
+                rs.CloseCursor();
+                auto pNext = std::make_shared<CGenRecordset>(rs.m_pDatabase);
+                pNext->m_bFillHolders = false;
+                pPage = pNext;  // the one before goes (its statement freed here, on the worker)
+                pKeyPages->OpenNextPage(*pNext, lastKey);
+                nPageRows = pKeyPages->GetPageRows();
+                nInPage = 0;
+                continue;
+            }
             if (m_bStop) {
                 end.bStopped = true;
                 break;
@@ -119,6 +147,13 @@ void CListing::Run() {
             }
             pBatch->EndRow();
             ++end.nRows;
+            // The last row of a full page: the next page begins after its key.
+            if (pKeyPages && ++nInPage == nPageRows) {
+                lastKey.clear();
+                for (const short nKey : pKeyPages->GetKeyColumns()) {
+                    lastKey.emplace_back(rs.GetFieldText(nKey));
+                }
+            }
             if (pBatch->GetRowCount() >= nBatchRows || pBatch->GetBytes() >= kBatchBytes ||
                 ((end.nRows & 31) == 0 && Clock::now() - batchStart >= batchTime)) {
                 hand();
@@ -137,9 +172,11 @@ void CListing::Run() {
     // The connection is free for the next statement, and the recordset is let
     // go here, on the worker, where its statement may be freed.
     try {
-        rs.CloseCursor();
+        m_pRecordset->CloseCursor();
+        pPage->CloseCursor();
     } catch (...) {
     }
+    pPage.reset();
     m_pRecordset.reset();
     {
         const std::lock_guard lock(m_mutex);

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "data/CKeyPages.h"
 #include "db/CMODBCException.h"
 #include "db/SQLTypeName.h"
 #include "db/TypeRules.h"
@@ -598,7 +599,12 @@ void CMODBC::OpenTable(const CTableName& table) {
             result.indices = ReadIndexRows(hdbc, args);
             result.typeNames = ReadColumnTypeNames(hdbc, args);
             try {
-                pRecordset->Open(CRecordset::forwardOnly, sql.c_str(), CRecordset::none);
+                // By key, a page at a time, where the driver would hold the whole result.
+                CKeyPages::OpenTableRows(
+                    *pRecordset, sql, hdbc,
+                    {args.bCatalog ? &args.catalog : nullptr, args.bSchema ? &args.schema : nullptr,
+                     args.name},
+                    result.indices, [&] { return ReadPrimaryKey(hdbc, args); });
             } catch (...) {
                 result.error = CurrentWorkFailure();
             }

@@ -127,7 +127,9 @@ bool CRecordset::Open(unsigned nOpenType, const char* lpszSQL, unsigned) {
         throw error;
     }
     try {
-        if (!m_pDatabase->ReadsThroughOwnCursor() || !OpenCursor()) {
+        if (!m_aParams.empty() || !m_pDatabase->ReadsThroughOwnCursor() || !OpenCursor()) {
+            std::vector<SQLLEN> paramIndicators;
+            BindParameters(m_stmt.Get(), m_aParams, paramIndicators);
             {
                 const CCancelScope cancellable(m_stmt.Get());
                 rc = SQLExecDirect(m_stmt.Get(), SqlText(m_strSQL),

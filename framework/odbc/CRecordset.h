@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/odbc/CDatabase.h"
 #include "framework/odbc/CFieldExchange.h"
 #include "framework/odbc/CODBCFieldInfo.h"
 #include "framework/odbc/OdbcHandle.h"
@@ -82,6 +83,8 @@ public:
     bool m_bLongBinaryColumns = false;  // some column is long (LONGVARCHAR/LONGVARBINARY)
     unsigned m_nDefaultType = snapshot;
     CDatabase* m_pDatabase;
+    // Values bound to the statement's parameter markers when Open runs it.
+    std::vector<CSqlParam> m_aParams;
 
 protected:
     // Sizes the per-field status storage for m_nFields fields.

@@ -28,4 +28,9 @@ std::string WithDriverOptions(const std::string& connect, unsigned long nLoginTi
 // driver's own read-by-cursor on.
 bool ReadsThroughOwnCursor(const std::string& connect);
 
+// True when the driver reads the whole result of a statement into memory when
+// it executes: MariaDB's Connector/ODBC (which has no mode that streams), and
+// SQLite's driver where the connect string or the data source turns StepAPI off.
+bool DriverHoldsWholeResults(const std::string& connect);
+
 }  // namespace kestrel

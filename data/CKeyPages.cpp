@@ -1,0 +1,290 @@
+#include "data/CKeyPages.h"
+
+#include <sqlext.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <map>
+#include <optional>
+
+#include "data/CGenRecordset.h"
+#include "framework/odbc/CDBException.h"
+#include "framework/odbc/DriverOptions.h"
+#include "framework/odbc/DriverWork.h"
+#include "framework/odbc/OdbcData.h"
+#include "framework/odbc/OdbcHandle.h"
+#include "framework/odbc/SqlIdentifier.h"
+#include "framework/odbc/StatementLog.h"
+#include "framework/odbc/TextUtil.h"
+
+namespace kestrel {
+
+namespace {
+
+// The first page is small, so that the first rows come at once; the next ones
+// are large enough that a page's statement costs little beside its rows, and
+// small enough that the driver's copy of one stays a few megabytes.
+constexpr std::size_t kFirstPageRows = 1000;
+constexpr std::size_t kPageRows = 20000;
+
+std::atomic<CKeyPages::Policy> g_policy{CKeyPages::Policy::Auto};
+std::atomic<std::size_t> g_nFirstRows{kFirstPageRows};
+std::atomic<std::size_t> g_nPageRows{kPageRows};
+
+// What SQLColumns says of a column that matters for a key.
+struct CCatalogColumn {
+    std::string strName;
+    SQLSMALLINT nDataType = SQL_UNKNOWN_TYPE;
+    SQLSMALLINT nNullable = SQL_NULLABLE_UNKNOWN;
+};
+
+// The table's columns; empty when the catalog cannot tell (then no key is used).
+std::vector<CCatalogColumn> ReadCatalogColumns(SQLHDBC hdbc, const CKeyPages::CCatalogName& name) {
+    std::vector<CCatalogColumn> columns;
+    CLoggedCall log("SQLColumns(" + (name.pCatalog != nullptr ? *name.pCatalog + "." : "") +
+                    (name.pSchema != nullptr ? *name.pSchema + "." : "") + name.name +
+                    ") for the listing's key");
+    CStmtHandle stmt;
+    SQLRETURN rc = stmt.Allocate(hdbc);
+    if (!SQL_SUCCEEDED(rc)) {
+        log.Failed(CDBException(rc, SQL_HANDLE_DBC, hdbc));
+        return {};
+    }
+    const auto text = [](const std::string* p) { return p != nullptr ? SqlText(*p) : nullptr; };
+    const auto length = [](const std::string* p) {
+        return p != nullptr ? static_cast<SQLSMALLINT>(p->size()) : SQLSMALLINT{0};
+    };
+    rc = SQLColumns(stmt.Get(), text(name.pCatalog), length(name.pCatalog), text(name.pSchema),
+                    length(name.pSchema), SqlText(name.name),
+                    static_cast<SQLSMALLINT>(name.name.size()), nullptr, 0);
+    if (!SQL_SUCCEEDED(rc)) {
+        log.Failed(CDBException(rc, SQL_HANDLE_STMT, stmt.Get()));
+        return {};
+    }
+    std::vector<char> scratch;
+    while (SQL_SUCCEEDED(rc = SQLFetch(stmt.Get()))) {
+        CCatalogColumn column;
+        SQLLEN indicator = 0;
+        if (!SQL_SUCCEEDED(rc =
+                               GetDataInFull(stmt.Get(), 4, SQL_C_CHAR, column.strName, scratch)) ||
+            !SQL_SUCCEEDED(rc = SQLGetData(stmt.Get(), 5, SQL_C_SSHORT, &column.nDataType,
+                                           sizeof column.nDataType, &indicator)) ||
+            !SQL_SUCCEEDED(rc = SQLGetData(stmt.Get(), 11, SQL_C_SSHORT, &column.nNullable,
+                                           sizeof column.nNullable, &indicator))) {
+            log.Failed(CDBException(rc, SQL_HANDLE_STMT, stmt.Get()));
+            return {};
+        }
+        columns.push_back(std::move(column));
+    }
+    if (rc != SQL_NO_DATA) {
+        log.Failed(CDBException(rc, SQL_HANDLE_STMT, stmt.Get()));
+        return {};
+    }
+    log.RowsRead(columns.size());
+    return columns;
+}
+
+// Types whose text, bound back as a parameter of the same type, compares
+// exactly as the stored value: no floating point (a value's text may round),
+// binary or long types, nor any the driver does not name.
+bool IsKeyType(SQLSMALLINT nType) {
+    switch (nType) {
+        case SQL_CHAR:
+        case SQL_VARCHAR:
+        case SQL_WCHAR:
+        case SQL_WVARCHAR:
+        case SQL_TINYINT:
+        case SQL_SMALLINT:
+        case SQL_INTEGER:
+        case SQL_BIGINT:
+        case SQL_DECIMAL:
+        case SQL_NUMERIC:
+        case SQL_TYPE_DATE:
+        case SQL_TYPE_TIME:
+        case SQL_TYPE_TIMESTAMP:
+        case SQL_DATE:
+        case SQL_TIME:
+        case SQL_TIMESTAMP:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool IsCharKey(SQLSMALLINT nType) {
+    return nType == SQL_CHAR || nType == SQL_VARCHAR || nType == SQL_WCHAR || nType == SQL_WVARCHAR;
+}
+
+const CCatalogColumn* FindColumn(const std::vector<CCatalogColumn>& columns,
+                                 const std::string& name) {
+    const auto found = std::find_if(columns.begin(), columns.end(),
+                                    [&name](const auto& column) { return column.strName == name; });
+    return found != columns.end() ? &*found : nullptr;
+}
+
+// The key to list by: the primary key, else the first unique index whose
+// columns are all NOT NULL; either only with columns of key types. Empty: none.
+std::vector<std::string> ChooseKey(const std::vector<std::string>& primaryKey,
+                                   const std::vector<CIndexInfo>& indices,
+                                   const std::vector<CCatalogColumn>& columns) {
+    const auto usable = [&columns](const std::vector<std::string>& key, bool bCheckNulls) {
+        return !key.empty() && std::all_of(key.begin(), key.end(), [&](const std::string& name) {
+            const CCatalogColumn* pColumn = FindColumn(columns, name);
+            return pColumn != nullptr && IsKeyType(pColumn->nDataType) &&
+                   (!bCheckNulls || pColumn->nNullable == SQL_NO_NULLS);
+        });
+    };
+    if (usable(primaryKey, false)) {
+        return primaryKey;
+    }
+    // Unique indices in the order listed, each one's columns by position.
+    std::vector<std::string> names;
+    std::map<std::string, std::vector<std::pair<long, std::string>>> indexColumns;
+    for (const CIndexInfo& row : indices) {
+        if (row.m_strUnique != "Y" || row.m_strName.empty() || row.m_strColumn.empty()) {
+            continue;
+        }
+        auto& entry = indexColumns[row.m_strName];
+        if (entry.empty()) {
+            names.push_back(row.m_strName);
+        }
+        entry.emplace_back(std::strtol(row.m_strOrdinal.c_str(), nullptr, 10), row.m_strColumn);
+    }
+    for (const std::string& name : names) {
+        auto entry = indexColumns[name];
+        std::stable_sort(entry.begin(), entry.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<std::string> key;
+        for (auto& [ordinal, column] : entry) {
+            key.push_back(std::move(column));
+        }
+        if (usable(key, true)) {
+            return key;
+        }
+    }
+    return {};
+}
+
+// A page's statement the data source does not take (no LIMIT, say): the
+// table is read as it is then. Anything else (a cancel, a lost connection)
+// is the statement's own failure.
+bool IsRefusedStatement(const CDBException& e) {
+    const std::string& state = e.m_strSQLState;
+    return !IsCancelFailure(e) &&
+           (state.rfind("42", 0) == 0 || state == "37000" || state == "0A000" || state == "HYC00");
+}
+
+}  // namespace
+
+CKeyPages::Policy CKeyPages::SetPolicy(Policy policy) {
+    return g_policy.exchange(policy);
+}
+
+CKeyPages::Policy CKeyPages::GetPolicy() {
+    return g_policy;
+}
+
+void CKeyPages::SetPageRows(std::size_t nFirst, std::size_t nNext) {
+    g_nFirstRows = nFirst != 0 ? nFirst : kFirstPageRows;
+    g_nPageRows = nNext != 0 ? nNext : kPageRows;
+}
+
+bool CKeyPages::DriverHoldsWholeResults(const CDatabase& db) {
+    return db.IsMySqlFamily() || kestrel::DriverHoldsWholeResults(db.GetConnect());
+}
+
+void CKeyPages::OpenTableRows(CGenRecordset& rs, const std::string& strSelect, SQLHDBC hdbc,
+                              const CCatalogName& name, const std::vector<CIndexInfo>& indices,
+                              const std::function<std::vector<std::string>()>& readPrimaryKey) {
+    rs.m_pKeyPages.reset();
+    rs.m_aParams.clear();
+    const auto asItIs = [&] {
+        rs.m_pKeyPages.reset();
+        rs.Open(CRecordset::forwardOnly, strSelect.c_str(), CRecordset::none);
+    };
+    const Policy policy = GetPolicy();
+    CDatabase* pDatabase = rs.m_pDatabase;
+    if (policy == Policy::Never || pDatabase == nullptr ||
+        (policy == Policy::Auto && !DriverHoldsWholeResults(*pDatabase))) {
+        asItIs();
+        return;
+    }
+    const std::vector<CCatalogColumn> columns = ReadCatalogColumns(hdbc, name);
+    const std::vector<std::string> key = ChooseKey(readPrimaryKey(), indices, columns);
+    if (key.empty()) {
+        asItIs();
+        return;
+    }
+
+    auto pPages = std::make_shared<CKeyPages>();
+    pPages->m_nFirstRows = g_nFirstRows;
+    pPages->m_nPageRows = g_nPageRows;
+    std::string order;
+    std::string condition;
+    for (std::size_t i = 0; i < key.size(); ++i) {
+        const std::string column = pDatabase->ExactSqlName(key[i]);
+        order += (i > 0 ? ", " : "") + column;
+        // (k1 > ?) OR (k1 = ? AND k2 > ?) OR ...: after the row of the last key.
+        condition += i > 0 ? " OR (" : "(";
+        for (std::size_t j = 0; j < i; ++j) {
+            condition += pDatabase->ExactSqlName(key[j]) + " = ? AND ";
+        }
+        condition += column + " > ?)";
+    }
+    pPages->m_strFirstSql =
+        strSelect + " ORDER BY " + order + " LIMIT " + std::to_string(pPages->m_nFirstRows);
+    pPages->m_strNextSql = strSelect + " WHERE " + condition + " ORDER BY " + order + " LIMIT " +
+                           std::to_string(pPages->m_nPageRows);
+    try {
+        rs.Open(CRecordset::forwardOnly, pPages->m_strFirstSql.c_str(), CRecordset::none);
+    } catch (const CDBException& e) {
+        if (!IsRefusedStatement(e)) {
+            throw;
+        }
+        asItIs();
+        return;
+    }
+    // The key's columns in the result, as the driver describes them.
+    for (const std::string& column : key) {
+        std::optional<short> found;
+        for (short i = 0; i < rs.GetODBCFieldCount() && !found; ++i) {
+            const CODBCFieldInfo& info = rs.GetFieldInfo(i);
+            if (info.m_strName == column && IsKeyType(info.m_nSQLType)) {
+                found = i;
+            }
+        }
+        if (!found) {
+            rs.Close();
+            asItIs();
+            return;
+        }
+        const CODBCFieldInfo& info = rs.GetFieldInfo(*found);
+        pPages->m_aKeyColumns.push_back(*found);
+        pPages->m_aKey.push_back({column, info.m_nSQLType, info.m_nPrecision, info.m_nScale});
+    }
+    rs.m_pKeyPages = std::move(pPages);
+}
+
+void CKeyPages::OpenNextPage(CGenRecordset& rs, const std::vector<std::string>& lastKey) const {
+    rs.m_aParams.clear();
+    const auto param = [&](std::size_t k) {
+        const CKeyColumn& column = m_aKey[k];
+        CSqlParam p;
+        p.value = lastKey[k];
+        p.nSQLType = column.nSQLType;
+        p.nColumnSize = IsCharKey(column.nSQLType) ? std::max<SQLULEN>(lastKey[k].size(), 1)
+                                                   : column.nColumnSize;
+        p.nDecimalDigits = IsCharKey(column.nSQLType) ? 0 : column.nDecimalDigits;
+        return p;
+    };
+    for (std::size_t i = 0; i < m_aKey.size(); ++i) {
+        for (std::size_t j = 0; j < i; ++j) {
+            rs.m_aParams.push_back(param(j));
+        }
+        rs.m_aParams.push_back(param(i));
+    }
+    rs.Open(CRecordset::forwardOnly, m_strNextSql.c_str(), CRecordset::none);
+}
+
+}  // namespace kestrel
