@@ -544,12 +544,7 @@ bool CDataPage::OpenAndList(const std::string& statement, bool bPageTable) {
     bool bOpened = false;
     try {
         m_pDB->CloseTable();
-        // The page's table by its identity (so read by key where that pays).
-        if (bPageTable && statement == SelectAllText(m_table)) {
-            m_pDB->OpenTable(m_table);
-        } else {
-            m_pDB->OpenTable(statement);
-        }
+        m_pDB->OpenTable(statement);
         m_strListed = statement;
         m_bListedTable = bPageTable;
         bOpened = true;

@@ -600,11 +600,11 @@ void CMODBC::OpenTable(const CTableName& table) {
             result.typeNames = ReadColumnTypeNames(hdbc, args);
             try {
                 // By key, a page at a time, where the driver would hold the whole result.
-                CKeyPages::OpenTableRows(
-                    *pRecordset, sql, hdbc,
-                    {args.bCatalog ? &args.catalog : nullptr, args.bSchema ? &args.schema : nullptr,
-                     args.name},
-                    result.indices, [&] { return ReadPrimaryKey(hdbc, args); });
+                CKeyPages::OpenTableRows(*pRecordset, sql, hdbc,
+                                         {args.bCatalog ? &args.catalog : nullptr,
+                                          args.bSchema ? &args.schema : nullptr, args.name},
+                                         result.indices,
+                                         [&] { return ReadPrimaryKey(hdbc, args); });
             } catch (...) {
                 result.error = CurrentWorkFailure();
             }
@@ -635,10 +635,23 @@ void CMODBC::OpenTable(const std::string& strTable) {
     m_bTableOpen = false;
     auto pRecordset = std::make_shared<CGenRecordset>(this);
     pRecordset->m_bFillHolders = false;
-    const std::exception_ptr error =
-        RunDriverWork("Running the statement", [pRecordset, strTable]() -> std::exception_ptr {
+    // Kestrel's own "SELECT * FROM <the chosen table>" is that table's listing (by key where that
+    // pays).
+    const bool bChosen = !m_table.IsEmpty() && strTable.rfind("SELECT * FROM ", 0) == 0 &&
+                         strTable == "SELECT * FROM " + TableForSql(m_table);
+    const std::exception_ptr error = RunDriverWork(
+        "Running the statement",
+        [pRecordset, strTable, bChosen, hdbc = m_hdbc, indices = m_aIndices,
+         args = CatalogArgsOf(m_table, GetIdentifierQuote())]() -> std::exception_ptr {
             try {
-                pRecordset->Open(CRecordset::forwardOnly, strTable.c_str(), CRecordset::none);
+                if (bChosen) {
+                    CKeyPages::OpenTableRows(*pRecordset, strTable, hdbc,
+                                             {args.bCatalog ? &args.catalog : nullptr,
+                                              args.bSchema ? &args.schema : nullptr, args.name},
+                                             indices, [&] { return ReadPrimaryKey(hdbc, args); });
+                } else {
+                    pRecordset->Open(CRecordset::forwardOnly, strTable.c_str(), CRecordset::none);
+                }
             } catch (...) {
                 return CurrentWorkFailure();
             }
