@@ -9,10 +9,10 @@
 #include <limits>
 
 #include "data/CGenRecordset.h"
+#include "framework/odbc/DriverWork.h"
 #include "data/CRowListView.h"
 #include "db/CMODBC.h"
 #include "framework/odbc/CException.h"
-#include "framework/odbc/DriverWork.h"
 #include "framework/odbc/TextUtil.h"
 #include "framework/ui/CListCtrl.h"
 #include "framework/ui/HandlerGuard.h"
