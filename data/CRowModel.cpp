@@ -236,7 +236,10 @@ std::string_view ShownPart(std::string_view text) {
 
 }  // namespace
 
-CRowModel::CRowModel(QObject* pParent) : QAbstractTableModel(pParent) {}
+CRowModel::CRowModel(QObject* pParent) : QAbstractTableModel(pParent) {
+    m_commitTimer.setSingleShot(true);
+    connect(&m_commitTimer, &QTimer::timeout, this, [this] { Commit(); });
+}
 
 CRowModel::~CRowModel() {
     CancelSort();
@@ -244,6 +247,7 @@ CRowModel::~CRowModel() {
 
 void CRowModel::Reset() {
     CancelSort();
+    m_commitTimer.stop();
     emit rowsForgotten();
     beginResetModel();
     m_columns.clear();
@@ -256,6 +260,7 @@ void CRowModel::Reset() {
 
 void CRowModel::DeleteAllRows() {
     CancelSort();
+    m_commitTimer.stop();
     emit rowsForgotten();
     ForgetLongest();
     beginResetModel();
@@ -267,6 +272,7 @@ void CRowModel::DeleteAllRows() {
 
 void CRowModel::SetColumns(std::vector<CColumn> columns) {
     CancelSort();
+    m_commitTimer.stop();
     emit rowsForgotten();
     beginResetModel();
     m_columns = std::move(columns);
@@ -295,7 +301,16 @@ void CRowModel::EndRow() {
 void CRowModel::AppendRows(const CRowBatch& batch) {
     CancelSort();
     m_store.AppendRows(batch);
-    Commit();
+    // Each commit costs the view a layout of all its rows (the row header
+    // places every section anew) and a repaint: a few a second, however
+    // fast the rows come.
+    if (m_nShownRows == 0 || !m_sinceCommit.isValid() ||
+        m_sinceCommit.elapsed() >= kCommitIntervalMs) {
+        Commit();
+    } else if (!m_commitTimer.isActive()) {
+        m_commitTimer.start(
+            static_cast<int>(std::max<qint64>(kCommitIntervalMs - m_sinceCommit.elapsed(), 0)));
+    }
 }
 
 void CRowModel::ForgetLongest() {
@@ -351,6 +366,8 @@ QString CRowModel::DisplayText(std::string_view cell) {
 }
 
 void CRowModel::Commit() {
+    m_commitTimer.stop();
+    m_sinceCommit.start();
     const auto stored = static_cast<int>(std::min<std::size_t>(m_store.GetRowCount(), INT_MAX));
     if (stored <= m_nShownRows) {
         return;
