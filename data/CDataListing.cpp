@@ -166,6 +166,7 @@ void CDataListing::Abandon() {
 }
 
 void CDataListing::End(const CListing::CEnd& end) {
+    m_model.Commit();  // the rows not shown yet
     m_pListing.reset();
     m_stop.hide();
     if (m_pDB != nullptr) {

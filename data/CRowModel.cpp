@@ -236,7 +236,10 @@ std::string_view ShownPart(std::string_view text) {
 
 }  // namespace
 
-CRowModel::CRowModel(QObject* pParent) : QAbstractTableModel(pParent) {}
+CRowModel::CRowModel(QObject* pParent) : QAbstractTableModel(pParent) {
+    m_commitTimer.setSingleShot(true);
+    connect(&m_commitTimer, &QTimer::timeout, this, [this] { Commit(); });
+}
 
 CRowModel::~CRowModel() {
     CancelSort();
@@ -245,6 +248,7 @@ CRowModel::~CRowModel() {
 void CRowModel::Reset() {
     CancelSort();
     ForgetEdits();
+    m_commitTimer.stop();
     emit rowsForgotten();
     beginResetModel();
     m_columns.clear();
@@ -258,6 +262,7 @@ void CRowModel::Reset() {
 void CRowModel::DeleteAllRows() {
     CancelSort();
     ForgetEdits();
+    m_commitTimer.stop();
     emit rowsForgotten();
     ForgetLongest();
     beginResetModel();
@@ -271,6 +276,7 @@ void CRowModel::SetColumns(std::vector<CColumn> columns) {
     CancelSort();
     ForgetEdits();
     m_editableColumns.clear();
+    m_commitTimer.stop();
     emit rowsForgotten();
     beginResetModel();
     m_columns = std::move(columns);
@@ -299,7 +305,16 @@ void CRowModel::EndRow() {
 void CRowModel::AppendRows(const CRowBatch& batch) {
     CancelSort();
     m_store.AppendRows(batch);
-    Commit();
+    // Each commit costs the view a layout of all its rows (the row header
+    // places every section anew) and a repaint: a few a second, however
+    // fast the rows come.
+    if (m_nShownRows == 0 || !m_sinceCommit.isValid() ||
+        m_sinceCommit.elapsed() >= kCommitIntervalMs) {
+        Commit();
+    } else if (!m_commitTimer.isActive()) {
+        m_commitTimer.start(
+            static_cast<int>(std::max<qint64>(kCommitIntervalMs - m_sinceCommit.elapsed(), 0)));
+    }
 }
 
 void CRowModel::ForgetLongest() {
@@ -355,6 +370,8 @@ QString CRowModel::DisplayText(std::string_view cell) {
 }
 
 void CRowModel::Commit() {
+    m_commitTimer.stop();
+    m_sinceCommit.start();
     const auto stored = static_cast<int>(std::min<std::size_t>(m_store.GetRowCount(), INT_MAX));
     if (stored <= m_nShownRows) {
         return;

@@ -12,6 +12,8 @@
 #include <sql.h>
 
 #include <QAbstractTableModel>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -51,8 +53,15 @@ public:
     void AddNullCell();
     void EndRow();
     void Commit();
-    // Appends a batch of rows and shows them.
+    // Appends a batch of rows. The first rows show at once; later ones are
+    // shown together at most every kCommitInterval (or at Commit), so that a
+    // fast listing costs the view a few updates a second, not one a batch.
     void AppendRows(const CRowBatch& batch);
+    static constexpr int kCommitIntervalMs = 250;
+    // Rows stored that the view does not show yet.
+    bool HasPendingRows() const {
+        return m_store.GetRowCount() > static_cast<std::size_t>(m_nShownRows);
+    }
 
     int GetRowCount() const { return m_nShownRows; }
     // A cell's text as stored (NULL as empty); empty out of range. Rows are
@@ -146,6 +155,8 @@ private:
 
     std::vector<CColumn> m_columns;
     CRowStore m_store;
+    QTimer m_commitTimer;                // shows the rows appended since the last commit
+    QElapsedTimer m_sinceCommit;         // since the view was last told of new rows
     int m_nShownRows = 0;                // rows the view knows of
     std::vector<std::uint32_t> m_order;  // the stored row of each shown row; empty: listing order
     CRowEdits m_edits;
