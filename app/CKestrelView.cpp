@@ -17,6 +17,7 @@
 
 #include "app/CKestrelApp.h"
 #include "app/CMainFrame.h"
+#include "app/ListPrintCommands.h"
 #include "framework/odbc/CDBException.h"
 #include "framework/odbc/ConnectString.h"
 #include "framework/odbc/SqlIdentifier.h"
@@ -41,25 +42,6 @@
 namespace kestrel {
 
 namespace {
-
-// The print settings of the application, or of this run alone when there is none.
-class CPrinterChoice {
-public:
-    CPrinterChoice() : m_pPrinter(CKestrelApp::GetPrinter()) {
-        if (m_pPrinter == nullptr) {
-            m_pOwn = std::make_unique<QPrinter>();
-            m_pPrinter = m_pOwn.get();
-        }
-    }
-    QPrinter* Get() const { return m_pPrinter; }
-
-private:
-    QPrinter* m_pPrinter;
-    std::unique_ptr<QPrinter> m_pOwn;
-};
-
-// A list of more rows than this asks before it is printed (some hundreds of pages).
-constexpr int kAskBeforePrintingRows = 10000;
 
 // Where each data source's read-only choice is remembered; entries are the
 // names with what QSettings reads as a group (and the escape itself) escaped.
@@ -559,31 +541,11 @@ void CKestrelView::UpdateCommands() {
 }
 
 void CKestrelView::OnFilePrint() {
-    if (!ConfirmPrintSize()) {
-        return;
-    }
-    const CPrinterChoice printer;
-    QPrintDialog dialog(printer.Get(), window());
-    if (RunModal(dialog) != QDialog::Accepted) {
-        return;
-    }
-    // Laid out and printed page by page, with progress and Cancel.
-    PrintList(CurrentList(), PrintHeader(), *printer.Get(), window());
+    PrintListCommand(CurrentList(), PrintHeader(), window());
 }
 
 void CKestrelView::OnFilePrintPreview() {
-    if (!ConfirmPrintSize()) {
-        return;
-    }
-    const CPrinterChoice printer;
-    CKestrelApp* pApp = CKestrelApp::GetApp();
-    const int nPages = pApp != nullptr && pApp->GetNumPreviewPages() == 2 ? 2 : 1;
-    CPrintPreviewDlg preview(CurrentList(), PrintHeader(), *printer.Get(), nPages, window());
-    RunModal(preview);
-    // The number of pages shown side by side is kept when the user changed it.
-    if (pApp != nullptr && preview.GetPagesSideBySide() != nPages) {
-        pApp->SetNumPreviewPages(preview.GetPagesSideBySide());
-    }
+    PreviewListCommand(CurrentList(), PrintHeader(), window());
 }
 
 const QTableView& CKestrelView::CurrentList() const {
@@ -625,19 +587,6 @@ CListPrinter::CHeader CKestrelView::PrintHeader() const {
     }
     header.strNote = QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
     return header;
-}
-
-bool CKestrelView::ConfirmPrintSize() const {
-    const QAbstractItemModel* pModel = CurrentList().model();
-    const int nRows = pModel != nullptr ? pModel->rowCount() : 0;
-    if (nRows <= kAskBeforePrintingRows) {
-        return true;
-    }
-    return CMessageService::Confirm(
-        FormatText("The list has %s rows: printed, that is some hundreds of pages or more. Print "
-                   "them all?",
-                   {std::to_string(nRows)}),
-        const_cast<CKestrelView*>(this), true);
 }
 
 void CKestrelView::OnFileExportRows() {

@@ -139,8 +139,6 @@ private:
     // The chosen table once the user said Yes to lpszQuestion (its %s the
     // name shown); nothing when no table is chosen or the answer was No.
     std::optional<CTableName> ConfirmSelectedTable(const char* lpszQuestion);
-    // Asks before printing a list of very many rows (hundreds of pages).
-    bool ConfirmPrintSize() const;
     // The data source's name as the list shows it.
     std::string DataSourceName() const;
     // Shows the hint that fits the state over the pages' area, or hides it.

@@ -420,6 +420,95 @@ void CDataEditing::SetRowValues(int nRow, const std::vector<std::optional<std::s
     }
 }
 
+bool CDataEditing::DeleteRows(const std::vector<int>& selected) {
+    if (m_pDB == nullptr || selected.empty()) {
+        return false;
+    }
+    const bool bOne = selected.size() == 1;
+
+    // Each highlighted row by its own condition.
+    std::vector<std::vector<std::optional<std::string>>> values;
+    values.reserve(selected.size());
+    for (const int nRow : selected) {
+        values.push_back(CurrentValues(m_model.GetStoreRow(nRow)));
+    }
+    const std::vector<std::optional<CRowCondition>> conditions =
+        BuildRowConditions(*m_pDB, m_table, m_columns, values, m_bListedTable);
+    // What the catalog could not tell is said before anything is asked.
+    ShowPendingReports();
+    if (std::any_of(conditions.begin(), conditions.end(),
+                    [](const auto& condition) { return !condition; })) {
+        CMessageService::ShowPlain(FormatText(
+            m_bListedTable
+                ? (bOne ? "The highlighted row cannot be deleted: nothing listed tells it apart "
+                          "from other rows of the table %s (no primary key or unique index among "
+                          "the listed columns, and no column whose values compare exactly)."
+                        : "The highlighted rows cannot be deleted: nothing listed tells them apart "
+                          "from other rows of the table %s (no primary key or unique index among "
+                          "the listed columns, and no column whose values compare exactly).")
+            : bOne ? "The rows listed were not read from the table %s, so the highlighted row is "
+                     "not deleted from it. List the table (Apply with its own SELECT) and try "
+                     "again."
+                   : "The rows listed were not read from the table %s, so the highlighted rows "
+                     "are not deleted from it. List the table (Apply with its own SELECT) and try "
+                     "again.",
+            {m_table.GetShown()}));
+        return false;
+    }
+    if (!CMessageService::Confirm(
+            bOne ? std::string("Are you sure you want to delete the higlighted record?")
+                 : FormatText("Are you sure you want to delete the %s highlighted records?",
+                              {std::to_string(selected.size())}),
+            m_pOwner, true)) {
+        return false;
+    }
+
+    std::vector<CRowCondition> highlighted;
+    for (const std::optional<CRowCondition>& condition : conditions) {
+        highlighted.push_back(*condition);
+    }
+    CRowWriter writer(*m_pDB, m_table);
+    const CRowWriter::CDeletePlan plan = writer.PlanDelete(highlighted);
+    if (plan.bChanged) {
+        CMessageService::ShowPlain(
+            bOne ? "The highlighted row is no longer in the table as it was listed: it was "
+                   "changed or deleted meanwhile. Nothing was deleted; the list now shows the "
+                   "table as it is."
+                 : "Some of the highlighted rows are no longer in the table as they were listed: "
+                   "they were changed or deleted meanwhile. Nothing was deleted; the list now "
+                   "shows the table as it is.");
+        return true;
+        return false;
+    }
+    if (plan.nTotal > static_cast<long>(selected.size()) &&
+        !CMessageService::Confirm(
+            FormatText("Warning!  Because of this table and data structure, %s records will be "
+                       "deleted.  Continue?",
+                       {std::to_string(plan.nTotal)}),
+            m_pOwner, true)) {
+        return false;
+    }
+
+    // One transaction: more rows than confirmed are never deleted.
+    const CRowWriter::CDeleted deleted = writer.Delete(plan);
+    if (!deleted.bDone) {
+        const std::string matched = FormatText(
+            bOne ? "%s rows matched the highlighted row instead of the %s confirmed: the table "
+                   "changed meanwhile."
+                 : "%s rows matched one of the highlighted rows instead of the %s confirmed: the "
+                   "table changed meanwhile.",
+            {std::to_string(deleted.nAffected), std::to_string(plan.counts[deleted.nRow])});
+        CMessageService::ShowPlain(
+            deleted.bTransaction
+                ? matched + " Nothing was deleted; the list now shows the table as it is."
+                : matched + FormatText(" The data source has no transactions, so the %s rows "
+                                       "deleted until then stay deleted; the list now shows the "
+                                       "table as it is.",
+                                       {std::to_string(deleted.nDeleted)}));
+    }
+    return true;
+}
+
 bool CDataEditing::ConfirmLeaving(const std::string& what) {
     if (!HasPending()) {
         return true;

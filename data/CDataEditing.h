@@ -8,7 +8,8 @@
 // columns it changes, so a change made meanwhile by someone else is never
 // overwritten unseen — discards them, takes the last one back, sets NULL,
 // and reads a value from a file or writes it to one. Before the rows go
-// with changes pending, it asks: Save, Discard or Cancel.
+// with changes pending, it asks: Save, Discard or Cancel. It deletes the
+// highlighted rows the same way, each named by what tells it apart.
 
 #include <QObject>
 #include <optional>
@@ -61,6 +62,11 @@ public:
     // The current cell's value to a file, or from one (binary values as bytes).
     void SaveValueToFile();
     void LoadValueFromFile();
+    // Delete record: the rows shown at these places, each by what tells it
+    // apart, in one transaction after one question (and a second when more
+    // rows would go than were highlighted). True when the rows are to be
+    // listed again (something was done, or the table changed meanwhile).
+    bool DeleteRows(const std::vector<int>& selected);
     // Changes of one row, as the record dialog makes them (nothing: NULL).
     void SetRowValues(int nRow, const std::vector<std::optional<std::string>>& values);
 
