@@ -1,6 +1,7 @@
 #include "app/CKestrelView.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDateTime>
 #include <QLabel>
 #include <QLocale>
@@ -9,16 +10,19 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QUrl>
 #include <algorithm>
 #include <memory>
 #include <optional>
 
 #include "app/CKestrelApp.h"
 #include "app/CMainFrame.h"
+#include "app/ListPrintCommands.h"
 #include "framework/odbc/CDBException.h"
 #include "framework/odbc/ConnectString.h"
 #include "framework/odbc/SqlIdentifier.h"
 #include "framework/odbc/TextUtil.h"
+#include "framework/ui/CAppSettings.h"
 #include "framework/ui/CComboBox.h"
 #include "framework/ui/CListCtrl.h"
 #include "framework/ui/CListTarget.h"
@@ -32,6 +36,7 @@
 #include "framework/ui/QtText.h"
 #include "framework/ui/RowText.h"
 #include "framework/ui/WindowText.h"
+#include "resources/StringTable.h"
 #include "schema/CCreateTableDlg.h"
 #include "sql/CSqlEditor.h"
 #include "sql/CSqlResultGrid.h"
@@ -40,24 +45,13 @@ namespace kestrel {
 
 namespace {
 
-// The print settings of the application, or of this run alone when there is none.
-class CPrinterChoice {
-public:
-    CPrinterChoice() : m_pPrinter(CKestrelApp::GetPrinter()) {
-        if (m_pPrinter == nullptr) {
-            m_pOwn = std::make_unique<QPrinter>();
-            m_pPrinter = m_pOwn.get();
-        }
-    }
-    QPrinter* Get() const { return m_pPrinter; }
+// Where each data source's read-only choice is remembered; entries are the
+// names with what QSettings reads as a group (and the escape itself) escaped.
+constexpr const char* kReadOnlySection = "ReadOnly";
 
-private:
-    QPrinter* m_pPrinter;
-    std::unique_ptr<QPrinter> m_pOwn;
-};
-
-// A list of more rows than this asks before it is printed (some hundreds of pages).
-constexpr int kAskBeforePrintingRows = 10000;
+std::string SettingsKeyOf(const std::string& name) {
+    return FromQ(QString::fromLatin1(QUrl::toPercentEncoding(ToQ(name), " ")));
+}
 
 void EnableControl(CFormWindow& form, int nID, bool bEnable) {
     if (QWidget* pControl = form.GetDlgItem(nID)) {
@@ -75,6 +69,8 @@ CKestrelView::CKestrelView() : CFormWindow(IDD_KESTREL_FORM) {
             [this] { OnSelchangeDataSource(); });
     Connect(Item<QPushButton>(IDC_BROWSE), &QPushButton::clicked, this,
             [this] { OnBrowseDataSource(); });
+    Connect(Item<QCheckBox>(IDC_READ_ONLY), &QCheckBox::clicked, this,
+            [this] { OnReadOnlyChanged(); });
     Connect(Item<CComboBox>(IDC_TABLE), &CComboBox::selChange, this,
             [this] { OnSelchangeTable(); });
     Connect(Item<QPushButton>(IDC_CREATE_TABLE), &QPushButton::clicked, this,
@@ -244,11 +240,11 @@ void CKestrelView::ClearPages() {
 void CKestrelView::ForgetConnection() {
     // Nothing of the connection that goes stays on show, greyed or not.
     m_table = COpenTable();
+    m_nTableEntry = -1;
     m_fieldsPage.Clear();
     m_indicesPage.Clear();
     m_dataPage.Forget();
     m_sqlPage.Forget();
-    m_nSourceEntry = -1;
     if (m_tableCombo != nullptr) {
         m_tableCombo->ResetContent();
     }
@@ -264,36 +260,93 @@ bool CKestrelView::LeaveDataSource() {
     return false;
 }
 
-bool CKestrelView::CanClose() {
-    return m_sqlPage.AskEndTransaction();
-}
-
 void CKestrelView::OnSelchangeDataSource() {
     auto* pSources = Item<CComboBox>(IDC_DATASOURCE);
     const std::string name = pSources->GetLBText(pSources->GetCurSel());
-    if (name.empty() || !LeaveDataSource()) {
+    if (name.empty()) {
         return;
     }
+    if (!ConfirmLeavingChanges("choosing another data source")) {
+        pSources->SetCurSel(m_nSourceEntry);
+        return;
+    }
+    if (!LeaveDataSource()) {
+        return;
+    }
+    m_nSourceEntry = pSources->GetCurSel();
+    // Read-only as remembered for the source (or as asked on the command line).
+    auto* pReadOnly = Item<QCheckBox>(IDC_READ_ONLY);
+    if (std::exchange(m_bReadOnlyRequested, false)) {
+        pReadOnly->setChecked(true);
+    } else if (const std::optional<bool> remembered = RememberedReadOnly(name)) {
+        pReadOnly->setChecked(*remembered);
+    }
+    ConnectDataSource(name);
+}
+
+void CKestrelView::ConnectDataSource(const std::string& name) {
     m_db.SetDSN(name);
     EnableTableSelection(false);
     // Whatever happens now, the table shown before is gone with its connection.
     EnableTableCommands(false);
     ForgetConnection();
+    const bool bReadOnly = Item<QCheckBox>(IDC_READ_ONLY)->isChecked();
     try {
         CWaitCursor wait;
         m_db.Close();
+        UpdateCaption();
         // A login the user cancelled (or a connection given up waiting for)
         // is no connection, and nothing to report.
-        if (m_db.Open(nullptr, false, false, "ODBC;", true)) {
-            m_nSourceEntry = pSources->GetCurSel();
+        if (m_db.Open(nullptr, false, bReadOnly, "ODBC;", true)) {
+            CAppSettings::WriteProfileInt(kReadOnlySection, SettingsKeyOf(name), bReadOnly ? 1 : 0);
             m_sqlPage.SetDataSource(&m_db, name);
             FillTableList();
             EnableTableSelection(true);
         }
-    } catch (const CDBException& e) {
-        CMessageService::ShowError(e.GetMessageText(), this);
+    } catch (const CDBException&) {
+        ReportFailure(std::current_exception(), this);
     }
+    UpdateCaption();
     UpdateHint();
+}
+
+void CKestrelView::OnReadOnlyChanged() {
+    auto* pReadOnly = Item<QCheckBox>(IDC_READ_ONLY);
+    auto* pSources = Item<CComboBox>(IDC_DATASOURCE);
+    // Without a data source connected from the list, the box waits for the next one.
+    if (!m_db.IsOpen() || pSources->GetCurSel() < 0 || pSources->GetCurSel() != m_nSourceEntry) {
+        return;
+    }
+    if (!ConfirmLeavingChanges(pReadOnly->isChecked() ? "opening the data source read-only"
+                                                      : "opening the data source for changes")) {
+        pReadOnly->setChecked(!pReadOnly->isChecked());
+        return;
+    }
+    // Connected again: the SQL page's transaction is ended first.
+    if (!m_sqlPage.AskEndTransaction()) {
+        const QSignalBlocker block(pReadOnly);
+        pReadOnly->setChecked(!pReadOnly->isChecked());
+        return;
+    }
+    ConnectDataSource(pSources->GetLBText(pSources->GetCurSel()));
+}
+
+void CKestrelView::RequestReadOnly() {
+    m_bReadOnlyRequested = true;
+}
+
+std::optional<bool> CKestrelView::RememberedReadOnly(const std::string& strDataSource) {
+    const int nValue =
+        CAppSettings::GetProfileInt(kReadOnlySection, SettingsKeyOf(strDataSource), -1);
+    return nValue < 0 ? std::nullopt : std::optional<bool>(nValue != 0);
+}
+
+void CKestrelView::UpdateCaption() {
+    if (QWidget* pWindow = window(); pWindow != nullptr && pWindow != this) {
+        const QString title = ToQ(LoadResourceString(IDS_APP_TITLE));
+        pWindow->setWindowTitle(
+            m_db.IsOpen() && m_db.IsReadOnly() ? title + QStringLiteral(" (read-only)") : title);
+    }
 }
 
 std::string CKestrelView::DataSourceFromConnect(const std::string& strConnect) {
@@ -301,7 +354,7 @@ std::string CKestrelView::DataSourceFromConnect(const std::string& strConnect) {
 }
 
 void CKestrelView::OnBrowseDataSource() {
-    if (!LeaveDataSource()) {
+    if (!ConfirmLeavingChanges("choosing another data source") || !LeaveDataSource()) {
         return;
     }
     EnableTableSelection(false);
@@ -310,7 +363,8 @@ void CKestrelView::OnBrowseDataSource() {
     {
         CWaitCursor wait;
         m_db.Close();
-        m_db.Open("", false, false, "ODBC;", true);
+        m_db.Open("", false, Item<QCheckBox>(IDC_READ_ONLY)->isChecked(), "ODBC;", true);
+        UpdateCaption();
         if (m_db.IsOpen()) {
             // The prompt may have added data sources.
             CListTarget sources(GetDlgItem(IDC_DATASOURCE));
@@ -351,6 +405,11 @@ void CKestrelView::OnSelchangeTable() {
     if (!table) {
         return;
     }
+    if (!ConfirmLeavingChanges("choosing another table")) {
+        m_tableCombo->SetCurSel(m_nTableEntry);
+        return;
+    }
+    m_nTableEntry = m_tableCombo->GetCurSel();
     EnableTableCommands(true);
     // Listing every row of a large table takes a while.
     CWaitCursor wait;
@@ -447,13 +506,33 @@ std::optional<CTableName> CKestrelView::ConfirmSelectedTable(const char* lpszQue
     return table;
 }
 
+bool CKestrelView::ConfirmLeavingChanges(const std::string& what) {
+    return m_dataPage.ConfirmLeavingChanges(what);
+}
+
+bool CKestrelView::OnSaveChanges() {
+    if (!m_dataPage.HasPendingChanges()) {
+        return false;
+    }
+    m_dataPage.OnSaveChanges();
+    return true;
+}
+
+bool CKestrelView::CanClose() {
+    return ConfirmLeavingChanges("closing the window") && m_sqlPage.AskEndTransaction();
+}
+
 void CKestrelView::OnDeleteTable() {
+    if (!ConfirmLeavingChanges("deleting the table")) {
+        return;
+    }
     const std::optional<CTableName> name =
         ConfirmSelectedTable("Are you sure you want to delete (not empty) table '%s'?");
     if (!name) {
         return;
     }
     m_tableCombo->SetCurSel(-1);
+    m_nTableEntry = -1;
     // No table is chosen now: nothing for Delete, Empty or the pages to act on.
     EnableTableCommands(false);
     m_table = COpenTable();
@@ -464,6 +543,9 @@ void CKestrelView::OnDeleteTable() {
 }
 
 void CKestrelView::OnEmptyTable() {
+    if (!ConfirmLeavingChanges("emptying the table")) {
+        return;
+    }
     const std::optional<CTableName> name =
         ConfirmSelectedTable("Are you sure you want to empty (remove all data) table '%s'?");
     if (!name) {
@@ -507,6 +589,7 @@ void CKestrelView::EnableTableCommands(bool bEnable) {
 CCommandState CKestrelView::GetCommandState() const {
     CCommandState state;
     state.bConnected = m_bTablesListed && m_db.IsOpen();
+    state.bReadOnly = m_db.IsReadOnly();
     state.bTableChosen = m_bTableChosen;
     state.bSqlPageShown = m_currentPage == &m_sqlPage;
     for (const CFormWindow* pPage : std::array<const CFormWindow*, 4>{&m_fieldsPage, &m_indicesPage,
@@ -540,31 +623,11 @@ void CKestrelView::UpdateCommands() {
 }
 
 void CKestrelView::OnFilePrint() {
-    if (!ConfirmPrintSize()) {
-        return;
-    }
-    const CPrinterChoice printer;
-    QPrintDialog dialog(printer.Get(), window());
-    if (RunModal(dialog) != QDialog::Accepted) {
-        return;
-    }
-    // Laid out and printed page by page, with progress and Cancel.
-    PrintList(CurrentList(), PrintHeader(), *printer.Get(), window());
+    PrintListCommand(CurrentList(), PrintHeader(), window());
 }
 
 void CKestrelView::OnFilePrintPreview() {
-    if (!ConfirmPrintSize()) {
-        return;
-    }
-    const CPrinterChoice printer;
-    CKestrelApp* pApp = CKestrelApp::GetApp();
-    const int nPages = pApp != nullptr && pApp->GetNumPreviewPages() == 2 ? 2 : 1;
-    CPrintPreviewDlg preview(CurrentList(), PrintHeader(), *printer.Get(), nPages, window());
-    RunModal(preview);
-    // The number of pages shown side by side is kept when the user changed it.
-    if (pApp != nullptr && preview.GetPagesSideBySide() != nPages) {
-        pApp->SetNumPreviewPages(preview.GetPagesSideBySide());
-    }
+    PreviewListCommand(CurrentList(), PrintHeader(), window());
 }
 
 const QTableView& CKestrelView::CurrentList() const {
@@ -616,19 +679,6 @@ CListPrinter::CHeader CKestrelView::PrintHeader() const {
     }
     header.strNote = QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
     return header;
-}
-
-bool CKestrelView::ConfirmPrintSize() const {
-    const QAbstractItemModel* pModel = CurrentList().model();
-    const int nRows = pModel != nullptr ? pModel->rowCount() : 0;
-    if (nRows <= kAskBeforePrintingRows) {
-        return true;
-    }
-    return CMessageService::Confirm(
-        FormatText("The list has %s rows: printed, that is some hundreds of pages or more. Print "
-                   "them all?",
-                   {std::to_string(nRows)}),
-        const_cast<CKestrelView*>(this), true);
 }
 
 void CKestrelView::OnFileExportRows() {

@@ -43,8 +43,25 @@ public:
 
     void OnSelchangeDataSource();
     void OnBrowseDataSource();
+    // Read-only ticked or not: the data source connected opens again in that
+    // mode (asking first about changes not saved), and it is remembered for it.
+    void OnReadOnlyChanged();
+    // The next data source chosen opens read-only, whatever is remembered for
+    // it (the command line's --read-only).
+    void RequestReadOnly();
+    // Whether a data source is remembered as opened read-only (nothing: no choice).
+    static std::optional<bool> RememberedReadOnly(const std::string& strDataSource);
     // Reloads the three pages for the selected table (nothing when none is).
+    // With changes pending on the rows, asks first; Cancel keeps the table
+    // chosen before.
     void OnSelchangeTable() override;
+    bool ConfirmLeavingChanges(const std::string& what) override;
+    // Save (Ctrl+S) with changes pending on the Data page: saves them. False
+    // when there were none (the document's Save then runs).
+    bool OnSaveChanges();
+    // Before the window closes: true when it may (changes saved or discarded,
+    // the SQL page's open transaction ended).
+    bool CanClose();
     void OnCreateTable();
     void OnDeleteTable();
     void OnEmptyTable();
@@ -53,9 +70,6 @@ public:
     // the chosen table chosen again, and its pages read again when one of the
     // statements names it (gone: the pages are emptied).
     void OnSchemaChanged(const QStringList& statements);
-    // Before the window closes: the SQL page's open transaction is ended, or
-    // the user cancelled (false).
-    bool CanClose();
 
     // Combo 1001 and "Create...": a data source is connected and its tables listed.
     void EnableTableSelection(bool bEnable);
@@ -124,6 +138,11 @@ private:
     // Empties what belongs to the connection: the pages (the Data page's
     // headings too) and the table list.
     void ForgetConnection();
+    // Connects to the data source of the stored name in the mode the box
+    // says, and lists its tables.
+    void ConnectDataSource(const std::string& name);
+    // The frame's caption: the application's title, and "(read-only)" with such a connection.
+    void UpdateCaption();
     // Lists the tables of the connection in combo 1001, none chosen.
     void FillTableList();
     // The table chosen in combo 1001, as the catalog listed it; nothing when
@@ -132,8 +151,6 @@ private:
     // The chosen table once the user said Yes to lpszQuestion (its %s the
     // name shown); nothing when no table is chosen or the answer was No.
     std::optional<CTableName> ConfirmSelectedTable(const char* lpszQuestion);
-    // Asks before printing a list of very many rows (hundreds of pages).
-    bool ConfirmPrintSize() const;
     // The data source's name as the list shows it.
     std::string DataSourceName() const;
     // Shows the hint that fits the state over the pages' area, or hides it.
@@ -152,10 +169,12 @@ private:
     // The one-time part of the initial update has run. The view lives as long
     // as the process, so this is set once for the process.
     bool m_bSetUpDone = false;
-    QLabel* m_pHint = nullptr;     // over the pages while no table is shown
-    bool m_bTablesListed = false;  // a data source is connected and its tables listed
-    bool m_bTableChosen = false;   // a table is chosen and its pages shown
-    int m_nSourceEntry = -1;       // the data source's entry in the list while connected
+    QLabel* m_pHint = nullptr;          // over the pages while no table is shown
+    bool m_bTablesListed = false;       // a data source is connected and its tables listed
+    bool m_bTableChosen = false;        // a table is chosen and its pages shown
+    int m_nTableEntry = -1;             // the entry of the table shown (combo 1001)
+    int m_nSourceEntry = -1;            // the entry of the data source connected (combo 1000)
+    bool m_bReadOnlyRequested = false;  // the next data source opens read-only
 };
 
 }  // namespace kestrel

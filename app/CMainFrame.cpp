@@ -428,11 +428,14 @@ void CMainFrame::UpdateRecentFiles() {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* pEvent) {
-    // A changed script or an open transaction may keep the window open.
+    // A changed script, changes the Data page has not saved, or the SQL page's
+    // open transaction may keep the window open.
     bool bClose = true;
     if (m_closeQuery) {
         const auto query = m_closeQuery;
         RunHandler(HandlerKind::Other, [&] { bClose = query(); });
+    } else if (m_pView) {
+        RunHandler(HandlerKind::Other, [&] { bClose = m_pView->CanClose(); });
     }
     if (!bClose) {
         pEvent->ignore();

@@ -174,6 +174,7 @@ void CDataListing::Abandon() {
 }
 
 void CDataListing::End(const CListing::CEnd& end) {
+    m_model.Commit();  // the rows not shown yet
     m_pListing.reset();
     m_stop.hide();
     if (m_pDB != nullptr) {
@@ -235,27 +236,41 @@ void CDataListing::Drop() {
 }
 
 void CDataListing::SetStatus(const std::string& text, const std::string& tip) {
-    m_note.setText(ToQ(text));
+    m_strStatus = ToQ(text);
     m_note.setToolTip(ToQ(tip));
-    m_note.show();
+    ShowStatus();
+}
+
+void CDataListing::SetStatusSuffix(const std::string& suffix) {
+    m_strSuffix = ToQ(suffix);
+    if (!m_strStatus.isEmpty() || !m_strSuffix.isEmpty()) {
+        ShowStatus();
+    }
+}
+
+void CDataListing::ShowStatus() {
+    m_note.setText(m_strStatus + m_strSuffix);
+    m_note.setVisible(!m_note.text().isEmpty());
 }
 
 void CDataListing::HideStatus() {
-    m_note.hide();
-    m_note.clear();
+    m_strStatus.clear();
+    m_note.setToolTip(QString());
+    ShowStatus();
 }
 
 std::string CDataListing::GetStatus() const {
-    return FromQ(m_note.text());
+    return FromQ(m_strStatus);
 }
 
 std::pair<QString, QString> CDataListing::SaveStatus() const {
-    return {m_note.text(), m_note.toolTip()};
+    return {m_strStatus, m_note.toolTip()};
 }
 
 void CDataListing::RestoreStatus(const std::pair<QString, QString>& status) {
-    m_note.setText(status.first);
+    m_strStatus = status.first;
     m_note.setToolTip(status.second);
+    ShowStatus();
 }
 
 }  // namespace kestrel

@@ -114,4 +114,77 @@ CRowWriter::CDeleted CRowWriter::DeleteRows(const std::vector<CRowCondition>& ro
     return deleted;
 }
 
+CRowWriter::CUpdated CRowWriter::UpdateRows(const std::vector<CRowChange>& rows,
+                                            const std::vector<long>* pConfirmed) {
+    struct CStatement {
+        std::string sql;
+        std::vector<CSqlParam> params;
+        long nConfirmed = 1;
+    };
+    const std::string table = m_db.TableForSql(m_table);
+    std::vector<CStatement> statements;
+    statements.reserve(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const CRowChange& row = rows[i];
+        CStatement statement;
+        statement.sql = "UPDATE " + table + " SET ";
+        for (std::size_t c = 0; c < row.columns.size(); ++c) {
+            statement.sql += (c > 0 ? ", " : "") + row.columns[c] + " = ?";
+        }
+        statement.sql += row.identity.strWhere + row.listed.strWhere;
+        statement.params = row.values;
+        statement.params.insert(statement.params.end(), row.identity.params.begin(),
+                                row.identity.params.end());
+        statement.params.insert(statement.params.end(), row.listed.params.begin(),
+                                row.listed.params.end());
+        if (pConfirmed != nullptr && i < pConfirmed->size()) {
+            statement.nConfirmed = (*pConfirmed)[i];
+        }
+        statements.push_back(std::move(statement));
+    }
+    const bool bTransaction = m_db.BeginTrans();
+    CUpdated updated;
+    try {
+        updated = m_db.RunOnConnection(
+            rows.size() == 1 ? "Saving the row" : "Saving the rows",
+            [statements = std::move(statements), bTransaction](SQLHDBC hdbc) {
+                CUpdated result;
+                result.bTransaction = bTransaction;
+                CPreparedStatements prepared(hdbc);
+                for (std::size_t i = 0; i < statements.size(); ++i) {
+                    result.nRow = i;
+                    try {
+                        result.nAffected =
+                            prepared.Execute(statements[i].sql, statements[i].params);
+                    } catch (const CDBException& e) {
+                        if (IsCurrentWorkCancelled() && IsCancelFailure(e)) {
+                            throw;  // the user's own Cancel: nothing to report
+                        }
+                        result.failure = e;
+                        return result;
+                    }
+                    // -1: the driver does not tell, so there is nothing to check.
+                    if (result.nAffected >= 0 && result.nAffected != statements[i].nConfirmed) {
+                        return result;
+                    }
+                }
+                result.bDone = true;
+                return result;
+            });
+    } catch (...) {
+        if (bTransaction) {
+            m_db.Rollback();
+        }
+        throw;
+    }
+    if (bTransaction) {
+        if (updated.bDone) {
+            m_db.CommitTrans();
+        } else {
+            m_db.Rollback();
+        }
+    }
+    return updated;
+}
+
 }  // namespace kestrel

@@ -36,10 +36,13 @@ struct CCatalogArgs {
     static CCatalogArgs Of(const CTableName& table, const std::string& quote);
 };
 
-// The data source's own type name of a column (TYPE_NAME of SQLColumns).
+// A column as SQLColumns lists it: the data source's own type name
+// (TYPE_NAME), its SQL type (DATA_TYPE) and whether it takes NULL (NULLABLE).
 struct CColumnTypeName {
     std::string strColumn;
     std::string strType;
+    SQLSMALLINT nDataType = SQL_UNKNOWN_TYPE;
+    SQLSMALLINT nNullable = SQL_NULLABLE_UNKNOWN;
 };
 
 class CCatalogReader {
@@ -58,8 +61,9 @@ public:
     CCatalogRows<CTableName> Tables(bool bSqlite = false) const;
     // SQLStatistics: the index rows of a table in catalog order (no TABLE_STAT rows).
     CCatalogRows<CIndexInfo> IndexRows(const CCatalogArgs& args) const;
-    // SQLColumns: each column's own type name, in column order; only rows of
-    // exactly the table (its name is a search pattern there).
+    // SQLColumns: each column's own type name, SQL type and nullability, in
+    // column order; only rows of exactly the table (its name is a search
+    // pattern there).
     CCatalogRows<CColumnTypeName> ColumnTypeNames(const CCatalogArgs& args) const;
     // SQLPrimaryKeys: the key's columns in key order; none after a failure (a
     // key read in part is no key).

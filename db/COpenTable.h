@@ -60,6 +60,8 @@ public:
     CFieldEntry GetField(int nPos) const;
 
     const std::vector<CIndexInfo>& GetIndexRows() const { return m_aIndexRows; }
+    // The data source's own type name of each column (a table's only).
+    const std::vector<CColumnTypeName>& GetTypeNames() const { return m_aTypeNames; }
     // The indices: the runs of rows of one name, in catalog order.
     std::vector<CIndexEntry> GetIndices() const;
     // The first index row of that name (any case), or nullptr.

@@ -61,6 +61,7 @@ inline constexpr int IDC_APPLY = 1036;         // 135 "&Apply"
 inline constexpr int IDC_SELECT_LABEL = 1037;  // 135 "&Select:"
 inline constexpr int IDC_EDIT = 1040;          // 135 "&Edit" (hidden)
 inline constexpr int IDC_VALUE = 1043;         // 136 value box
+inline constexpr int IDC_READ_ONLY = 1050;     // 101 "Read-on&ly": the data source opened read-only
 
 // Commands.
 inline constexpr int ID_FILE_NEW = 57600;

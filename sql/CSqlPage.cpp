@@ -320,7 +320,10 @@ bool CSqlPage::EnsureConnection() {
     try {
         // The first connection's completed connect string: its login as the
         // user gave it, so nothing is asked again.
-        if (!m_db.OpenEx(m_pMain->GetConnect().c_str(), CDatabase::noOdbcDialog)) {
+        // Read-only as the first connection is: the data source refuses every change.
+        const unsigned options =
+            CDatabase::noOdbcDialog | (m_pMain->IsReadOnly() ? CDatabase::openReadOnly : 0u);
+        if (!m_db.OpenEx(m_pMain->GetConnect().c_str(), options)) {
             SetStatus("No connection for the SQL page.");
             return false;
         }

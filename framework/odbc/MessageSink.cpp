@@ -13,10 +13,15 @@ public:
         std::fprintf(stderr, "%s: %s\n", request.title.empty() ? "Kestrel" : request.title.c_str(),
                      request.text.c_str());
         switch (request.buttons) {
-            case MsgButtons::Ok: return MsgResult::Ok;
-            case MsgButtons::OkCancel: return MsgResult::Cancel;
-            case MsgButtons::YesNo: return MsgResult::No;
-            case MsgButtons::YesNoCancel: return MsgResult::Cancel;
+            case MsgButtons::Ok:
+                return MsgResult::Ok;
+            case MsgButtons::OkCancel:
+                return MsgResult::Cancel;
+            case MsgButtons::YesNo:
+                return MsgResult::No;
+            case MsgButtons::YesNoCancel:
+            case MsgButtons::SaveDiscardCancel:
+                return MsgResult::Cancel;
         }
         return MsgResult::Cancel;
     }
@@ -33,7 +38,9 @@ IMessageSink* SetMessageSink(IMessageSink* sink) {
     return previous;
 }
 
-IMessageSink& GetMessageSink() { return g_pSink ? *g_pSink : g_stdErrSink; }
+IMessageSink& GetMessageSink() {
+    return g_pSink ? *g_pSink : g_stdErrSink;
+}
 
 MsgResult ShowMessage(const std::string& text, const std::string& title, MsgButtons buttons,
                       MsgIcon icon) {

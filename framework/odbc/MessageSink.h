@@ -6,7 +6,8 @@
 
 namespace kestrel {
 
-enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
+// SaveDiscardCancel: Save answers Yes, Discard No.
+enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel, SaveDiscardCancel };
 enum class MsgIcon { None, Stop, Question, Exclamation, Information };
 enum class MsgResult { Ok, Cancel, Yes, No };
 

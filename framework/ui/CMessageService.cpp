@@ -85,6 +85,7 @@ MsgResult CMessageService::CautiousAnswer(MsgButtons buttons) {
         case MsgButtons::YesNo:
             return MsgResult::No;
         case MsgButtons::YesNoCancel:
+        case MsgButtons::SaveDiscardCancel:
             return MsgResult::Cancel;
     }
     return MsgResult::Cancel;
@@ -125,6 +126,11 @@ MsgResult CMessageService::ShowBox(QWidget* pOwner, const MessageRequest& reques
         case MsgButtons::YesNoCancel:
             choices = {{QMessageBox::Yes, MsgResult::Yes},
                        {QMessageBox::No, MsgResult::No},
+                       {QMessageBox::Cancel, MsgResult::Cancel}};
+            break;
+        case MsgButtons::SaveDiscardCancel:
+            choices = {{QMessageBox::Save, MsgResult::Yes},
+                       {QMessageBox::Discard, MsgResult::No},
                        {QMessageBox::Cancel, MsgResult::Cancel}};
             break;
     }

@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCheckBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -355,6 +356,22 @@ TEST_P(SqlPage, ATransactionRolledBackLeavesNoChange) {
     m_pKestrel->Exit();
     EXPECT_EQ(messages.Count(), 3u);
     EXPECT_EQ(Raw().Count("t"), 1);
+}
+
+// A data source opened read-only is read-only on the SQL page's connection too.
+TEST_P(SqlPage, AReadOnlyDataSourceRefusesChangesHereToo) {
+    Raw().Exec("CREATE TABLE t (a INTEGER)");
+    View().Item<QCheckBox>(IDC_READ_ONLY)->setChecked(true);
+    Connect();
+    ASSERT_TRUE(View().GetDatabase().IsReadOnly());
+    ShowPage();
+    RunScript("SELECT COUNT(*) FROM t;\nINSERT INTO t VALUES (1)");
+    ASSERT_TRUE(Page().GetConnection().IsReadOnly());
+    ASSERT_EQ(Page().GetResults().size(), 1u);
+    const std::vector<std::string> results = MessageResults();
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[1].rfind("Error: ", 0), 0u) << results[1];
+    EXPECT_EQ(Raw().Count("t"), 0);
 }
 
 // Connected through "..." with a connect string of a driver (no data-source
