@@ -278,8 +278,11 @@ bool CKestrelApp::CreateDocumentWindow() {
     pFrame->SetCommandHandler(ID_FILE_OPEN, [this] { OnFileOpen(); });
     pFrame->SetCommandHandler(ID_FILE_PRINT_SETUP, [this] { OnFilePrintSetup(); });
     pFrame->SetCommandHandler(ID_FILE_SAVE, [this] {
-        // The Data page's changes first: Ctrl+S saves them where there are some.
-        if (CKestrelView* pView = GetView(); pView != nullptr && pView->OnSaveChanges()) {
+        // The Data page's changes first: Ctrl+S saves them where there are some,
+        // except on the SQL page, where it saves the script.
+        if (CKestrelView* pView = GetView(); pView != nullptr &&
+                                             pView->GetCurrentPage() != &pView->GetSqlPage() &&
+                                             pView->OnSaveChanges()) {
             return;
         }
         if (m_pDocument) {
@@ -297,7 +300,8 @@ bool CKestrelApp::CreateDocumentWindow() {
                                   [pPage] { return pPage->IsModified(); },
                                   [pPage] { pPage->SetModified(false); }});
     }
-    // Closing asks for a changed script and an open transaction.
+    // Closing asks for a changed script, the Data page's changes not saved and
+    // the SQL page's open transaction.
     pFrame->SetCloseQuery([this] {
         CKestrelView* pView = GetView();
         return (!m_pDocument || m_pDocument->SaveModified()) &&
