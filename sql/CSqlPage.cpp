@@ -285,14 +285,19 @@ void CSqlPage::ReadColumnNames() {
     m_db.PostBackgroundWork(
         [pThis, pStop, args, info, pConnection = m_db.GetConnection()] {
             std::vector<std::pair<std::string, std::string>> names;
-            const CCatalogReader reader(pConnection->GetHandle());
-            for (const CCatalogArgs& table : args) {
-                if (*pStop) {
-                    break;
+            // Completion does without what cannot be read; nothing leaves the worker's job.
+            try {
+                const CCatalogReader reader(pConnection->GetHandle());
+                for (const CCatalogArgs& table : args) {
+                    if (*pStop) {
+                        break;
+                    }
+                    for (const CColumnTypeName& column : reader.ColumnTypeNames(table).rows) {
+                        names.emplace_back(column.strColumn, info.ExactSqlName(column.strColumn));
+                    }
                 }
-                for (const CColumnTypeName& column : reader.ColumnTypeNames(table).rows) {
-                    names.emplace_back(column.strColumn, info.ExactSqlName(column.strColumn));
-                }
+            } catch (...) {
+                names.clear();
             }
             QMetaObject::invokeMethod(
                 qApp,
