@@ -155,6 +155,18 @@ std::string CDataEditing::RowName(std::size_t nStoreRow, const CRowCondition& id
     return FormatText("row %s (%s)", {std::to_string(nRow + 1), named});
 }
 
+namespace {
+
+// A row's name ("row 2 (id = '2')") at the start of a sentence.
+std::string Capitalised(std::string text) {
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') {
+        text[0] = static_cast<char>(text[0] - 'a' + 'A');
+    }
+    return text;
+}
+
+}  // namespace
+
 bool CDataEditing::MakeChanges(const CRowIdentity& identity, const std::vector<std::size_t>& rows,
                                std::vector<CRowWriter::CRowChange>& changes) {
     for (const std::size_t nStoreRow : rows) {
@@ -271,7 +283,7 @@ void CDataEditing::ExplainFailure(const CRowWriter::CUpdated& updated,
             FormatText("%s was deleted by someone else since it was listed, so its change was "
                        "not saved. %s Discard them and list the table again (F5) to see it as "
                        "it is now.",
-                       {row, kept}),
+                       {Capitalised(row), kept}),
             m_pOwner);
         return;
     }
@@ -289,11 +301,11 @@ void CDataEditing::ExplainFailure(const CRowWriter::CUpdated& updated,
         }
     }
     CMessageService::ShowPlain(
-        FormatText(
-            "%s was changed by someone else since it was listed:%s\n\nIts change would "
-            "overwrite that, so it was not saved. %s Discard them and list the table "
-            "again (F5) to see the row as it is now.",
-            {row, what.empty() ? std::string(" its values are not as listed.") : what, kept}),
+        FormatText("%s was changed by someone else since it was listed:%s\n\nIts change would "
+                   "overwrite that, so it was not saved. %s Discard them and list the table "
+                   "again (F5) to see the row as it is now.",
+                   {Capitalised(row),
+                    what.empty() ? std::string(" its values are not as listed.") : what, kept}),
         m_pOwner);
 }
 
