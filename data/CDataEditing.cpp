@@ -343,17 +343,21 @@ void CDataEditing::RefuseEdit(int nColumn) {
     }
 }
 
+bool CDataEditing::AllowEdit(int nColumn) {
+    if (nColumn >= 0 && static_cast<std::size_t>(nColumn) < m_changeable.size() &&
+        m_changeable[static_cast<std::size_t>(nColumn)]) {
+        return true;
+    }
+    RefuseEdit(nColumn);
+    return false;
+}
+
 void CDataEditing::SetCurrentToNull() {
     const QModelIndex current = m_list.currentIndex();
-    if (!current.isValid()) {
+    if (!current.isValid() || !AllowEdit(current.column())) {
         return;
     }
     const int nColumn = current.column();
-    if (static_cast<std::size_t>(nColumn) >= m_changeable.size() ||
-        !m_changeable[static_cast<std::size_t>(nColumn)]) {
-        RefuseEdit(nColumn);
-        return;
-    }
     // The column's cell in every highlighted row (the current one when it is not among them).
     std::vector<int> rows = m_list.GetSelectedRows();
     if (std::find(rows.begin(), rows.end(), current.row()) == rows.end()) {
@@ -396,15 +400,10 @@ void CDataEditing::SaveValueToFile() {
 
 void CDataEditing::LoadValueFromFile() {
     const QModelIndex current = m_list.currentIndex();
-    if (!current.isValid()) {
+    if (!current.isValid() || !AllowEdit(current.column())) {
         return;
     }
     const int nColumn = current.column();
-    if (static_cast<std::size_t>(nColumn) >= m_changeable.size() ||
-        !m_changeable[static_cast<std::size_t>(nColumn)]) {
-        RefuseEdit(nColumn);
-        return;
-    }
     QFileDialog dialog(m_pOwner != nullptr ? m_pOwner->window() : nullptr);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
