@@ -14,6 +14,7 @@
 
 #include "framework/odbc/TextUtil.h"
 #include "framework/ui/QtText.h"
+#include "framework/ui/QueuedCall.h"
 #include "framework/ui/RowText.h"
 
 namespace kestrel {
@@ -412,7 +413,7 @@ void CRowModel::StartSort(int nColumn, bool bDescending, std::function<void(bool
         } catch (const std::bad_alloc&) {
         }
         // The model outlives this thread (it waits for it before it goes).
-        QMetaObject::invokeMethod(
+        PostQueued(
             this,
             [this, pRun, bSorted,
              pOrder = std::make_shared<std::vector<std::uint32_t>>(std::move(order))]() mutable {
@@ -427,8 +428,7 @@ void CRowModel::StartSort(int nColumn, bool bDescending, std::function<void(bool
                 if (pEnded->done) {
                     pEnded->done(bSorted);
                 }
-            },
-            Qt::QueuedConnection);
+            });
     });
 }
 
