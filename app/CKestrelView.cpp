@@ -328,7 +328,14 @@ void CKestrelView::OnReadOnlyChanged() {
         pReadOnly->setChecked(!pReadOnly->isChecked());
         return;
     }
+    const std::string table = m_nTableEntry >= 0 ? m_tableCombo->GetLBText(m_nTableEntry) : "";
     ConnectDataSource(pSources->GetLBText(pSources->GetCurSel()));
+    // The table shown before stays chosen, read through the new connection.
+    if (const int nEntry = table.empty() ? -1 : m_tableCombo->FindStringExact(-1, table);
+        nEntry >= 0 && m_db.IsOpen()) {
+        m_tableCombo->SetCurSel(nEntry);
+        OnSelchangeTable();
+    }
 }
 
 void CKestrelView::RequestReadOnly() {

@@ -78,6 +78,7 @@ public:
     // Enables every command of the window (the view's controls, the pages',
     // the menu's) as the command state decides (CCommandState).
     void UpdateCommands();
+    using CFormWindow::UpdateCommands;  // the view's own controls, from a state
     CCommandState GetCommandState() const;
 
     // Print: Qt's print dialog, then the current page's list as a paged

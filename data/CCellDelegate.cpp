@@ -7,6 +7,7 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "framework/ui/CModalScript.h"
 #include "framework/ui/RowText.h"
@@ -31,6 +32,22 @@ CCellEditor::CCellEditor(QWidget* pParent) : QLineEdit(pParent), m_pMore(new QTo
             emit linesEdited();
         }
     });
+    // Grows as the text does.
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        if (m_cell.isValid()) {
+            PlaceOver(m_cell);
+        }
+    });
+}
+
+void CCellEditor::PlaceOver(const QRect& rect) {
+    m_cell = rect;
+    QRect place = rect;
+    const int nWanted = fontMetrics().horizontalAdvance(text()) + 2 * rect.height() + 8;
+    const int nRoom =
+        parentWidget() != nullptr ? parentWidget()->width() - rect.left() : rect.width();
+    place.setWidth(std::max(rect.width(), std::min(nWanted, nRoom)));
+    setGeometry(place);
 }
 
 void CCellEditor::resizeEvent(QResizeEvent* pEvent) {
@@ -151,6 +168,15 @@ void CCellDelegate::setModelData(QWidget* pEditor, QAbstractItemModel* pModel,
         pModel->setData(index, QVariant(change->isNull() ? QStringLiteral("") : *change),
                         Qt::EditRole);
     }
+}
+
+void CCellDelegate::updateEditorGeometry(QWidget* pEditor, const QStyleOptionViewItem& option,
+                                         const QModelIndex& index) const {
+    if (auto* pCell = qobject_cast<CCellEditor*>(pEditor)) {
+        pCell->PlaceOver(option.rect);
+        return;
+    }
+    CNullCellDelegate::updateEditorGeometry(pEditor, option, index);
 }
 
 bool CCellDelegate::eventFilter(QObject* pObject, QEvent* pEvent) {

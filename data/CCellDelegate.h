@@ -8,6 +8,7 @@
 // an empty text.
 
 #include <QLineEdit>
+#include <QRect>
 #include <QString>
 #include <optional>
 
@@ -31,6 +32,9 @@ public:
     // The editor for a text of several lines, over the cell; true when its OK
     // changed the text.
     bool EditLines();
+    // Over the cell at rect, and wider where the cell is narrow: the text and
+    // the "..." button both show, up to the list's right edge.
+    void PlaceOver(const QRect& rect);
 
 signals:
     // The editor for several lines ended with OK: the change is to be kept.
@@ -43,6 +47,7 @@ private:
     QToolButton* m_pMore;
     std::optional<QString> m_original;  // as the cell had it
     std::optional<QString> m_lines;     // a text of several lines, when it has them
+    QRect m_cell;                       // the cell's place in the list
 };
 
 class CCellDelegate : public CNullCellDelegate {
@@ -59,6 +64,8 @@ public:
     void setEditorData(QWidget* pEditor, const QModelIndex& index) const override;
     void setModelData(QWidget* pEditor, QAbstractItemModel* pModel,
                       const QModelIndex& index) const override;
+    void updateEditorGeometry(QWidget* pEditor, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const override;
 
 protected:
     void initStyleOption(QStyleOptionViewItem* pOption, const QModelIndex& index) const override;

@@ -155,6 +155,18 @@ std::string CDataEditing::RowName(std::size_t nStoreRow, const CRowCondition& id
     return FormatText("row %s (%s)", {std::to_string(nRow + 1), named});
 }
 
+namespace {
+
+// A row's name ("row 2 (id = '2')") at the start of a sentence.
+std::string Capitalised(std::string text) {
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') {
+        text[0] = static_cast<char>(text[0] - 'a' + 'A');
+    }
+    return text;
+}
+
+}  // namespace
+
 bool CDataEditing::MakeChanges(const CRowIdentity& identity, const std::vector<std::size_t>& rows,
                                std::vector<CRowWriter::CRowChange>& changes) {
     for (const std::size_t nStoreRow : rows) {
@@ -271,7 +283,7 @@ void CDataEditing::ExplainFailure(const CRowWriter::CUpdated& updated,
             FormatText("%s was deleted by someone else since it was listed, so its change was "
                        "not saved. %s Discard them and list the table again (F5) to see it as "
                        "it is now.",
-                       {row, kept}),
+                       {Capitalised(row), kept}),
             m_pOwner);
         return;
     }
@@ -289,11 +301,11 @@ void CDataEditing::ExplainFailure(const CRowWriter::CUpdated& updated,
         }
     }
     CMessageService::ShowPlain(
-        FormatText(
-            "%s was changed by someone else since it was listed:%s\n\nIts change would "
-            "overwrite that, so it was not saved. %s Discard them and list the table "
-            "again (F5) to see the row as it is now.",
-            {row, what.empty() ? std::string(" its values are not as listed.") : what, kept}),
+        FormatText("%s was changed by someone else since it was listed:%s\n\nIts change would "
+                   "overwrite that, so it was not saved. %s Discard them and list the table "
+                   "again (F5) to see the row as it is now.",
+                   {Capitalised(row),
+                    what.empty() ? std::string(" its values are not as listed.") : what, kept}),
         m_pOwner);
 }
 
@@ -331,17 +343,21 @@ void CDataEditing::RefuseEdit(int nColumn) {
     }
 }
 
+bool CDataEditing::AllowEdit(int nColumn) {
+    if (nColumn >= 0 && static_cast<std::size_t>(nColumn) < m_changeable.size() &&
+        m_changeable[static_cast<std::size_t>(nColumn)]) {
+        return true;
+    }
+    RefuseEdit(nColumn);
+    return false;
+}
+
 void CDataEditing::SetCurrentToNull() {
     const QModelIndex current = m_list.currentIndex();
-    if (!current.isValid()) {
+    if (!current.isValid() || !AllowEdit(current.column())) {
         return;
     }
     const int nColumn = current.column();
-    if (static_cast<std::size_t>(nColumn) >= m_changeable.size() ||
-        !m_changeable[static_cast<std::size_t>(nColumn)]) {
-        RefuseEdit(nColumn);
-        return;
-    }
     // The column's cell in every highlighted row (the current one when it is not among them).
     std::vector<int> rows = m_list.GetSelectedRows();
     if (std::find(rows.begin(), rows.end(), current.row()) == rows.end()) {
@@ -384,15 +400,10 @@ void CDataEditing::SaveValueToFile() {
 
 void CDataEditing::LoadValueFromFile() {
     const QModelIndex current = m_list.currentIndex();
-    if (!current.isValid()) {
+    if (!current.isValid() || !AllowEdit(current.column())) {
         return;
     }
     const int nColumn = current.column();
-    if (static_cast<std::size_t>(nColumn) >= m_changeable.size() ||
-        !m_changeable[static_cast<std::size_t>(nColumn)]) {
-        RefuseEdit(nColumn);
-        return;
-    }
     QFileDialog dialog(m_pOwner != nullptr ? m_pOwner->window() : nullptr);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);

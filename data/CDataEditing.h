@@ -76,6 +76,8 @@ public:
     bool ConfirmLeaving(const std::string& what);
     // The user asked to edit a cell that cannot change: says why.
     void RefuseEdit(int nColumn);
+    // True when the column's cells can change; else says why (RefuseEdit).
+    bool AllowEdit(int nColumn);
 
 signals:
     // Pending changes came, went or were saved (the page's note and commands follow).

@@ -17,6 +17,7 @@
 #include "framework/ui/CMessageService.h"
 #include "framework/ui/HandlerGuard.h"
 #include "framework/ui/QtText.h"
+#include "framework/ui/QueuedCall.h"
 #include "framework/ui/ReportView.h"
 
 namespace kestrel {
@@ -112,13 +113,10 @@ void CDataListing::Start(CMODBC& db, std::shared_ptr<CGenRecordset> pRecordset) 
     auto pListing = std::make_shared<CListing>(std::move(pRecordset));
     const std::uint64_t nId = ++m_nListing;
     sink.batch = [pThis, nId](std::shared_ptr<CRowBatch> pBatch) {
-        QMetaObject::invokeMethod(
-            pThis.data(), [pThis, nId, pBatch] { pThis->OnBatch(nId, *pBatch); },
-            Qt::QueuedConnection);
+        PostQueued(pThis.data(), [pThis, nId, pBatch] { pThis->OnBatch(nId, *pBatch); });
     };
     sink.ended = [pThis, nId](const CListing::CEnd& end) {
-        QMetaObject::invokeMethod(
-            pThis.data(), [pThis, nId, end] { pThis->OnEnded(nId, end); }, Qt::QueuedConnection);
+        PostQueued(pThis.data(), [pThis, nId, end] { pThis->OnEnded(nId, end); });
     };
     pListing->SetSink(std::move(sink));
     m_pListing = pListing;

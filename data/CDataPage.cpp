@@ -1,6 +1,7 @@
 #include "data/CDataPage.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -62,6 +63,8 @@ CDataPage::CDataPage()
     m_cancelSort.hide();
     Connect(&m_cancelSort, &QPushButton::clicked, this, [this] { OnCancelSort(); });
     QWidget::setTabOrder(&m_stop, &m_cancelSort);
+    m_stop.installEventFilter(this);
+    m_cancelSort.installEventFilter(this);
 
     Connect(Item<QPushButton>(IDC_APPLY), &QPushButton::clicked, this, [this] { OnApply(); });
     Connect(Item<QPushButton>(IDC_ADD), &QPushButton::clicked, this, [this] { OnAddRecord(); });
@@ -186,7 +189,17 @@ void CDataPage::OnSize(int cx, int cy) {
     const int noteLeft = 5 * bw + 48;
     MoveWindow(&m_stop, QRect(cx - bw - 8, buttonsTop, bw, bh));
     MoveWindow(&m_cancelSort, QRect(cx - bw - 8, buttonsTop, bw, bh));
-    MoveWindow(&m_note, QRect(noteLeft, buttonsTop, std::max(cx - noteLeft - bw - 16, 0), bh));
+    const bool bButtonShown = m_stop.isVisibleTo(this) || m_cancelSort.isVisibleTo(this);
+    const int noteRight = bButtonShown ? cx - bw - 16 : cx - 8;
+    MoveWindow(&m_note, QRect(noteLeft, buttonsTop, std::max(noteRight - noteLeft, 0), bh));
+}
+
+bool CDataPage::eventFilter(QObject* pObject, QEvent* pEvent) {
+    if ((pObject == &m_stop || pObject == &m_cancelSort) &&
+        (pEvent->type() == QEvent::ShowToParent || pEvent->type() == QEvent::HideToParent)) {
+        OnSize(width(), height());
+    }
+    return CFormWindow::eventFilter(pObject, pEvent);
 }
 
 void CDataPage::AddCommandState(CCommandState& state) const {
@@ -616,11 +629,14 @@ void CDataPage::OnUndoChange() {
 
 void CDataPage::OnEditsChanged() {
     const std::size_t nRows = m_editing.GetPendingRowCount();
+    // Short, for a narrow window; the whole sentence on the note's tooltip.
     m_listing.SetStatusSuffix(
-        nRows == 0 ? std::string()
-                   : FormatText(nRows == 1 ? " \u2014 %s row changed, not saved (Ctrl+S saves)"
-                                           : " \u2014 %s rows changed, not saved (Ctrl+S saves)",
-                                {std::to_string(nRows)}));
+        nRows == 0 ? std::string() : FormatText(" \u2014 %s changed", {std::to_string(nRows)}));
+    m_note.setToolTip(nRows == 0
+                          ? QString()
+                          : ToQ(FormatText(nRows == 1 ? "%s row changed, not saved (Ctrl+S saves)"
+                                                      : "%s rows changed, not saved (Ctrl+S saves)",
+                                           {std::to_string(nRows)})));
     m_list.ShowRowMarks(nRows > 0);
     CommandsChanged();
 }

@@ -144,6 +144,8 @@ signals:
 protected:
     bool OnInitDialog() override;
     void OnSize(int cx, int cy) override;
+    // Stop or Cancel shown or hidden: the note gives up or takes their place.
+    bool eventFilter(QObject* pObject, QEvent* pEvent) override;
 
 private:
     // Lists what was opened; bPageTable: the rows are the page's table itself.

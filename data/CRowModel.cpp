@@ -11,6 +11,7 @@
 
 #include "framework/odbc/TextUtil.h"
 #include "framework/ui/QtText.h"
+#include "framework/ui/QueuedCall.h"
 #include "framework/ui/RowText.h"
 
 namespace kestrel {
@@ -234,7 +235,7 @@ void CRowModel::StartSort(int nColumn, bool bDescending, std::function<void(bool
             bSorted = false;  // the page says there was not enough memory
         }
         // The model outlives this thread (it waits for it before it goes).
-        QMetaObject::invokeMethod(
+        PostQueued(
             this,
             [this, pRun, bSorted,
              pOrder = std::make_shared<std::vector<std::uint32_t>>(std::move(order))]() mutable {
@@ -249,8 +250,7 @@ void CRowModel::StartSort(int nColumn, bool bDescending, std::function<void(bool
                 if (pEnded->done) {
                     pEnded->done(bSorted);
                 }
-            },
-            Qt::QueuedConnection);
+            });
     });
 }
 

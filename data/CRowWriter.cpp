@@ -27,6 +27,33 @@ std::vector<CRowStatement> RowStatements(const char* lpszFormat, const std::stri
     return statements;
 }
 
+// Runs work(hdbc, bTransaction) on the connection, in a transaction where the
+// data source has them: committed when the result is done, rolled back when
+// it is not or when the work throws.
+template <class Result, class Work>
+Result InTransaction(CMODBC& db, const char* lpszWhat, Work work) {
+    const bool bTransaction = db.BeginTrans();
+    Result result;
+    try {
+        result = db.RunOnConnection(lpszWhat, [work = std::move(work), bTransaction](SQLHDBC hdbc) {
+            return work(hdbc, bTransaction);
+        });
+    } catch (...) {
+        if (bTransaction) {
+            db.Rollback();
+        }
+        throw;
+    }
+    if (bTransaction) {
+        if (result.bDone) {
+            db.CommitTrans();
+        } else {
+            db.Rollback();
+        }
+    }
+    return result;
+}
+
 }  // namespace
 
 CRowWriter::CRowWriter(CMODBC& db, CTableName table) : m_db(db), m_table(std::move(table)) {}
@@ -72,44 +99,30 @@ CRowWriter::CDeleted CRowWriter::DeleteRows(const std::vector<CRowCondition>& ro
                                             const std::vector<long>& confirmed) {
     std::vector<CRowStatement> statements =
         RowStatements("DELETE FROM %s %s", m_db.TableForSql(m_table), rows);
-    const bool bTransaction = m_db.BeginTrans();
-    CDeleted deleted;
-    try {
-        deleted = m_db.RunOnConnection(
-            rows.size() == 1 ? "Deleting the row" : "Deleting the rows",
-            [statements = std::move(statements), confirmed, bTransaction](SQLHDBC hdbc) {
-                CDeleted result;
-                result.bTransaction = bTransaction;
-                for (std::size_t i = 0; i < statements.size(); ++i) {
-                    const SQLLEN nAffected =
-                        ExecuteDirect(hdbc, statements[i].sql, statements[i].params);
-                    // -1: the driver does not tell, so there is nothing to check.
-                    if (i < confirmed.size() && nAffected > confirmed[i]) {
-                        result.nRow = i;
-                        result.nAffected = nAffected;
-                        if (!bTransaction) {
-                            result.nDeleted += nAffected;
-                        }
-                        return result;
+    CDeleted deleted = InTransaction<CDeleted>(
+        m_db, rows.size() == 1 ? "Deleting the row" : "Deleting the rows",
+        [statements = std::move(statements), confirmed](SQLHDBC hdbc, bool bTransaction) {
+            CDeleted result;
+            result.bTransaction = bTransaction;
+            for (std::size_t i = 0; i < statements.size(); ++i) {
+                const SQLLEN nAffected =
+                    ExecuteDirect(hdbc, statements[i].sql, statements[i].params);
+                // -1: the driver does not tell, so there is nothing to check.
+                if (i < confirmed.size() && nAffected > confirmed[i]) {
+                    result.nRow = i;
+                    result.nAffected = nAffected;
+                    if (!bTransaction) {
+                        result.nDeleted += nAffected;
                     }
-                    result.nDeleted += std::max<SQLLEN>(nAffected, 0);
+                    return result;
                 }
-                result.bDone = true;
-                return result;
-            });
-    } catch (...) {
-        if (bTransaction) {
-            m_db.Rollback();
-        }
-        throw;
-    }
-    if (bTransaction) {
-        if (deleted.bDone) {
-            m_db.CommitTrans();
-        } else {
-            m_db.Rollback();
-            deleted.nDeleted = 0;
-        }
+                result.nDeleted += std::max<SQLLEN>(nAffected, 0);
+            }
+            result.bDone = true;
+            return result;
+        });
+    if (deleted.bTransaction && !deleted.bDone) {
+        deleted.nDeleted = 0;  // rolled back
     }
     return deleted;
 }
@@ -142,49 +155,31 @@ CRowWriter::CUpdated CRowWriter::UpdateRows(const std::vector<CRowChange>& rows,
         }
         statements.push_back(std::move(statement));
     }
-    const bool bTransaction = m_db.BeginTrans();
-    CUpdated updated;
-    try {
-        updated = m_db.RunOnConnection(
-            rows.size() == 1 ? "Saving the row" : "Saving the rows",
-            [statements = std::move(statements), bTransaction](SQLHDBC hdbc) {
-                CUpdated result;
-                result.bTransaction = bTransaction;
-                CPreparedStatements prepared(hdbc);
-                for (std::size_t i = 0; i < statements.size(); ++i) {
-                    result.nRow = i;
-                    try {
-                        result.nAffected =
-                            prepared.Execute(statements[i].sql, statements[i].params);
-                    } catch (const CDBException& e) {
-                        if (IsCurrentWorkCancelled() && IsCancelFailure(e)) {
-                            throw;  // the user's own Cancel: nothing to report
-                        }
-                        result.failure = e;
-                        return result;
+    return InTransaction<CUpdated>(
+        m_db, rows.size() == 1 ? "Saving the row" : "Saving the rows",
+        [statements = std::move(statements)](SQLHDBC hdbc, bool bTransaction) {
+            CUpdated result;
+            result.bTransaction = bTransaction;
+            CPreparedStatements prepared(hdbc);
+            for (std::size_t i = 0; i < statements.size(); ++i) {
+                result.nRow = i;
+                try {
+                    result.nAffected = prepared.Execute(statements[i].sql, statements[i].params);
+                } catch (const CDBException& e) {
+                    if (IsCurrentWorkCancelled() && IsCancelFailure(e)) {
+                        throw;  // the user's own Cancel: nothing to report
                     }
-                    // -1: the driver does not tell, so there is nothing to check.
-                    if (result.nAffected >= 0 && result.nAffected != statements[i].nConfirmed) {
-                        return result;
-                    }
+                    result.failure = e;
+                    return result;
                 }
-                result.bDone = true;
-                return result;
-            });
-    } catch (...) {
-        if (bTransaction) {
-            m_db.Rollback();
-        }
-        throw;
-    }
-    if (bTransaction) {
-        if (updated.bDone) {
-            m_db.CommitTrans();
-        } else {
-            m_db.Rollback();
-        }
-    }
-    return updated;
+                // -1: the driver does not tell, so there is nothing to check.
+                if (result.nAffected >= 0 && result.nAffected != statements[i].nConfirmed) {
+                    return result;
+                }
+            }
+            result.bDone = true;
+            return result;
+        });
 }
 
 }  // namespace kestrel

@@ -25,6 +25,7 @@
 #include "framework/ui/CMessageService.h"
 #include "framework/ui/HandlerGuard.h"
 #include "framework/ui/QtText.h"
+#include "framework/ui/QueuedCall.h"
 #include "framework/ui/RowText.h"
 #include "resources/ResourceIds.h"
 #include "sql/CSqlEditor.h"
@@ -299,18 +300,15 @@ void CSqlPage::ReadColumnNames() {
             } catch (...) {
                 names.clear();
             }
-            QMetaObject::invokeMethod(
-                qApp,
-                [pThis, names = std::move(names)] {
-                    if (pThis) {
-                        pThis->m_columnNames = names;
-                        pThis->UpdateCompletions();
-                        if (!pThis->IsRunning()) {
-                            pThis->m_db.BackgroundWorkEnded();
-                        }
+            PostQueued(qApp, [pThis, names = std::move(names)] {
+                if (pThis) {
+                    pThis->m_columnNames = names;
+                    pThis->UpdateCompletions();
+                    if (!pThis->IsRunning()) {
+                        pThis->m_db.BackgroundWorkEnded();
                     }
-                },
-                Qt::QueuedConnection);
+                }
+            });
         },
         [pStop] { *pStop = true; });
 }
@@ -474,12 +472,9 @@ void CSqlPage::RunStatements(std::vector<CSqlStatement> statements) {
     const std::uint64_t nId = ++m_nRun;
     const QPointer<CSqlPage> pThis(this);
     pRun->SetSink([pThis, nId](CSqlRun::CEvent event) {
-        QMetaObject::invokeMethod(
-            pThis.data(),
-            [pThis, nId, event = std::move(event)] {
-                RunHandler(HandlerKind::Other, [&] { pThis->OnEvent(nId, event); });
-            },
-            Qt::QueuedConnection);
+        PostQueued(pThis.data(), [pThis, nId, event = std::move(event)] {
+            RunHandler(HandlerKind::Other, [&] { pThis->OnEvent(nId, event); });
+        });
     });
     m_pRun = pRun;
     SetStatus(statements.size() == 1

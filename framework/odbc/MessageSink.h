@@ -20,6 +20,9 @@ struct MessageRequest {
     bool lastButtonDefault = false;  // the cautious last button (No, Cancel) is the default
 };
 
+// The answer of a box nobody answers: OK, No or Cancel.
+MsgResult CautiousAnswer(MsgButtons buttons);
+
 class IMessageSink {
 public:
     virtual ~IMessageSink() = default;

@@ -77,18 +77,7 @@ MsgResult CMessageService::Show(const MessageRequest& request) {
 }
 
 MsgResult CMessageService::CautiousAnswer(MsgButtons buttons) {
-    switch (buttons) {
-        case MsgButtons::Ok:
-            return MsgResult::Ok;
-        case MsgButtons::OkCancel:
-            return MsgResult::Cancel;
-        case MsgButtons::YesNo:
-            return MsgResult::No;
-        case MsgButtons::YesNoCancel:
-        case MsgButtons::SaveDiscardCancel:
-            return MsgResult::Cancel;
-    }
-    return MsgResult::Cancel;
+    return kestrel::CautiousAnswer(buttons);
 }
 
 MsgResult CMessageService::ShowBox(QWidget* pOwner, const MessageRequest& request) {

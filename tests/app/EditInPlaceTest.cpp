@@ -85,6 +85,10 @@ protected:
             QTest::keyClick(pEditor, Qt::Key_Delete);
         } else {
             QTest::keyClicks(pEditor, text);
+            // The editor grows with the text, however narrow the column.
+            const int nRoom = List().viewport()->width() - pEditor->x();
+            EXPECT_GE(pEditor->width(),
+                      std::min(pEditor->fontMetrics().horizontalAdvance(text), nRoom));
         }
         QTest::keyClick(pEditor, Qt::Key_Return);
         // The view commits what was typed once the key has been handled.
@@ -251,7 +255,7 @@ TEST_P(EditInPlace, AChangeMadeMeanwhileIsNeverOverwritten) {
     Save();
     ASSERT_EQ(messages.Count(), 1u);
     const std::string& text = messages.Last().text;
-    EXPECT_NE(text.find("row 2 (id = '2')"), std::string::npos) << text;
+    EXPECT_EQ(text.rfind("Row 2 (id = '2') was changed by someone else", 0), 0u) << text;
     EXPECT_NE(text.find("note is now 'theirs' (listed: 'two')"), std::string::npos) << text;
     EXPECT_EQ(Raw().Query("SELECT note FROM items ORDER BY id"), (Rows{{"one"}, {"theirs"}}));
     EXPECT_EQ(Pending(), 2u);
@@ -317,9 +321,9 @@ TEST_P(EditInPlace, ChangesPendingAreAskedForBeforeTheyGo) {
     EXPECT_EQ(Pending(), 0u);
 }
 
-// Read-only: every command that changes data or structure is disabled, the
-// caption says so, the choice is remembered, and a change tried through the
-// driver is refused by the data source.
+// Read-only: the table shown stays chosen, every command that changes data or
+// structure is disabled, the caption says so, the choice is remembered, and a change tried through
+// the driver is refused by the data source.
 TEST_P(EditInPlace, ReadOnlyDisablesEveryChangeAndTheDataSourceRefusesThem) {
     Raw().Exec("CREATE TABLE items (id INTEGER PRIMARY KEY, note VARCHAR(20))");
     Raw().Exec("INSERT INTO items VALUES (1, 'one')");
@@ -330,8 +334,11 @@ TEST_P(EditInPlace, ReadOnlyDisablesEveryChangeAndTheDataSourceRefusesThem) {
     ASSERT_TRUE(View().GetDatabase().IsReadOnly());
     EXPECT_TRUE(Frame().windowTitle().endsWith(QStringLiteral("(read-only)")));
     EXPECT_EQ(CKestrelView::RememberedReadOnly(m_dsn), std::optional<bool>(true));
-    ASSERT_TRUE(ChooseTable("items"));
+    // The table stays chosen, listed again through the new connection.
+    auto* pTables = View().Item<CComboBox>(IDC_TABLE);
+    EXPECT_EQ(pTables->GetLBText(pTables->GetCurSel()), "items");
     WaitListed(Page());
+    ASSERT_EQ(Model().GetRowCount(), 1);
     List().SetRowSelected(0, true);
     EXPECT_FALSE(View().GetDlgItem(IDC_CREATE_TABLE)->isEnabled());
     EXPECT_FALSE(View().GetDlgItem(IDC_DELETE)->isEnabled());
