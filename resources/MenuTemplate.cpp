@@ -21,11 +21,18 @@ const std::vector<CMenuPopupTemplate>& GetMenuTemplate(int nID) {
     static const std::vector<CMenuPopupTemplate> menu = {
         {"&File",
          {
+             {"&New\tCtrl+N", ID_FILE_NEW},
+             {"&Open...\tCtrl+O", ID_FILE_OPEN},
+             {"&Save\tCtrl+S", ID_FILE_SAVE},
+             {"Save &As...", ID_FILE_SAVE_AS},
+             {"", 0},
              {"&Export rows...", ID_FILE_EXPORT_ROWS},
              {"", 0},
              {"&Print...\tCtrl+P", ID_FILE_PRINT},
              {"Print Pre&view", ID_FILE_PRINT_PREVIEW},
              {"P&rint Setup...", ID_FILE_PRINT_SETUP},
+             {"", 0},
+             {"Recent &File", ID_FILE_MRU_FILE1},
              {"", 0},
              {"E&xit\tCtrl+Q", ID_APP_EXIT},
          }},

@@ -21,6 +21,8 @@ inline constexpr int IDD_CREATE_INDEX = 134;
 inline constexpr int IDD_DATA_PAGE = 135;
 inline constexpr int IDD_RECORD = 136;
 inline constexpr int IDD_ADD_FIELD = 137;
+// Kestrel's own: the SQL page, whose widgets are laid out in code.
+inline constexpr int IDD_SQL_PAGE = 138;
 
 // Controls. A number means the same kind of thing wherever it appears; where
 // forms use it differently, each use has its own name.
@@ -65,11 +67,13 @@ inline constexpr int IDC_READ_ONLY = 1050;     // 101 "Read-on&ly": the data sou
 inline constexpr int ID_FILE_NEW = 57600;
 inline constexpr int ID_FILE_OPEN = 57601;
 inline constexpr int ID_FILE_SAVE = 57603;
+inline constexpr int ID_FILE_SAVE_AS = 57604;
 inline constexpr int ID_FILE_PRINT_SETUP = 57606;
 inline constexpr int ID_FILE_PRINT = 57607;
 inline constexpr int ID_FILE_PRINT_DIRECT = 57608;
 inline constexpr int ID_FILE_PRINT_PREVIEW = 57609;
 inline constexpr int ID_FILE_MRU_FIRST = 57616;
+inline constexpr int ID_FILE_MRU_FILE1 = 57616;  // the recent files' place in the File menu
 inline constexpr int ID_FILE_MRU_LAST = 57631;
 inline constexpr int ID_EDIT_COPY = 57634;
 inline constexpr int ID_EDIT_CUT = 57635;
