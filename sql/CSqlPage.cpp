@@ -1,23 +1,15 @@
 #include "sql/CSqlPage.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QLocale>
 #include <QPointer>
 #include <QSplitter>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <ctime>
 
-#include "data/CListing.h"
-#include "db/CCatalogReader.h"
+#include "data/CRowListView.h"
 #include "framework/odbc/CDBException.h"
 #include "framework/odbc/DriverWork.h"
 #include "framework/odbc/TextUtil.h"
@@ -26,10 +18,11 @@
 #include "framework/ui/HandlerGuard.h"
 #include "framework/ui/QtText.h"
 #include "framework/ui/QueuedCall.h"
-#include "framework/ui/RowText.h"
 #include "resources/ResourceIds.h"
+#include "sql/CSqlCompletion.h"
 #include "sql/CSqlEditor.h"
 #include "sql/CSqlResultGrid.h"
+#include "sql/SqlText.h"
 
 namespace kestrel {
 
@@ -37,59 +30,6 @@ namespace {
 
 // After Stop, how long a statement the data source does not let go of is waited for.
 constexpr std::chrono::milliseconds kAbandonAfter{1000};
-// Past this many tables, completion offers their names but not their columns.
-constexpr std::size_t kMaxTablesForColumns = 500;
-
-// The result last, where the list has room for the driver's words.
-enum EMessageColumn { kLine, kStatement, kTime, kResult };
-
-std::string Took(std::chrono::microseconds duration) {
-    const double ms = static_cast<double>(duration.count()) / 1000.0;
-    if (ms < 1000.0) {
-        return QLocale::c()
-                   .toString(ms, 'f',
-                             ms < 1.0    ? 2
-                             : ms < 10.0 ? 1
-                                         : 0)
-                   .toStdString() +
-               " ms";
-    }
-    return QLocale::c().toString(ms / 1000.0, 'f', 2).toStdString() + " s";
-}
-
-std::string RowsText(long long nRows) {
-    return std::to_string(nRows) + (nRows == 1 ? " row" : " rows");
-}
-
-// One line of a statement for a list: blanks run together, at most 200 characters.
-std::string OneLine(const std::string& text) {
-    const QString line = ToQ(text).simplified();
-    return FromQ(line.size() > 200 ? line.left(200) + QStringLiteral("…") : line);
-}
-
-std::string MessageText(const CDiagRecord& record) {
-    return record.m_strSQLState.empty() ? record.m_strMessage
-                                        : record.m_strSQLState + ": " + record.m_strMessage;
-}
-
-// The message of a failure as the page lists it.
-std::string FailureText(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const CException& e) {
-        return e.GetMessageText();
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "The statement failed.";
-    }
-}
-
-bool CountsRows(const std::string& statement) {
-    const std::string word = FirstKeyword(statement);
-    return word == "INSERT" || word == "UPDATE" || word == "DELETE" || word == "MERGE" ||
-           word == "REPLACE" || word == "UPSERT";
-}
 
 }  // namespace
 
@@ -136,50 +76,14 @@ CSqlPage::CSqlPage() : CFormWindow(IDD_SQL_PAGE) {
     pStatusRow->addWidget(&m_status, 1);
     pStatusRow->addWidget(&m_transactionMark);
 
-    // The Messages list: a line for each result and each of the driver's messages.
-    m_pMessages = new CListCtrl;
-    m_pMessages->setObjectName(QStringLiteral("kestrelSqlMessages"));
-    m_pMessages->SetExtendedStyle(CListCtrl::FullRowSelect | CListCtrl::GridLines);
-    m_pMessages->InsertColumn(kLine, "Line", CListCtrl::ColumnFormat::Right, 40);
-    m_pMessages->InsertColumn(kStatement, "Statement", CListCtrl::ColumnFormat::Left, 320);
-    m_pMessages->InsertColumn(kTime, "Time", CListCtrl::ColumnFormat::Right, 70);
-    m_pMessages->InsertColumn(kResult, "Result", CListCtrl::ColumnFormat::Left, 420);
-    m_pMessages->setWordWrap(false);
-    m_pMessages->horizontalHeader()->setStretchLastSection(true);
-    AddCopyCommands(*m_pMessages);
-
-    // The history: searchable, newest first.
-    m_pHistoryTab = new QWidget;
-    m_pHistoryList = new CListCtrl;
-    m_pHistoryList->setObjectName(QStringLiteral("kestrelSqlHistory"));
-    m_pHistoryList->SetExtendedStyle(CListCtrl::FullRowSelect | CListCtrl::GridLines);
-    m_pHistoryList->InsertColumn(0, "When", CListCtrl::ColumnFormat::Left, 130);
-    m_pHistoryList->InsertColumn(1, "Took", CListCtrl::ColumnFormat::Right, 70);
-    m_pHistoryList->InsertColumn(2, "Data source", CListCtrl::ColumnFormat::Left, 110);
-    m_pHistoryList->InsertColumn(3, "Outcome", CListCtrl::ColumnFormat::Left, 200);
-    m_pHistoryList->InsertColumn(4, "Statement", CListCtrl::ColumnFormat::Left, 400);
-    m_pHistoryList->horizontalHeader()->setStretchLastSection(true);
-    AddCopyCommands(*m_pHistoryList);
-    m_historySearch.setPlaceholderText(QStringLiteral("Search the history"));
-    m_historySearch.setClearButtonEnabled(true);
-    m_historyOpen.setText(QStringLiteral("Open &in editor"));
-    m_historyClear.setText(QStringLiteral("C&lear history..."));
-    auto* pHistoryBar = new QHBoxLayout;
-    pHistoryBar->addWidget(&m_historySearch, 1);
-    pHistoryBar->addWidget(&m_historyOpen);
-    pHistoryBar->addWidget(&m_historyClear);
-    auto* pHistoryLayout = new QVBoxLayout(m_pHistoryTab);
-    pHistoryLayout->setContentsMargins(0, 4, 0, 0);
-    pHistoryLayout->addLayout(pHistoryBar);
-    pHistoryLayout->addWidget(m_pHistoryList, 1);
-
-    m_results.setDocumentMode(true);
-    m_results.addTab(m_pMessages, QStringLiteral("Messages"));
-    m_results.addTab(m_pHistoryTab, QStringLiteral("History"));
+    m_pCompletion = new CSqlCompletion(*m_pEditor, m_db, this);
+    // The results and messages, the history last.
+    m_pHistoryTab = new CSqlHistoryTab(*m_pEditor);
+    m_pResults = new CSqlResultsPane(m_pHistoryTab);
 
     m_pSplitter = new QSplitter(Qt::Vertical);
     m_pSplitter->addWidget(m_pEditor);
-    m_pSplitter->addWidget(&m_results);
+    m_pSplitter->addWidget(m_pResults);
     m_pSplitter->setStretchFactor(0, 1);
     m_pSplitter->setStretchFactor(1, 1);
     m_pSplitter->setChildrenCollapsible(false);
@@ -204,22 +108,15 @@ CSqlPage::CSqlPage() : CFormWindow(IDD_SQL_PAGE) {
     Connect(
         m_pEditor, &CSqlEditor::runScriptRequested, this, [this] { OnRun(); },
         HandlerKind::Command);
+    Connect(m_pResults, &QTabWidget::currentChanged, this, [this] { CommandsChanged(); });
     Connect(
-        m_pEditor, &CSqlEditor::historyStepRequested, this,
-        [this](int nStep) { OnHistoryStep(nStep); }, HandlerKind::Command);
-    Connect(m_pEditor, &QPlainTextEdit::textChanged, this, [this] {
-        if (!m_bStepping) {
-            m_nHistoryStep = -1;  // the user's own text again
-        }
-    });
-    Connect(&m_historySearch, &QLineEdit::textChanged, this, [this] { FilterHistory(); });
-    Connect(&m_historyOpen, &QPushButton::clicked, this, [this] { OnOpenHistoryEntry(); });
-    Connect(&m_historyClear, &QPushButton::clicked, this, [this] { OnClearHistory(); });
-    Connect(m_pHistoryList, &QTableWidget::cellDoubleClicked, this,
-            [this] { OnOpenHistoryEntry(); });
-    Connect(&m_results, &QTabWidget::currentChanged, this, [this] { CommandsChanged(); });
-
-    m_history.SetPath(HistoryPath());
+        m_pCompletion, &CSqlCompletion::columnsRead, this,
+        [this] {
+            if (!IsRunning()) {
+                m_db.BackgroundWorkEnded();
+            }
+        },
+        HandlerKind::Other);
 }
 
 CSqlPage::~CSqlPage() {
@@ -227,11 +124,6 @@ CSqlPage::~CSqlPage() {
         m_pRun->Detach();
         m_pRun->Stop();
     }
-}
-
-std::string CSqlPage::HistoryPath() {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    return FromQ(folder + QStringLiteral("/sql-history"));
 }
 
 void CSqlPage::SetDataSource(const CDatabase* pMain, std::string strName) {
@@ -242,75 +134,15 @@ void CSqlPage::SetDataSource(const CDatabase* pMain, std::string strName) {
     m_strSource = std::move(strName);
     m_dialect = CSqlDialect::ForDbms(pMain != nullptr ? pMain->GetDbmsName() : std::string());
     m_pEditor->SetDialect(m_dialect);
-    if (!m_bHistoryLoaded) {
-        m_bHistoryLoaded = true;
-        if (!m_history.Load()) {
-            SetStatus("The history could not be read: " + m_history.GetError());
-        }
-        FillHistoryList();
+    m_pCompletion->SetDataSource(pMain);
+    if (!m_pHistoryTab->Load()) {
+        SetStatus("The history could not be read: " + GetHistory().GetError());
     }
     CommandsChanged();
 }
 
 void CSqlPage::SetTables(std::vector<CTableName> tables) {
-    m_tables = std::move(tables);
-    m_columnNames.clear();
-    UpdateCompletions();
-    if (m_db.IsOpen()) {
-        ReadColumnNames();
-    }
-}
-
-void CSqlPage::UpdateCompletions() {
-    std::vector<std::pair<std::string, std::string>> names;
-    const CDataSourceInfo& info = m_pMain != nullptr ? m_pMain->GetInfo() : m_db.GetInfo();
-    for (const CTableName& table : m_tables) {
-        names.emplace_back(table.m_strName, info.ExactSqlName(table.m_strName));
-    }
-    names.insert(names.end(), m_columnNames.begin(), m_columnNames.end());
-    m_pEditor->SetCompletions(names);
-}
-
-void CSqlPage::ReadColumnNames() {
-    if (m_tables.empty() || m_tables.size() > kMaxTablesForColumns) {
-        return;
-    }
-    // In the background on the page's connection, before what the user runs.
-    std::vector<CCatalogArgs> args;
-    for (const CTableName& table : m_tables) {
-        args.push_back(CCatalogArgs::Of(table, m_db.GetIdentifierQuote()));
-    }
-    auto pStop = std::make_shared<std::atomic<bool>>(false);
-    const QPointer<CSqlPage> pThis(this);
-    const CDataSourceInfo info = m_db.GetInfo();
-    m_db.PostBackgroundWork(
-        [pThis, pStop, args, info, pConnection = m_db.GetConnection()] {
-            std::vector<std::pair<std::string, std::string>> names;
-            // Completion does without what cannot be read; nothing leaves the worker's job.
-            try {
-                const CCatalogReader reader(pConnection->GetHandle());
-                for (const CCatalogArgs& table : args) {
-                    if (*pStop) {
-                        break;
-                    }
-                    for (const CColumnTypeName& column : reader.ColumnTypeNames(table).rows) {
-                        names.emplace_back(column.strColumn, info.ExactSqlName(column.strColumn));
-                    }
-                }
-            } catch (...) {
-                names.clear();
-            }
-            PostQueued(qApp, [pThis, names = std::move(names)] {
-                if (pThis) {
-                    pThis->m_columnNames = names;
-                    pThis->UpdateCompletions();
-                    if (!pThis->IsRunning()) {
-                        pThis->m_db.BackgroundWorkEnded();
-                    }
-                }
-            });
-        },
-        [pStop] { *pStop = true; });
+    m_pCompletion->SetTables(std::move(tables));
 }
 
 bool CSqlPage::EnsureConnection() {
@@ -335,7 +167,7 @@ bool CSqlPage::EnsureConnection() {
         SetStatus("No connection for the SQL page.");
         return false;
     }
-    ReadColumnNames();
+    m_pCompletion->ReadColumnNames();
     return true;
 }
 
@@ -345,12 +177,11 @@ void CSqlPage::Forget() {
         m_pRun->Stop();
         m_db.StopBackgroundWork();
         m_pRun.reset();
-        m_pGrid = nullptr;
+        m_pResults->StopReceiving();
     }
     m_db.Close();
     m_pMain = nullptr;
-    m_columnNames.clear();
-    m_tables.clear();
+    m_pCompletion->Forget();
     m_bTransactionOpen = false;
     ShowTransactionMark();
     CommandsChanged();
@@ -458,7 +289,7 @@ void CSqlPage::RunStatements(std::vector<CSqlStatement> statements) {
         m_transaction.setChecked(false);
         bManual = false;
     }
-    ClearResults();
+    m_pResults->Clear();
     m_info = CRunInfo();
     m_info.statements = statements;
     m_info.start = std::chrono::steady_clock::now();
@@ -502,7 +333,7 @@ void CSqlPage::OnEvent(std::uint64_t nRun, const CSqlRun::CEvent& event) {
         n < m_info.statements.size() ? &m_info.statements[n] : nullptr;
     switch (event.eKind) {
         case Kind::Started:
-            m_nStatementRow = -1;
+            m_pResults->BeginStatement();
             if (m_info.statements.size() > 1) {
                 SetStatus("Running statement " + std::to_string(n + 1) + " of " +
                           std::to_string(m_info.statements.size()) + " (line " +
@@ -510,58 +341,21 @@ void CSqlPage::OnEvent(std::uint64_t nRun, const CSqlRun::CEvent& event) {
             }
             break;
         case Kind::Columns: {
-            auto* pGrid = new CSqlResultGrid(pStatement != nullptr ? pStatement->strText : "",
-                                             pStatement != nullptr ? pStatement->nLine : 0);
-            pGrid->SetColumns(event.columns);
-            pGrid->SetStatementIndex(event.nStatement);
-            ++m_nGrids;
-            const int nTab = m_results.indexOf(m_pHistoryTab);
-            m_results.insertTab(nTab, pGrid, QStringLiteral("Result %1").arg(m_nGrids));
-            m_results.setTabToolTip(nTab, ToQ(OneLine(pGrid->GetStatement())));
-            if (m_nGrids == 1) {
-                m_results.setCurrentIndex(nTab);
-            }
-            m_pGrid = pGrid;
+            CSqlResultGrid* pGrid =
+                m_pResults->AddResult(pStatement, event.nStatement, event.columns);
             Connect(&pGrid->GetList(), &CRowListView::itemStateChanged, this,
                     [this] { CommandsChanged(); });
             CommandsChanged();
             break;
         }
         case Kind::Rows:
-            if (m_pGrid != nullptr && event.pRows) {
-                m_pGrid->AppendRows(*event.pRows);
+            if (event.pRows) {
+                m_pResults->AppendRows(*event.pRows);
             }
             break;
-        case Kind::ResultEnded: {
-            std::string result;
-            if (event.bRowResult) {
-                result = RowsText(event.nRows);
-                if (event.bBudget) {
-                    result += FormatText(
-                        " (stopped: the rows reached the memory a listing may take, %s MB, the "
-                        "setting Data/MemoryBudgetMB)",
-                        {std::to_string(CListing::GetMemoryBudget() >> 20)});
-                } else if (event.bStopped) {
-                    result = "Stopped after " + result;
-                }
-                if (m_pGrid != nullptr) {
-                    m_pGrid->Finish(result);
-                }
-                m_pGrid = nullptr;
-            } else if (pStatement != nullptr && CountsRows(pStatement->strText)) {
-                result = event.nRows < 0
-                             ? std::string("Done (the driver does not tell the rows)")
-                             : std::to_string(event.nRows) +
-                                   (event.nRows == 1 ? " row affected" : " rows affected");
-            } else {
-                result = "Done";
-            }
-            m_nStatementRow = AddMessage(event.nStatement, result, false);
-            for (const CDiagRecord& message : event.messages) {
-                AddMessage(event.nStatement, "Message: " + MessageText(message), false);
-            }
+        case Kind::ResultEnded:
+            m_pResults->EndResult(pStatement, event);
             break;
-        }
         case Kind::StatementEnded: {
             CSqlHistoryEntry entry;
             entry.nTime = static_cast<std::int64_t>(std::time(nullptr));
@@ -575,7 +369,7 @@ void CSqlPage::OnEvent(std::uint64_t nRun, const CSqlRun::CEvent& event) {
             if (event.error) {
                 const std::string message = FailureText(event.error);
                 const int nLine = pStatement != nullptr ? pStatement->nLine : 0;
-                m_nStatementRow = AddMessage(event.nStatement, "Error: " + message, true);
+                m_pResults->AddStatementResult(pStatement, "Error: " + message, true);
                 m_info.nFailed = event.nStatement;
                 entry.bFailed = true;
                 entry.strOutcome = message;
@@ -586,30 +380,20 @@ void CSqlPage::OnEvent(std::uint64_t nRun, const CSqlRun::CEvent& event) {
                 if (pStatement != nullptr) {
                     m_pEditor->SelectOffsets(pStatement->nBegin, pStatement->nEnd);
                 }
-                m_results.setCurrentWidget(m_pMessages);
-                m_pMessages->scrollToBottom();
+                m_pResults->ShowMessages();
             } else if (event.bCancelled) {
-                m_nStatementRow = AddMessage(event.nStatement, "Cancelled", false);
+                m_pResults->AddStatementResult(pStatement, "Cancelled", false);
                 entry.bFailed = true;
                 entry.strOutcome = "Cancelled";
             } else {
-                entry.strOutcome = m_nStatementRow >= 0
-                                       ? m_pMessages->GetItemText(m_nStatementRow, kResult)
-                                       : std::string("Done");
+                entry.strOutcome = m_pResults->GetStatementResult();
                 if (pStatement != nullptr && ChangesSchema(pStatement->strText)) {
                     m_info.schemaChanges.append(ToQ(pStatement->strText));
                 }
             }
-            if (m_nStatementRow >= 0) {
-                m_pMessages->SetItemText(m_nStatementRow, kTime, Took(event.duration));
-            }
-            for (CSqlResultGrid* pGrid : GetResults()) {
-                if (pGrid->GetStatementIndex() == event.nStatement && pGrid->IsFinished()) {
-                    pGrid->Finish(pGrid->GetNote() + ", " + Took(event.duration));
-                }
-            }
+            m_pResults->EndStatement(event.nStatement, event.duration);
             if (pStatement != nullptr) {
-                m_history.Add(std::move(entry));
+                m_pHistoryTab->Add(std::move(entry));
             }
             break;
         }
@@ -621,7 +405,7 @@ void CSqlPage::OnEvent(std::uint64_t nRun, const CSqlRun::CEvent& event) {
 
 void CSqlPage::EndRun(bool bStopped) {
     m_pRun.reset();
-    m_pGrid = nullptr;
+    m_pResults->StopReceiving();
     m_db.BackgroundWorkEnded();
     const auto took = std::chrono::duration_cast<std::chrono::microseconds>(
         std::chrono::steady_clock::now() - m_info.start);
@@ -629,12 +413,12 @@ void CSqlPage::EndRun(bool bStopped) {
         static_cast<std::size_t>(m_info.nFailed) + 1 < m_info.statements.size()) {
         const std::size_t nLeft =
             m_info.statements.size() - 1 - static_cast<std::size_t>(m_info.nFailed);
-        AddMessage(-1,
-                   nLeft == 1
-                       ? std::string("The script stopped: the statement after it was not run.")
+        m_pResults->AddMessage(
+            nullptr,
+            nLeft == 1 ? std::string("The script stopped: the statement after it was not run.")
                        : "The script stopped: the " + std::to_string(nLeft) +
                              " statements after it were not run.",
-                   false);
+            false);
     }
     if (m_info.nFailed < 0) {
         if (bStopped) {
@@ -645,10 +429,11 @@ void CSqlPage::EndRun(bool bStopped) {
                       " run in " + Took(took) + ".");
         }
     }
-    if (!SaveHistory()) {
-        AddMessage(-1, "The history could not be written: " + m_history.GetError(), true);
+    if (!m_pHistoryTab->Save()) {
+        m_pResults->AddMessage(
+            nullptr, "The history could not be written: " + GetHistory().GetError(), true);
     }
-    FillHistoryList();
+    m_pHistoryTab->FillList();
     if (!m_info.schemaChanges.isEmpty()) {
         emit schemaChanged(m_info.schemaChanges);
     }
@@ -681,10 +466,11 @@ void CSqlPage::OnStop() {
 
 void CSqlPage::AbandonRun() {
     m_pRun->Detach();
-    AddMessage(-1,
-               "Stopped waiting: the data source has not answered the cancel yet. What was asked "
-               "of it goes on there until it answers; the next statement waits for that.",
-               true);
+    m_pResults->AddMessage(
+        nullptr,
+        "Stopped waiting: the data source has not answered the cancel yet. What was asked "
+        "of it goes on there until it answers; the next statement waits for that.",
+        true);
     EndRun(true);
 }
 
@@ -713,7 +499,7 @@ void CSqlPage::OnCommit() {
     }
     m_bTransactionOpen = false;
     ShowTransactionMark();
-    AddMessage(-1, "Committed", false);
+    m_pResults->AddMessage(nullptr, "Committed", false);
     SetStatus("Committed.");
     CommandsChanged();
 }
@@ -725,7 +511,7 @@ void CSqlPage::OnRollback() {
     m_db.Rollback();
     m_bTransactionOpen = false;
     ShowTransactionMark();
-    AddMessage(-1, "Rolled back", false);
+    m_pResults->AddMessage(nullptr, "Rolled back", false);
     SetStatus("Rolled back.");
     CommandsChanged();
 }
@@ -736,59 +522,14 @@ void CSqlPage::ShowTransactionMark() {
 
 // ------------------------------------------------------------------ results
 
-void CSqlPage::ClearResults() {
-    m_pGrid = nullptr;
-    m_nGrids = 0;
-    for (int i = m_results.count() - 1; i >= 0; --i) {
-        QWidget* pTab = m_results.widget(i);
-        if (pTab != m_pMessages && pTab != m_pHistoryTab) {
-            m_results.removeTab(i);
-            delete pTab;
-        }
-    }
-    m_pMessages->DeleteAllItems();
-    m_results.setCurrentWidget(m_pMessages);
-}
-
-int CSqlPage::AddMessage(int nStatement, const std::string& result, bool bError) {
-    const int nRow = m_pMessages->InsertItem(m_pMessages->GetItemCount(), "");
-    if (nStatement >= 0 && static_cast<std::size_t>(nStatement) < m_info.statements.size()) {
-        const CSqlStatement& statement = m_info.statements[static_cast<std::size_t>(nStatement)];
-        m_pMessages->SetItemText(nRow, kLine, std::to_string(statement.nLine));
-        m_pMessages->SetItemText(nRow, kStatement, OneLine(statement.strText));
-    }
-    m_pMessages->SetItemText(nRow, kResult, OneLine(result));
-    if (QTableWidgetItem* pItem = m_pMessages->item(nRow, kResult)) {
-        pItem->setToolTip(ToQ(result));
-        if (bError) {
-            pItem->setForeground(QColor(0xd0, 0x30, 0x30));
-        }
-    }
-    return nRow;
-}
-
-std::vector<CSqlResultGrid*> CSqlPage::GetResults() const {
-    std::vector<CSqlResultGrid*> grids;
-    for (int i = 0; i < m_results.count(); ++i) {
-        if (auto* pGrid = qobject_cast<CSqlResultGrid*>(m_results.widget(i))) {
-            grids.push_back(pGrid);
-        }
-    }
-    return grids;
-}
-
-CSqlResultGrid* CSqlPage::CurrentResult() const {
-    return qobject_cast<CSqlResultGrid*>(m_results.currentWidget());
-}
-
 const QTableView& CSqlPage::CurrentList() const {
     if (CSqlResultGrid* pGrid = CurrentResult()) {
         return pGrid->GetList();
     }
-    if (m_results.currentWidget() == m_pHistoryTab) {
-        return *m_pHistoryList;
+    if (m_pResults->currentWidget() == m_pHistoryTab) {
+        return m_pHistoryTab->GetList();
     }
-    return *m_pMessages;
+    return m_pResults->GetMessages();
 }
 
 void CSqlPage::OnExportRows() {
@@ -806,106 +547,6 @@ void CSqlPage::SetStatus(const std::string& text) {
 
 std::string CSqlPage::GetStatus() const {
     return FromQ(m_status.text());
-}
-
-// ------------------------------------------------------------------ history
-
-bool CSqlPage::SaveHistory() {
-    // The user's data folder, made for the user alone where it is not there.
-    const QFileInfo file(ToQ(m_history.GetPath()));
-    const QString folder = file.absolutePath();
-    if (!QFileInfo::exists(folder)) {
-        QDir().mkpath(folder);
-        QFile::setPermissions(
-            folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
-    return m_history.Save();
-}
-
-void CSqlPage::FillHistoryList() {
-    m_pHistoryList->setUpdatesEnabled(false);
-    m_pHistoryList->DeleteAllItems();
-    const std::vector<CSqlHistoryEntry>& entries = m_history.GetEntries();
-    m_pHistoryList->setRowCount(static_cast<int>(entries.size()));
-    int nRow = 0;
-    for (auto it = entries.rbegin(); it != entries.rend(); ++it, ++nRow) {
-        const CSqlHistoryEntry& entry = *it;
-        const QDateTime when = QDateTime::fromSecsSinceEpoch(entry.nTime);
-        m_pHistoryList->SetItemText(
-            nRow, 0, FromQ(QLocale().toString(when, QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
-        m_pHistoryList->SetItemText(nRow, 1, Took(std::chrono::microseconds(entry.nMicros)));
-        m_pHistoryList->SetItemText(nRow, 2, entry.strSource);
-        m_pHistoryList->SetItemText(nRow, 3, OneLine(entry.strOutcome));
-        m_pHistoryList->SetItemText(nRow, 4, OneLine(entry.strStatement));
-        if (entry.bFailed) {
-            if (QTableWidgetItem* pItem = m_pHistoryList->item(nRow, 3)) {
-                pItem->setForeground(QColor(0xd0, 0x30, 0x30));
-            }
-        }
-    }
-    m_pHistoryList->setUpdatesEnabled(true);
-    FilterHistory();
-}
-
-void CSqlPage::FilterHistory() {
-    const std::string text = FromQ(m_historySearch.text().trimmed());
-    const std::vector<CSqlHistoryEntry>& entries = m_history.GetEntries();
-    const int nRows = std::min(m_pHistoryList->GetItemCount(), static_cast<int>(entries.size()));
-    for (int nRow = 0; nRow < nRows; ++nRow) {
-        const CSqlHistoryEntry& entry =
-            entries[entries.size() - 1 - static_cast<std::size_t>(nRow)];
-        m_pHistoryList->setRowHidden(nRow, !CSqlHistory::Matches(entry, text));
-    }
-}
-
-void CSqlPage::OnOpenHistoryEntry() {
-    const int nRow = m_pHistoryList->GetFirstSelectedItem();
-    const std::vector<CSqlHistoryEntry>& entries = m_history.GetEntries();
-    if (nRow < 0 || static_cast<std::size_t>(nRow) >= entries.size()) {
-        return;
-    }
-    m_pEditor->ReplaceText(
-        ToQ(entries[entries.size() - 1 - static_cast<std::size_t>(nRow)].strStatement));
-    m_pEditor->setFocus();
-}
-
-void CSqlPage::OnHistoryStep(int nStep) {
-    const std::vector<CSqlHistoryEntry>& entries = m_history.GetEntries();
-    if (entries.empty()) {
-        return;
-    }
-    const int nCount = static_cast<int>(entries.size());
-    int nNext = m_nHistoryStep < 0 ? (nStep < 0 ? nCount - 1 : -1) : m_nHistoryStep + nStep;
-    if (nNext < 0 && m_nHistoryStep < 0) {
-        return;  // nothing newer than the user's own text
-    }
-    if (m_nHistoryStep < 0) {
-        m_draft = m_pEditor->toPlainText();
-    }
-    nNext = std::max(nNext, 0);
-    m_bStepping = true;
-    if (nNext >= nCount) {
-        m_pEditor->ReplaceText(m_draft);
-        m_nHistoryStep = -1;
-    } else {
-        m_pEditor->ReplaceText(ToQ(entries[static_cast<std::size_t>(nNext)].strStatement));
-        m_nHistoryStep = nNext;
-    }
-    m_bStepping = false;
-}
-
-void CSqlPage::OnClearHistory() {
-    if (m_history.GetEntries().empty() ||
-        !CMessageService::Confirm("Clear the history of every statement run here?", this, true)) {
-        return;
-    }
-    m_history.Clear();
-    if (!SaveHistory()) {
-        CMessageService::ShowError("The history could not be written: " + m_history.GetError(),
-                                   this);
-    }
-    m_nHistoryStep = -1;
-    FillHistoryList();
 }
 
 // ------------------------------------------------------------------ commands

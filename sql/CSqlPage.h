@@ -1,10 +1,12 @@
 #pragma once
-// The "SQL" page: an editor for SQL above the results of what it ran, with a
-// history of every statement run. It works on a connection of its own to the
-// view's data source (opened on first use with the first connection's
-// completed connect string, so no login is asked again), whose worker runs
-// the statements in the background: a long statement here does not hold the
-// Data page's listing, nor the reverse, and the window keeps answering.
+// The "SQL" page: an editor for SQL above the results of what it ran
+// (CSqlResultsPane), with a history of every statement run (CSqlHistoryTab,
+// the pane's last tab); the page itself runs the statements and ends the
+// transaction. It works on a connection of its own to the view's data source
+// (opened on first use with the first connection's completed connect string,
+// so no login is asked again), whose worker runs the statements in the
+// background: a long statement here does not hold the Data page's listing,
+// nor the reverse, and the window keeps answering.
 //
 // Run runs the selection, or the whole script; Run statement the statement
 // at the cursor. Each statement's results show under the editor: rows in a
@@ -21,10 +23,8 @@
 
 #include <QCheckBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QStringList>
-#include <QTabWidget>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -34,7 +34,8 @@
 #include "db/CTableName.h"
 #include "framework/odbc/CDatabase.h"
 #include "framework/ui/CFormWindow.h"
-#include "sql/CSqlHistory.h"
+#include "sql/CSqlHistoryTab.h"
+#include "sql/CSqlResultsPane.h"
 #include "sql/CSqlRun.h"
 #include "sql/SqlScript.h"
 
@@ -44,7 +45,7 @@ class QTableView;
 namespace kestrel {
 
 class CListCtrl;
-class CRowListView;
+class CSqlCompletion;
 class CSqlEditor;
 class CSqlResultGrid;
 
@@ -76,10 +77,10 @@ public:
     void OnTransactionToggled(bool bOn);
     // Ctrl+Up (-1) and Ctrl+Down (+1) in the editor: the history's statements
     // in turn; past the newest, the text there was before.
-    void OnHistoryStep(int nStep);
+    void OnHistoryStep(int nStep) { m_pHistoryTab->OnStep(nStep); }
     // The highlighted history entry's statement into the editor.
-    void OnOpenHistoryEntry();
-    void OnClearHistory();
+    void OnOpenHistoryEntry() { m_pHistoryTab->OnOpenEntry(); }
+    void OnClearHistory() { m_pHistoryTab->OnClear(); }
     void OnExportRows();
 
     bool IsRunning() const { return static_cast<bool>(m_pRun); }
@@ -95,26 +96,26 @@ public:
     void SetModified(bool bModified);
 
     CSqlEditor& GetEditor() { return *m_pEditor; }
-    QTabWidget& GetResultTabs() { return m_results; }
+    QTabWidget& GetResultTabs() { return *m_pResults; }
     // The title of the result tab shown ("Messages", "Result 2", "History").
-    QString CurrentResultTitle() const { return m_results.tabText(m_results.currentIndex()); }
-    CListCtrl& GetMessages() { return *m_pMessages; }
-    CListCtrl& GetHistoryList() { return *m_pHistoryList; }
-    QLineEdit& GetHistorySearch() { return m_historySearch; }
+    QString CurrentResultTitle() const { return m_pResults->tabText(m_pResults->currentIndex()); }
+    CListCtrl& GetMessages() { return m_pResults->GetMessages(); }
+    CListCtrl& GetHistoryList() { return m_pHistoryTab->GetList(); }
+    QLineEdit& GetHistorySearch() { return m_pHistoryTab->GetSearch(); }
     QCheckBox& GetTransactionSwitch() { return m_transaction; }
     QLabel& GetTransactionMark() { return m_transactionMark; }
-    const CSqlHistory& GetHistory() const { return m_history; }
+    const CSqlHistory& GetHistory() const { return m_pHistoryTab->GetHistory(); }
     // The row results of the last run, in order.
-    std::vector<CSqlResultGrid*> GetResults() const;
+    std::vector<CSqlResultGrid*> GetResults() const { return m_pResults->GetResults(); }
     // What the status line says ("3 statements run in 12 ms").
     std::string GetStatus() const;
     // The list shown (a row result, the messages or the history), for print.
     const QTableView& CurrentList() const;
     // The row result shown, if any.
-    CSqlResultGrid* CurrentResult() const;
+    CSqlResultGrid* CurrentResult() const { return m_pResults->CurrentResult(); }
 
     // The history file in the user's data folder.
-    static std::string HistoryPath();
+    static std::string HistoryPath() { return CSqlHistoryTab::HistoryPath(); }
 
     void AddCommandState(CCommandState& state) const override;
     void UpdateCommands(const CCommandState& state) override;
@@ -142,26 +143,16 @@ private:
     void EndRun(bool bStopped);
     // Stop had no answer: the page is usable; the run ends on the worker later.
     void AbandonRun();
-    // A line of the Messages list; returns its row.
-    int AddMessage(int nStatement, const std::string& result, bool bError);
     void SetStatus(const std::string& text);
-    void ClearResults();
-    void FillHistoryList();
-    // Writes the history, its folder made first where it is missing.
-    bool SaveHistory();
-    void FilterHistory();
-    void ReadColumnNames();
-    void UpdateCompletions();
     void ShowTransactionMark();
 
     const CDatabase* m_pMain = nullptr;
     std::string m_strSource;
     CDatabase m_db;  // the page's own connection
     CSqlDialect m_dialect;
-    std::vector<CTableName> m_tables;
-    std::vector<std::pair<std::string, std::string>> m_columnNames;  // shown, as in a statement
 
     CSqlEditor* m_pEditor = nullptr;
+    CSqlCompletion* m_pCompletion = nullptr;
     QSplitter* m_pSplitter = nullptr;
     QPushButton m_run;
     QPushButton m_runStatement;
@@ -171,27 +162,13 @@ private:
     QPushButton m_rollback;
     QLabel m_transactionMark;
     QLabel m_status;
-    QTabWidget m_results;
-    CListCtrl* m_pMessages = nullptr;
-    QWidget* m_pHistoryTab = nullptr;
-    CListCtrl* m_pHistoryList = nullptr;
-    QLineEdit m_historySearch;
-    QPushButton m_historyOpen;
-    QPushButton m_historyClear;
+    CSqlHistoryTab* m_pHistoryTab = nullptr;
+    CSqlResultsPane* m_pResults = nullptr;
 
     std::shared_ptr<CSqlRun> m_pRun;  // while a run runs
     std::uint64_t m_nRun = 0;
     CRunInfo m_info;
-    CSqlResultGrid* m_pGrid = nullptr;  // the result receiving rows
-    int m_nGrids = 0;
-    int m_nStatementRow = -1;  // the Messages row of the statement that runs
     bool m_bTransactionOpen = false;
-
-    CSqlHistory m_history;
-    bool m_bHistoryLoaded = false;
-    int m_nHistoryStep = -1;  // the entry shown by Ctrl+Up/Down; -1: the user's text
-    QString m_draft;          // the user's text while stepping
-    bool m_bStepping = false;
 };
 
 }  // namespace kestrel
