@@ -27,7 +27,10 @@ std::string ShownValue(const std::optional<std::string>& value) {
         return "NULL";
     }
     const std::string_view text = LeftChars(*value, 60);
-    return "'" + std::string(text) + (text.size() < value->size() ? "...'" : "'");
+    std::string shown = "'";
+    shown.append(text);
+    shown += text.size() < value->size() ? "...'" : "'";
+    return shown;
 }
 
 // A new value as a parameter typed as its column (bytes for a binary column).

@@ -202,10 +202,10 @@ bool CSqlPage::AskEndTransaction() {
     }
     MessageRequest request;
     request.text =
-        "A transaction is open on the SQL page. Commit it?\n\nYes commits what it changed, No "
-        "rolls it back, Cancel leaves it open.";
+        "A transaction is open on the SQL page. Commit it?\n\nCommit keeps what it changed, "
+        "Rollback takes it back, Cancel leaves it open.";
     request.title = "Transaction open";
-    request.buttons = MsgButtons::YesNoCancel;
+    request.buttons = MsgButtons::CommitRollbackCancel;
     request.icon = MsgIcon::Question;
     request.lastButtonDefault = true;
     switch (CMessageService::ShowBox(this, request)) {

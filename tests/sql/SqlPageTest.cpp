@@ -344,9 +344,10 @@ TEST_P(SqlPage, ATransactionRolledBackLeavesNoChange) {
     ASSERT_TRUE(Choose(m_pKestrel->Sources(), m_dsn));
     ASSERT_EQ(messages.Count(), 1u);
     EXPECT_EQ(messages.Last().title, "Transaction open");
+    EXPECT_EQ(messages.Last().buttons, MsgButtons::CommitRollbackCancel);
     EXPECT_TRUE(Page().IsTransactionOpen());
     EXPECT_TRUE(Page().IsConnected());
-    // Closing the window asks too: Cancel keeps it open, Yes commits.
+    // Closing the window asks too: Cancel keeps it open, Commit commits.
     messages.Answer(MsgResult::Cancel);
     Frame().close();
     ASSERT_EQ(messages.Count(), 2u);
