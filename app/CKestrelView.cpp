@@ -9,6 +9,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStatusBar>
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -432,6 +433,10 @@ CCommandState CKestrelView::GetCommandState() const {
     CCommandState state;
     state.bConnected = m_bTablesListed && m_db.IsOpen();
     state.bTableChosen = m_bTableChosen;
+    if (m_bTableChosen) {
+        const std::optional<CTableName> table = SelectedTable();
+        state.bView = table && table->IsView();
+    }
     for (const CFormWindow* pPage :
          std::array<const CFormWindow*, 3>{&m_fieldsPage, &m_indicesPage, &m_dataPage}) {
         pPage->AddCommandState(state);
@@ -450,8 +455,13 @@ void CKestrelView::UpdateCommands() {
         pPage->UpdateCommands(state);
     }
     if (auto* pFrame = qobject_cast<CMainFrame*>(window())) {
-        if (QAction* pExport = pFrame->GetCommandAction(ID_FILE_EXPORT_ROWS)) {
-            pExport->setEnabled(state.IsEnabled(ECommand::ExportRows));
+        for (const auto& [nID, command] :
+             {std::pair{ID_FILE_EXPORT_ROWS, ECommand::ExportRows},
+              std::pair{ID_FILE_IMPORT_ROWS, ECommand::ImportRows},
+              std::pair{ID_VIEW_REFRESH_TABLES, ECommand::RefreshTables}}) {
+            if (QAction* pAction = pFrame->GetCommandAction(nID)) {
+                pAction->setEnabled(state.IsEnabled(command));
+            }
         }
     }
 }
@@ -546,6 +556,11 @@ void CKestrelView::OnViewRefresh() {
     if (m_tabs == nullptr || m_currentPage == nullptr) {
         return;
     }
+    // F5 on the table list reads the list again.
+    if (m_tableCombo != nullptr && m_tableCombo->hasFocus()) {
+        OnViewRefreshTables();
+        return;
+    }
     if (!m_tabs->isEnabled()) {
         // No table chosen: the tables are listed again (none chosen).
         if (m_db.IsOpen() && m_tableCombo->isEnabled()) {
@@ -558,6 +573,42 @@ void CKestrelView::OnViewRefresh() {
         m_dataPage.OnRefresh();
     } else {
         OnSelchangeTable();
+    }
+}
+
+void CKestrelView::OnViewRefreshTables() {
+    if (m_tableCombo == nullptr || !GetCommandState().IsEnabled(ECommand::RefreshTables)) {
+        return;
+    }
+    const std::optional<CTableName> chosen = SelectedTable();
+    {
+        CWaitCursor wait;
+        FillTableList();
+    }
+    if (!chosen) {
+        return;
+    }
+    // The chosen table stays chosen (and its pages as they are) while it is
+    // listed; it is the same table when the catalog lists the same identity.
+    for (int i = 0; i < m_tableCombo->GetCount(); ++i) {
+        const CTableName* pTable = m_db.GetListedTable(m_tableCombo->GetItemData(i));
+        if (pTable != nullptr && *pTable == *chosen) {
+            m_tableCombo->SetCurSel(i);
+            UpdateCommands();
+            return;
+        }
+    }
+    // It is gone: nothing is chosen, nothing of it stays on show.
+    EnableTableCommands(false);
+    m_table = COpenTable();
+    m_db.CloseTable();
+    ClearPages();
+    ShowStatus(FormatText("%s is no longer there.", {chosen->GetShown()}));
+}
+
+void CKestrelView::ShowStatus(const std::string& text) {
+    if (auto* pFrame = qobject_cast<CMainFrame*>(window())) {
+        pFrame->GetStatusBarWindow()->showMessage(ToQ(text), 10000);
     }
 }
 

@@ -67,8 +67,13 @@ public:
     void OnFileExportRows();
     // F5: lists the current page again. The Fields and Indices pages read the
     // chosen table again (as choosing it does); the Data page lists again what
-    // it lists. Without a chosen table, the table list is read again.
+    // it lists. Without a chosen table, or with the focus on the table list,
+    // the table list is read again.
     void OnViewRefresh();
+    // View > Refresh tables (and F5 while the table list has the focus): the
+    // tables and views are listed again; the chosen one stays chosen, with
+    // its pages, while it is still there, else nothing is chosen.
+    void OnViewRefreshTables();
     // Ctrl+Tab / Ctrl+PgDown (+1) and Ctrl+Shift+Tab / Ctrl+PgUp (-1): the
     // next or previous page, round; the page's list takes the focus.
     void OnNextTab(int nStep);
@@ -124,6 +129,8 @@ private:
     std::string DataSourceName() const;
     // Shows the hint that fits the state over the pages' area, or hides it.
     void UpdateHint();
+    // A message in the frame's status bar, for a while.
+    void ShowStatus(const std::string& text);
 
     CComboBox* m_tableCombo = nullptr;     // control 1001, bound at the first initial update
     CTabCtrl* m_tabs = nullptr;            // control 1002, bound at the first initial update

@@ -206,6 +206,11 @@ bool CMainFrame::OnCreateClient() {
             m_pView->OnViewRefresh();
         }
     });
+    SetCommandHandler(ID_VIEW_REFRESH_TABLES, [this] {
+        if (m_pView) {
+            m_pView->OnViewRefreshTables();
+        }
+    });
     SetCommandHandler(ID_NEXT_TAB, [this] {
         if (m_pView) {
             m_pView->OnNextTab(1);

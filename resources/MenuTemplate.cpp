@@ -21,6 +21,7 @@ const std::vector<CMenuPopupTemplate>& GetMenuTemplate(int nID) {
     static const std::vector<CMenuPopupTemplate> menu = {
         {"&File",
          {
+             {"&Import rows...", ID_FILE_IMPORT_ROWS},
              {"&Export rows...", ID_FILE_EXPORT_ROWS},
              {"", 0},
              {"&Print...\tCtrl+P", ID_FILE_PRINT},
@@ -35,6 +36,7 @@ const std::vector<CMenuPopupTemplate>& GetMenuTemplate(int nID) {
              {"&Status Bar", ID_VIEW_STATUS_BAR},
              {"", 0},
              {"&Refresh\tF5", ID_VIEW_REFRESH},
+             {"Refresh t&ables", ID_VIEW_REFRESH_TABLES},
              {"Statement &log", ID_VIEW_STATEMENT_LOG},
          }},
         {"&Help",

@@ -59,6 +59,7 @@ inline constexpr int IDC_APPLY = 1036;         // 135 "&Apply"
 inline constexpr int IDC_SELECT_LABEL = 1037;  // 135 "&Select:"
 inline constexpr int IDC_EDIT = 1040;          // 135 "&Edit" (hidden)
 inline constexpr int IDC_VALUE = 1043;         // 136 value box
+inline constexpr int IDC_PRIMARY_KEY = 1044;   // 131 "Primary &key"
 
 // Commands.
 inline constexpr int ID_FILE_NEW = 57600;
@@ -79,13 +80,15 @@ inline constexpr int ID_APP_EXIT = 57665;
 inline constexpr int ID_NEXT_PANE = 57680;
 inline constexpr int ID_PREV_PANE = 57681;
 // Kestrel's own commands.
-inline constexpr int ID_FILE_EXPORT_ROWS = 32771;    // the Data page's rows to a CSV file
-inline constexpr int ID_VIEW_REFRESH = 32772;        // list the current page again (F5)
-inline constexpr int ID_VIEW_STATEMENT_LOG = 32773;  // the statements sent, in a window
-inline constexpr int ID_NEXT_TAB = 32774;            // Ctrl+Tab, Ctrl+PgDown
-inline constexpr int ID_PREV_TAB = 32775;            // Ctrl+Shift+Tab, Ctrl+PgUp
-inline constexpr int ID_VIEW_TOOLBAR = 59392;        // also the toolbar's window number
-inline constexpr int ID_VIEW_STATUS_BAR = 59393;     // also the status bar's window number
+inline constexpr int ID_FILE_EXPORT_ROWS = 32771;     // the Data page's rows to a CSV file
+inline constexpr int ID_VIEW_REFRESH = 32772;         // list the current page again (F5)
+inline constexpr int ID_VIEW_STATEMENT_LOG = 32773;   // the statements sent, in a window
+inline constexpr int ID_NEXT_TAB = 32774;             // Ctrl+Tab, Ctrl+PgDown
+inline constexpr int ID_PREV_TAB = 32775;             // Ctrl+Shift+Tab, Ctrl+PgUp
+inline constexpr int ID_FILE_IMPORT_ROWS = 32776;     // rows of a CSV file into a table
+inline constexpr int ID_VIEW_REFRESH_TABLES = 32777;  // read the table list again
+inline constexpr int ID_VIEW_TOOLBAR = 59392;         // also the toolbar's window number
+inline constexpr int ID_VIEW_STATUS_BAR = 59393;      // also the status bar's window number
 
 // Strings.
 inline constexpr int IDS_APP_TITLE = 57344;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include "schema/CAddFieldDlg.h"
 #include "schema/CCreateIndexDlg.h"
@@ -273,16 +274,26 @@ TEST_P(TableStatementsTest, TypesThatNeedNoSize) {
     }
 }
 
-// Create table and Add Field take a VARCHAR of the driver's largest size and
-// refuse one past it alike, saying where the limit comes from.
+// Create table and Add Field take a VARCHAR of the largest size and refuse one
+// past it alike, saying where the limit comes from: each engine's server
+// allows more than its driver reports (255), and says so.
 TEST_P(TableStatementsTest, BothDialogsShareTheSizeLimit) {
     const std::string varchar = Shown(SQL_VARCHAR, true);
     const std::int32_t nMax = m_db.GetTypeSize(varchar);
-    ASSERT_GT(nMax, 0);
+    const std::map<Engine, std::pair<std::int32_t, std::string>> limits = {
+        {Engine::SQLite, {1000000000, "SQLite"}},
+        {Engine::PostgreSQL, {10485760, "PostgreSQL"}},
+        {Engine::MariaDB, {16383, "MariaDB"}},  // 65535 bytes of utf8mb4, 4 a character
+    };
+    EXPECT_EQ(nMax, limits.at(GetEngine()).first);
     const std::string largest = std::to_string(nMax);
-    const std::string past = std::to_string(nMax + 1);
+    const std::string past = std::to_string(static_cast<long>(nMax) + 1);
     const std::string refused = "Field size must be between 1 and " + largest +
-                                ", the largest size the ODBC driver reports for " + varchar;
+                                ", the largest size " + limits.at(GetEngine()).second +
+                                " allows for " + varchar;
+    // MariaDB's 65535 bytes are also the most a row's columns share: there
+    // two columns of half that size stand for the largest.
+    const std::string taken = GetEngine() == Engine::MariaDB ? "8000" : largest;
 
     CCreateTableDlg dlg(&m_db);
     m_script.Then([&](QDialog&) {
@@ -291,7 +302,7 @@ TEST_P(TableStatementsTest, BothDialogsShareTheSizeLimit) {
         EXPECT_EQ(m_messages.Last().text, refused);
         EXPECT_EQ(dlg.focusWidget(), dlg.GetDlgItem(IDC_FIELD_SIZE));
         EXPECT_EQ(dlg.Item<CListCtrl>(IDC_FIELDDEF_LIST)->GetItemCount(), 0);
-        TypeInto(dlg.GetDlgItem(IDC_FIELD_SIZE), largest);
+        TypeInto(dlg.GetDlgItem(IDC_FIELD_SIZE), taken);
         dlg.Item<QPushButton>(IDC_ADD)->click();
         EXPECT_TRUE(CModalScript::Press(dlg, IDOK));
         return IDCANCEL;
@@ -310,7 +321,7 @@ TEST_P(TableStatementsTest, BothDialogsShareTheSizeLimit) {
         EXPECT_FALSE(CModalScript::Press(d, IDOK));
         EXPECT_EQ(m_messages.Last().text, refused);
         EXPECT_EQ(add.focusWidget(), add.GetDlgItem(IDC_FIELD_SIZE));
-        TypeInto(add.GetDlgItem(IDC_FIELD_SIZE), largest);
+        TypeInto(add.GetDlgItem(IDC_FIELD_SIZE), taken);
         EXPECT_TRUE(CModalScript::Press(d, IDOK));
         return IDCANCEL;
     });
@@ -318,8 +329,8 @@ TEST_P(TableStatementsTest, BothDialogsShareTheSizeLimit) {
     EXPECT_EQ(m_messages.Count(), 2U);
     EXPECT_EQ(Changes(log),
               (std::vector<std::string>{"ALTER TABLE " + ListedSql("sized") + " ADD b " +
-                                        CreateName(varchar) + "(" + largest + ")"}));
-    ExpectFields(host.m_fields, {{"a", "VARCHAR", largest}, {"b", "VARCHAR", largest}});
+                                        CreateName(varchar) + "(" + taken + ")"}));
+    ExpectFields(host.m_fields, {{"a", "VARCHAR", taken}, {"b", "VARCHAR", taken}});
 }
 
 // CREATE INDEX from the Indices page, the index then listed; a refused one
