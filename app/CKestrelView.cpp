@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QDateTime>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLocale>
 #include <QPalette>
@@ -16,6 +17,7 @@
 
 #include "app/CKestrelApp.h"
 #include "app/CMainFrame.h"
+#include "data/CImportDlg.h"
 #include "framework/odbc/CDBException.h"
 #include "framework/odbc/ConnectString.h"
 #include "framework/odbc/SqlIdentifier.h"
@@ -332,9 +334,12 @@ void CKestrelView::OnCreateTable() {
         return;
     }
     FillTableList();
+    ChooseNewTable(dlg.GetTableName());
+}
+
+void CKestrelView::ChooseNewTable(const std::string& typed) {
     // The new table is chosen: as typed, else as the data source folded its
     // name's case, else without the quotes it was typed with.
-    const std::string typed = dlg.GetTableName();
     const std::string bare = BareName(typed, m_db.GetIdentifierQuote());
     int nEntry = -1;
     for (const std::string& name : {typed, bare}) {
@@ -550,6 +555,54 @@ bool CKestrelView::ConfirmPrintSize() const {
 
 void CKestrelView::OnFileExportRows() {
     m_dataPage.OnExportRows();
+}
+
+void CKestrelView::OnFileImportRows() {
+    if (!GetCommandState().IsEnabled(ECommand::ImportRows)) {
+        return;
+    }
+    // The file comes from the open dialog only.
+    QFileDialog files(window());
+    files.setAcceptMode(QFileDialog::AcceptOpen);
+    files.setFileMode(QFileDialog::ExistingFile);
+    files.setWindowTitle(QStringLiteral("Import rows"));
+    files.setNameFilters(
+        {QStringLiteral("CSV files (*.csv *.tsv *.txt)"), QStringLiteral("All files (*)")});
+    if (RunModal(files) != QDialog::Accepted || files.selectedFiles().isEmpty()) {
+        return;
+    }
+    const std::string path = FromQ(files.selectedFiles().constFirst());
+    std::string head;
+    std::string error;
+    if (!CImportDlg::ReadHead(path, head, error)) {
+        CMessageService::ShowError(error, this);
+        return;
+    }
+    // Into the chosen table (not a view), or a new one.
+    const std::optional<CTableName> chosen = SelectedTable();
+    const bool bTable = m_bTableChosen && chosen && !chosen->IsView() && m_table.IsTable() &&
+                        m_table.GetTable() == *chosen;
+    CImportDlg dlg(&m_db, path, std::move(head), bTable ? &m_table : nullptr, window());
+    const bool bDone = dlg.DoModal() == IDOK;
+    if (!dlg.HasRun()) {
+        return;
+    }
+    // The table was closed for the import: its pages show it as it is now.
+    if (bDone && dlg.IsNewTable()) {
+        FillTableList();
+        ChooseNewTable(dlg.GetNewTableName());
+    } else {
+        if (dlg.IsNewTable()) {
+            OnViewRefreshTables();  // a new table that could not be dropped again is listed
+        }
+        if (m_bTableChosen) {
+            OnSelchangeTable();
+        }
+    }
+    if (bDone) {
+        ShowStatus(
+            dlg.GetResult().Message(dlg.IsNewTable() ? dlg.GetNewTableName() : chosen->GetShown()));
+    }
 }
 
 void CKestrelView::OnViewRefresh() {

@@ -65,6 +65,10 @@ public:
     void OnFilePrintPreview();
     // File > Export rows...: the Data page's rows to a CSV file.
     void OnFileExportRows();
+    // File > Import rows...: a CSV file chosen in the open dialog, then the
+    // import dialog (CImportDlg) into the chosen table or a new one; the
+    // table is shown again afterwards (a new one chosen).
+    void OnFileImportRows();
     // F5: lists the current page again. The Fields and Indices pages read the
     // chosen table again (as choosing it does); the Data page lists again what
     // it lists. Without a chosen table, or with the focus on the table list,
@@ -123,6 +127,10 @@ private:
     // The chosen table once the user said Yes to lpszQuestion (its %s the
     // name shown); nothing when no table is chosen or the answer was No.
     std::optional<CTableName> ConfirmSelectedTable(const char* lpszQuestion);
+    // Chooses a table just made under the name the user typed: as typed,
+    // else as the data source folded its case, else without its quotes; with
+    // none listed, nothing is chosen.
+    void ChooseNewTable(const std::string& typed);
     // Asks before printing a list of very many rows (hundreds of pages).
     bool ConfirmPrintSize() const;
     // The data source's name as the list shows it.

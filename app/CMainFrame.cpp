@@ -196,6 +196,11 @@ bool CMainFrame::OnCreateClient() {
             m_pView->OnFilePrintPreview();
         }
     });
+    SetCommandHandler(ID_FILE_IMPORT_ROWS, [this] {
+        if (m_pView) {
+            m_pView->OnFileImportRows();
+        }
+    });
     SetCommandHandler(ID_FILE_EXPORT_ROWS, [this] {
         if (m_pView) {
             m_pView->OnFileExportRows();

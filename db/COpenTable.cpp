@@ -34,6 +34,20 @@ void COpenTable::TakeColumns() {
     }
 }
 
+std::vector<std::string> COpenTable::GetColumnNames() const {
+    std::vector<std::string> names;
+    if (m_bTable && m_catalog.typeNames.size() == m_aColumns.size()) {
+        for (const CColumnTypeName& column : m_catalog.typeNames) {
+            names.push_back(column.strColumn);
+        }
+        return names;
+    }
+    for (const CODBCFieldInfo& column : m_aColumns) {
+        names.push_back(column.m_strName);
+    }
+    return names;
+}
+
 CFieldEntry COpenTable::GetField(int nPos) const {
     const CODBCFieldInfo& info = m_aColumns.at(static_cast<std::size_t>(nPos));
     CFieldEntry field;

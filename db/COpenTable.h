@@ -72,6 +72,9 @@ public:
     // The result's columns as the recordset described them when it opened.
     const std::vector<CODBCFieldInfo>& GetColumns() const { return m_aColumns; }
     int GetFieldCount() const { return static_cast<int>(m_aColumns.size()); }
+    // The table's column names in order: as the catalog lists them (SQLColumns:
+    // SQLite's driver describes "t.x" as "x"), else as the recordset described them.
+    std::vector<std::string> GetColumnNames() const;
     // A column as the Fields page lists it; nPos must be a column's position.
     CFieldEntry GetField(int nPos) const;
 

@@ -212,6 +212,41 @@ std::map<int, CDialogTemplate> MakeTemplates() {
             {IDCANCEL, K::PushButton, "&Cancel", 232, 42, 50, 14, S::None},
         }};
 
+    t[IDD_IMPORT] = {
+        IDD_IMPORT,
+        "Import rows",
+        kFont,
+        8,
+        400,
+        290,
+        false,
+        {
+            {IDC_STATIC, K::Static, "File:", 7, 8, 20, 8, S::None},
+            {IDC_IMPORT_FILE, K::Static, "", 30, 8, 363, 8, S::NoPrefix},
+            {IDC_STATIC, K::Static, "&Encoding:", 7, 23, 36, 8, S::None},
+            {IDC_ENCODING, K::ComboBox, "", 45, 21, 72, 80, S::VScroll},
+            {IDC_STATIC, K::Static, "&Separator:", 124, 23, 38, 8, S::None},
+            {IDC_SEPARATOR, K::ComboBox, "", 163, 21, 66, 80, S::VScroll},
+            {IDC_STATIC, K::Static, "&Quote:", 236, 23, 26, 8, S::None},
+            {IDC_QUOTE, K::ComboBox, "", 263, 21, 80, 60, S::VScroll},
+            {IDC_HEADER, K::CheckBox, "First line holds the column &names", 7, 39, 140, 10,
+             S::None},
+            {IDC_EMPTY_NULL, K::CheckBox, "Empty fields are N&ULL", 155, 39, 110, 10, S::None},
+            {IDC_STATIC, K::Static, "Import &into:", 7, 56, 44, 8, S::None},
+            {IDC_TARGET, K::ComboBox, "", 53, 54, 136, 60, S::VScroll},
+            {IDC_STATIC, K::Static, "New &table:", 198, 56, 40, 8, S::None},
+            {IDC_NEW_TABLE, K::Edit, "", 240, 54, 153, 14, S::Border | S::AutoHScroll},
+            {IDC_STATIC, K::Static, "&Preview of the first rows:", 7, 74, 200, 8, S::None},
+            {IDC_PREVIEW, K::ListView, "", 7, 84, 386, 86,
+             S::ReportView | S::SingleSelection | S::ShowSelAlways | S::Border},
+            {IDC_STATIC, K::Static, "&Columns:", 7, 176, 200, 8, S::None},
+            {IDC_MAPPING, K::ListView, "", 7, 186, 386, 76,
+             S::ReportView | S::SingleSelection | S::ShowSelAlways | S::Border},
+            {IDC_IMPORT_STATUS, K::Static, "", 7, 272, 270, 8, S::NoPrefix},
+            {IDOK, K::PushButton, "I&mport", 287, 269, 50, 14, S::DefaultButton},
+            {IDCANCEL, K::PushButton, "Cancel", 343, 269, 50, 14, S::None},
+        }};
+
     return t;
 }
 

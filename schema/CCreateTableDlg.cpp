@@ -6,6 +6,7 @@
 #include <array>
 
 #include "db/CMODBC.h"
+#include "db/ColumnSql.h"
 #include "framework/odbc/CException.h"
 #include "framework/odbc/TextUtil.h"
 #include "framework/ui/CComboBox.h"
@@ -13,7 +14,6 @@
 #include "framework/ui/CMessageService.h"
 #include "framework/ui/HandlerGuard.h"
 #include "framework/ui/QtText.h"
-#include "schema/SchemaSql.h"
 #include "schema/ShowFailure.h"
 
 namespace kestrel {
@@ -188,29 +188,15 @@ void CCreateTableDlg::OnOK() {
     // Typed names go in as typed when they are identifiers (the table's also
     // when it is a schema-qualified chain of them), else quoted; the sizes in
     // the list passed the size check of Add.
-    m_strSQL = "CREATE TABLE " + m_pDB->SqlName(m_strTable) + "( ";
-    std::string key;  // the key's fields, in the list's order
+    std::vector<CColumnDefinition> columns;
     for (int i = 0; i < m_pFieldList->GetItemCount(); ++i) {
-        if (i > 0) {
-            m_strSQL += ", ";
-        }
-        const std::string name = TypedNameForSql(*m_pDB, m_pFieldList->GetItemText(i, colName));
-        if (m_pFieldList->GetItemText(i, colKey) == "Y") {
-            key += (key.empty() ? "" : ", ") + name;
-        }
-        m_strSQL += name;
-        m_strSQL += ' ';
-        m_strSQL += TypeForSql(*m_pDB, m_pFieldList->GetItemText(i, colType));
-        const std::string size = m_pFieldList->GetItemText(i, colSize);
-        if (!size.empty()) {
-            m_strSQL += "(" + size + ")";
-        }
-        m_strSQL += m_pFieldList->GetItemText(i, colNullable) == "Y" ? " NULL" : " NOT NULL";
+        columns.push_back({m_pFieldList->GetItemText(i, colName),
+                           m_pFieldList->GetItemText(i, colType),
+                           m_pFieldList->GetItemText(i, colSize),
+                           m_pFieldList->GetItemText(i, colNullable) == "Y",
+                           m_pFieldList->GetItemText(i, colKey) == "Y"});
     }
-    if (!key.empty()) {
-        m_strSQL += ", PRIMARY KEY (" + key + ")";
-    }
-    m_strSQL += ")";
+    m_strSQL = CreateTableSql(*m_pDB, m_strTable, columns);
 
     // A refused statement leaves the dialog open with everything in it, to be corrected.
     if (!RunShowingFailure<CException>(this, [this] { m_pDB->ExecuteSQL(m_strSQL); })) {

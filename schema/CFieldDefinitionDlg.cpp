@@ -6,12 +6,12 @@
 #include <QSignalBlocker>
 
 #include "db/CMODBC.h"
+#include "db/ColumnSql.h"
 #include "framework/odbc/TextUtil.h"
 #include "framework/ui/CComboBox.h"
 #include "framework/ui/CListTarget.h"
 #include "framework/ui/HandlerGuard.h"
 #include "framework/ui/QtText.h"
-#include "schema/SchemaSql.h"
 
 namespace kestrel {
 

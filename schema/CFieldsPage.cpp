@@ -1,6 +1,7 @@
 #include "schema/CFieldsPage.h"
 
 #include "db/CMODBC.h"
+#include "db/ColumnSql.h"
 #include "framework/odbc/CException.h"
 #include "framework/odbc/TextUtil.h"
 #include "framework/ui/CListCtrl.h"
@@ -8,7 +9,6 @@
 #include "schema/CAddFieldDlg.h"
 #include "schema/ITableHost.h"
 #include "schema/ListPage.h"
-#include "schema/SchemaSql.h"
 #include "schema/ShowFailure.h"
 
 namespace kestrel {

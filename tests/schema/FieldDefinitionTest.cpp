@@ -9,9 +9,9 @@
 #include <QLabel>
 #include <optional>
 
+#include "db/ColumnSql.h"
 #include "schema/CAddFieldDlg.h"
 #include "schema/CCreateTableDlg.h"
-#include "schema/SchemaSql.h"
 #include "tests/schema/SchemaTestSupport.h"
 
 using namespace kestrel;
