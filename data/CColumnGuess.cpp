@@ -130,30 +130,37 @@ EKind Join(EKind a, EKind b) {
     return EKind::Text;
 }
 
-// The first type of the list of one of these SQL types (none that numbers its
-// rows itself); with a name of `names`, where one has it.
+// The first type of the list of one of these SQL types; with a name of
+// `names`, where one has it. A type that numbers its rows itself (PostgreSQL's
+// serial) only where no other will do: MariaDB's driver says so of every
+// integer type, since each may be made AUTO_INCREMENT.
 const CTypeInfo* FindType(const CTypeList& types, std::initializer_list<int> dataTypes,
                           std::initializer_list<const char*> names = {}) {
-    const CTypeInfo* pFirst = nullptr;
-    for (const int nDataType : dataTypes) {
-        for (const CTypeInfo& type : types.GetTypes()) {
-            if (type.m_nDataType != nDataType || type.m_nAutoUniqueValue != 0) {
-                continue;
-            }
-            for (const char* lpszName : names) {
-                if (EqualsNoCase(type.m_strTypeName, lpszName)) {
-                    return &type;
+    for (const bool bAutoToo : {false, true}) {
+        const CTypeInfo* pFirst = nullptr;
+        for (const int nDataType : dataTypes) {
+            for (const CTypeInfo& type : types.GetTypes()) {
+                if (type.m_nDataType != nDataType || (type.m_nAutoUniqueValue != 0 && !bAutoToo)) {
+                    continue;
+                }
+                for (const char* lpszName : names) {
+                    if (EqualsNoCase(type.m_strTypeName, lpszName)) {
+                        return &type;
+                    }
+                }
+                if (pFirst == nullptr) {
+                    pFirst = &type;
                 }
             }
-            if (pFirst == nullptr) {
-                pFirst = &type;
+            if (pFirst != nullptr && names.size() == 0) {
+                return pFirst;
             }
         }
-        if (pFirst != nullptr && names.size() == 0) {
+        if (pFirst != nullptr) {
             return pFirst;
         }
     }
-    return pFirst;
+    return nullptr;
 }
 
 }  // namespace

@@ -48,6 +48,9 @@ struct CColumnTypeName {
     // made with a length (0 otherwise): psqlODBC describes a varchar longer
     // than its MaxVarcharSize as long text, though it has a length.
     std::int16_t nLengthType = 0;
+    // strType is a type the server makes beyond its driver's list, which the
+    // driver describes as another (psqlODBC's jsonb as a VARCHAR of 255).
+    bool bServerType = false;
 };
 
 class CCatalogReader {

@@ -226,6 +226,7 @@ COpenTable CMODBC::OpenTable(const CTableName& table) {
         if (pType != nullptr && kestrel::TypeRequiresSize(*pType)) {
             typeName.nLengthType = pType->m_nDataType;
         }
+        typeName.bServerType = pType != nullptr && pType->m_bServerType;
     }
     // A recordset that failed to open stays the open table, not open.
     m_open = COpenTable(table, sql, pRecordset, std::move(opened.catalog));

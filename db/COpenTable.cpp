@@ -63,6 +63,12 @@ CFieldEntry COpenTable::GetField(int nPos) const {
     if (field.strTypeName == "Unknown" && pCatalog != nullptr && !pCatalog->strType.empty()) {
         field.strTypeName = pCatalog->strType;
     }
+    // A type the driver does not know, described as another (jsonb as a
+    // VARCHAR of 255): the data source's own name, and no size.
+    if (pCatalog != nullptr && pCatalog->bServerType) {
+        field.strTypeName = pCatalog->strType;
+        return FieldKeys(info, std::move(field));
+    }
     switch (info.m_nSQLType) {
         case SQL_CHAR:
         case SQL_VARCHAR:
@@ -82,6 +88,10 @@ CFieldEntry COpenTable::GetField(int nPos) const {
         default:
             break;
     }
+    return FieldKeys(info, std::move(field));
+}
+
+CFieldEntry COpenTable::FieldKeys(const CODBCFieldInfo& info, CFieldEntry field) const {
     if (!m_bTable) {
         return field;
     }

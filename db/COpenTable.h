@@ -100,6 +100,8 @@ public:
 
 private:
     void TakeColumns();
+    // The field with what the keys say of its column.
+    CFieldEntry FieldKeys(const CODBCFieldInfo& info, CFieldEntry field) const;
 
     CTableName m_table;
     std::string m_strStatement;

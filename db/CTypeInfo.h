@@ -27,6 +27,9 @@ struct CTypeInfo {
     // else the data source's name ("PostgreSQL") where its server allows more
     // than its driver reports (TypeRules.h).
     std::string m_strSizeSource;
+    // Not of the driver's list: a type the server makes that its driver
+    // leaves out (TypeRules.h), and may describe as another.
+    bool m_bServerType = false;
 };
 
 }  // namespace kestrel

@@ -44,6 +44,7 @@ CTypeInfo ServerType(const char* lpszName, std::int16_t nDataType, std::int32_t 
     type.m_nNullable = bAutoUnique ? SQL_NO_NULLS : SQL_NULLABLE;
     type.m_nSearchable = nSearchable;
     type.m_nAutoUniqueValue = bAutoUnique ? 1 : 0;
+    type.m_bServerType = true;
     if (bQuoted) {
         type.m_strLiteralPrefix = "'";
         type.m_strLiteralSuffix = "'";

@@ -62,7 +62,8 @@ public:
     ~ScopedStatementLog();
 
     const std::vector<std::string>& Statements() const { return m_statements; }
-    // "SQLStatistics", "SQLPrimaryKeys", "SQLColumns": the call and its catalog, schema and
+    // "SQLStatistics", "SQLPrimaryKeys", "SQLForeignKeys" (the referring table's),
+    // "SQLColumns": the call and its catalog, schema and
     // table arguments (nothing for a null argument).
     struct CCatalogCall {
         std::string function;
