@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -324,14 +325,18 @@ void CImportDlg::FillColumnList() {
         pList->DeleteColumn(0);
     }
     m_rows.assign(m_headings.size(), CRow());
-    const int w = pList->GetClientWidth();
-    pList->InsertColumn(0, "File column", CListCtrl::ColumnFormat::Left, w / 4);
-    pList->InsertColumn(1, "First value", CListCtrl::ColumnFormat::Left, w / 4);
+    // The last column takes what the others leave, with or without a scroll bar.
+    const int w = pList->GetClientWidth() - pList->verticalScrollBar()->sizeHint().width();
+    pList->horizontalHeader()->setStretchLastSection(true);
     if (m_bNew) {
+        pList->InsertColumn(0, "File column", CListCtrl::ColumnFormat::Left, w / 5);
+        pList->InsertColumn(1, "First value", CListCtrl::ColumnFormat::Left, w / 5);
         pList->InsertColumn(2, "New column", CListCtrl::ColumnFormat::Left, w / 4);
-        pList->InsertColumn(3, "Type", CListCtrl::ColumnFormat::Left, w / 6);
-        pList->InsertColumn(4, "Size", CListCtrl::ColumnFormat::Left, w - 3 * (w / 4) - w / 6);
+        pList->InsertColumn(3, "Type", CListCtrl::ColumnFormat::Left, w / 5);
+        pList->InsertColumn(4, "Size", CListCtrl::ColumnFormat::Left, w - 3 * (w / 5) - w / 4);
     } else {
+        pList->InsertColumn(0, "File column", CListCtrl::ColumnFormat::Left, w / 4);
+        pList->InsertColumn(1, "First value", CListCtrl::ColumnFormat::Left, w / 4);
         pList->InsertColumn(2, "Into column", CListCtrl::ColumnFormat::Left, w / 2);
     }
     const std::vector<std::string> columns =

@@ -125,16 +125,23 @@ TEST_P(TableStatementsTest, CreateTable) {
     EXPECT_EQ(Raw().Count("existing"), 0);
 }
 
-// A primary key of two fields, marked in the dialog in the list's order:
-// NOT NULL, and what the catalog then says the key is, on the Fields and
-// Indices pages.
+// A primary key of two fields, marked in the dialog in the list's order (one
+// named with a quote, quoted in the key as well): NOT NULL, and what the
+// catalog then says the key is, on the Fields and Indices pages; a victim
+// table untouched.
 TEST_P(TableStatementsTest, CreateTableWithAKeyOfTwoFields) {
     const std::string integer = Shown(SQL_INTEGER, false);
     const std::string varchar = Shown(SQL_VARCHAR, true);
+    const std::string region = Q("re\"gion");
+    Raw().Exec("CREATE TABLE victim (id INTEGER)");
+    Raw().Exec("INSERT INTO victim VALUES (7)");
     ScopedStatementLog log;
     CCreateTableDlg dlg(&m_db);
     m_script.Then([&](QDialog&) {
-        AddDefinition(dlg, "region", varchar, "10", true, true);
+        AddDefinition(dlg, "re\"gion", varchar, "10", true, true);
+        // Ready for the next field: the key's mark off, Nullable on again.
+        EXPECT_FALSE(dlg.Item<QCheckBox>(IDC_PRIMARY_KEY)->isChecked());
+        EXPECT_TRUE(dlg.Item<QCheckBox>(IDC_NULLABLE)->isEnabled());
         AddDefinition(dlg, "note", varchar, "40", true);
         AddDefinition(dlg, "nr", integer, "", true, true);
         TypeInto(dlg.GetDlgItem(IDC_TABLE_NAME), "keyed");
@@ -142,13 +149,13 @@ TEST_P(TableStatementsTest, CreateTableWithAKeyOfTwoFields) {
         return IDCANCEL;
     });
     ASSERT_EQ(dlg.DoModal(), IDOK);
-    EXPECT_EQ(
-        Changes(log),
-        (std::vector<std::string>{"CREATE TABLE keyed( region " + CreateName(varchar) +
-                                  "(10) NOT NULL, note " + CreateName(varchar) + "(40) NULL, nr " +
-                                  CreateName(integer) + " NOT NULL, PRIMARY KEY (region, nr))"}));
+    EXPECT_EQ(Changes(log),
+              (std::vector<std::string>{
+                  "CREATE TABLE keyed( " + region + " " + CreateName(varchar) +
+                  "(10) NOT NULL, note " + CreateName(varchar) + "(40) NULL, nr " +
+                  CreateName(integer) + " NOT NULL, PRIMARY KEY (" + region + ", nr))"}));
     EXPECT_EQ(m_db.GetPrimaryKey(ListedTable(m_db, "keyed")),
-              (std::vector<std::string>{"region", "nr"}));
+              (std::vector<std::string>{"re\"gion", "nr"}));
     CTestHost host(m_db);
     host.Select(Listed("keyed"));
     const auto fields = ListRows(host.m_fields.Item<CListCtrl>(IDC_FIELD_LIST));
@@ -158,10 +165,12 @@ TEST_P(TableStatementsTest, CreateTableWithAKeyOfTwoFields) {
     EXPECT_EQ(fields[2][3], "Primary key");
     const auto indices = ListRows(host.m_indices.Item<CListCtrl>(IDC_INDEX_LIST));
     ASSERT_FALSE(indices.empty());
-    EXPECT_EQ(indices[0][1], "region+nr");
+    EXPECT_EQ(indices[0][1], "re\"gion+nr");
     EXPECT_EQ(indices[0][3], "Primary");
     // Both key fields refuse NULL.
-    EXPECT_THROW(Raw().Exec("INSERT INTO keyed (region, nr) VALUES (NULL, 1)"), std::exception);
+    EXPECT_THROW(Raw().Exec("INSERT INTO keyed (" + region + ", nr) VALUES (NULL, 1)"),
+                 std::exception);
+    EXPECT_EQ(Raw().Count("victim"), 1);
 }
 
 // What each engine's type list offers beyond its driver's list: on
