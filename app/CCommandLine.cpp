@@ -53,6 +53,9 @@ struct COptions {
         {QStringLiteral("t"), QStringLiteral("table"), QStringLiteral("select-table")},
         QStringLiteral("Then choose the table <name> of that data source."),
         QStringLiteral("name")};
+    QCommandLineOption readOnly{
+        QStringLiteral("read-only"),
+        QStringLiteral("Open the data source read-only: nothing in it can be changed.")};
 };
 
 void Describe(QCommandLineParser& parser, const COptions& options) {
@@ -66,6 +69,7 @@ void Describe(QCommandLineParser& parser, const COptions& options) {
     parser.addOption(options.version);
     parser.addOption(options.dataSource);
     parser.addOption(options.table);
+    parser.addOption(options.readOnly);
     for (const CQtOption& qt : kQtOptions) {
         QCommandLineOption option(QString::fromLatin1(qt.name));
         if (qt.bValue) {
@@ -115,6 +119,7 @@ CCommandLine CCommandLine::Parse(const QStringList& arguments) {
     }
     line.m_strDataSource = parser.value(options.dataSource);
     line.m_strTable = parser.value(options.table);
+    line.m_bReadOnly = parser.isSet(options.readOnly);
     if (!files.isEmpty()) {
         line.m_strFileName = files.constFirst();
     }

@@ -29,10 +29,11 @@ struct CCommandLine {
     static QString VersionText();
 
     Action m_action = Action::Run;
-    QString m_strError;       // what is wrong, when m_action is Error
-    QString m_strDataSource;  // the data source to choose; empty: none named
-    QString m_strTable;       // then the table to choose; empty: none named
-    QString m_strFileName;    // the file that becomes the document; empty: a new one
+    QString m_strError;        // what is wrong, when m_action is Error
+    QString m_strDataSource;   // the data source to choose; empty: none named
+    QString m_strTable;        // then the table to choose; empty: none named
+    QString m_strFileName;     // the file that becomes the document; empty: a new one
+    bool m_bReadOnly = false;  // the data source opened read-only
 };
 
 }  // namespace kestrel

@@ -191,6 +191,10 @@ void CKestrelApp::RestoreLastChoice(const CCommandLine& line) {
     if (source.empty()) {
         return;
     }
+    // Read-only from the command line, whatever was remembered for the source.
+    if (line.m_bReadOnly) {
+        pView->RequestReadOnly();
+    }
     // A remembered source or table that is gone is simply not chosen.
     if (!ChooseEntry(*pView->Item<CComboBox>(IDC_DATASOURCE), source, !bNamed)) {
         if (bNamed) {
@@ -276,6 +280,10 @@ bool CKestrelApp::CreateDocumentWindow() {
     pFrame->SetCommandHandler(ID_FILE_OPEN, [this] { OnFileOpen(); });
     pFrame->SetCommandHandler(ID_FILE_PRINT_SETUP, [this] { OnFilePrintSetup(); });
     pFrame->SetCommandHandler(ID_FILE_SAVE, [this] {
+        // The Data page's changes first: Ctrl+S saves them where there are some.
+        if (CKestrelView* pView = GetView(); pView != nullptr && pView->OnSaveChanges()) {
+            return;
+        }
         if (m_pDocument) {
             m_pDocument->OnFileSave();
         }

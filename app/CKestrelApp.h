@@ -17,7 +17,7 @@ class QPrinter;
 namespace kestrel {
 
 class CComboBox;
-class CCommandLine;
+struct CCommandLine;
 class CKestrelDoc;
 class CKestrelView;
 class CMainFrame;

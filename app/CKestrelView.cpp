@@ -1,6 +1,7 @@
 #include "app/CKestrelView.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDateTime>
 #include <QFileDialog>
 #include <QLabel>
@@ -11,17 +12,20 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStatusBar>
+#include <QUrl>
 #include <algorithm>
 #include <memory>
 #include <optional>
 
 #include "app/CKestrelApp.h"
 #include "app/CMainFrame.h"
+#include "app/ListPrintCommands.h"
 #include "data/CImportDlg.h"
 #include "framework/odbc/CDBException.h"
 #include "framework/odbc/ConnectString.h"
 #include "framework/odbc/SqlIdentifier.h"
 #include "framework/odbc/TextUtil.h"
+#include "framework/ui/CAppSettings.h"
 #include "framework/ui/CComboBox.h"
 #include "framework/ui/CListCtrl.h"
 #include "framework/ui/CListTarget.h"
@@ -35,30 +39,20 @@
 #include "framework/ui/QtText.h"
 #include "framework/ui/RowText.h"
 #include "framework/ui/WindowText.h"
+#include "resources/StringTable.h"
 #include "schema/CCreateTableDlg.h"
 
 namespace kestrel {
 
 namespace {
 
-// The print settings of the application, or of this run alone when there is none.
-class CPrinterChoice {
-public:
-    CPrinterChoice() : m_pPrinter(CKestrelApp::GetPrinter()) {
-        if (m_pPrinter == nullptr) {
-            m_pOwn = std::make_unique<QPrinter>();
-            m_pPrinter = m_pOwn.get();
-        }
-    }
-    QPrinter* Get() const { return m_pPrinter; }
+// Where each data source's read-only choice is remembered; entries are the
+// names with what QSettings reads as a group (and the escape itself) escaped.
+constexpr const char* kReadOnlySection = "ReadOnly";
 
-private:
-    QPrinter* m_pPrinter;
-    std::unique_ptr<QPrinter> m_pOwn;
-};
-
-// A list of more rows than this asks before it is printed (some hundreds of pages).
-constexpr int kAskBeforePrintingRows = 10000;
+std::string SettingsKeyOf(const std::string& name) {
+    return FromQ(QString::fromLatin1(QUrl::toPercentEncoding(ToQ(name), " ")));
+}
 
 void EnableControl(CFormWindow& form, int nID, bool bEnable) {
     if (QWidget* pControl = form.GetDlgItem(nID)) {
@@ -76,6 +70,8 @@ CKestrelView::CKestrelView() : CFormWindow(IDD_KESTREL_FORM) {
             [this] { OnSelchangeDataSource(); });
     Connect(Item<QPushButton>(IDC_BROWSE), &QPushButton::clicked, this,
             [this] { OnBrowseDataSource(); });
+    Connect(Item<QCheckBox>(IDC_READ_ONLY), &QCheckBox::clicked, this,
+            [this] { OnReadOnlyChanged(); });
     Connect(Item<CComboBox>(IDC_TABLE), &CComboBox::selChange, this,
             [this] { OnSelchangeTable(); });
     Connect(Item<QPushButton>(IDC_CREATE_TABLE), &QPushButton::clicked, this,
@@ -234,6 +230,7 @@ void CKestrelView::ClearPages() {
 void CKestrelView::ForgetConnection() {
     // Nothing of the connection that goes stays on show, greyed or not.
     m_table = COpenTable();
+    m_nTableEntry = -1;
     m_fieldsPage.Clear();
     m_indicesPage.Clear();
     m_dataPage.Forget();
@@ -248,24 +245,84 @@ void CKestrelView::OnSelchangeDataSource() {
     if (name.empty()) {
         return;
     }
+    if (!ConfirmLeavingChanges("choosing another data source")) {
+        pSources->SetCurSel(m_nSourceEntry);
+        return;
+    }
+    m_nSourceEntry = pSources->GetCurSel();
+    // Read-only as remembered for the source (or as asked on the command line).
+    auto* pReadOnly = Item<QCheckBox>(IDC_READ_ONLY);
+    if (std::exchange(m_bReadOnlyRequested, false)) {
+        pReadOnly->setChecked(true);
+    } else if (const std::optional<bool> remembered = RememberedReadOnly(name)) {
+        pReadOnly->setChecked(*remembered);
+    }
+    ConnectDataSource(name);
+}
+
+void CKestrelView::ConnectDataSource(const std::string& name) {
     m_db.SetDSN(name);
     EnableTableSelection(false);
     // Whatever happens now, the table shown before is gone with its connection.
     EnableTableCommands(false);
     ForgetConnection();
+    const bool bReadOnly = Item<QCheckBox>(IDC_READ_ONLY)->isChecked();
     try {
         CWaitCursor wait;
         m_db.Close();
+        UpdateCaption();
         // A login the user cancelled (or a connection given up waiting for)
         // is no connection, and nothing to report.
-        if (m_db.Open(nullptr, false, false, "ODBC;", true)) {
+        if (m_db.Open(nullptr, false, bReadOnly, "ODBC;", true)) {
+            CAppSettings::WriteProfileInt(kReadOnlySection, SettingsKeyOf(name), bReadOnly ? 1 : 0);
             FillTableList();
             EnableTableSelection(true);
         }
-    } catch (const CDBException& e) {
-        CMessageService::ShowError(e.GetMessageText(), this);
+    } catch (const CDBException&) {
+        ReportFailure(std::current_exception(), this);
     }
+    UpdateCaption();
     UpdateHint();
+}
+
+void CKestrelView::OnReadOnlyChanged() {
+    auto* pReadOnly = Item<QCheckBox>(IDC_READ_ONLY);
+    auto* pSources = Item<CComboBox>(IDC_DATASOURCE);
+    // Without a data source connected from the list, the box waits for the next one.
+    if (!m_db.IsOpen() || pSources->GetCurSel() < 0 || pSources->GetCurSel() != m_nSourceEntry) {
+        return;
+    }
+    if (!ConfirmLeavingChanges(pReadOnly->isChecked() ? "opening the data source read-only"
+                                                      : "opening the data source for changes")) {
+        pReadOnly->setChecked(!pReadOnly->isChecked());
+        return;
+    }
+    const std::string table = m_nTableEntry >= 0 ? m_tableCombo->GetLBText(m_nTableEntry) : "";
+    ConnectDataSource(pSources->GetLBText(pSources->GetCurSel()));
+    // The table shown before stays chosen, read through the new connection.
+    if (const int nEntry = table.empty() ? -1 : m_tableCombo->FindStringExact(-1, table);
+        nEntry >= 0 && m_db.IsOpen()) {
+        m_tableCombo->SetCurSel(nEntry);
+        OnSelchangeTable();
+    }
+}
+
+void CKestrelView::RequestReadOnly() {
+    m_bReadOnlyRequested = true;
+}
+
+std::optional<bool> CKestrelView::RememberedReadOnly(const std::string& strDataSource) {
+    const int nValue =
+        CAppSettings::GetProfileInt(kReadOnlySection, SettingsKeyOf(strDataSource), -1);
+    return nValue < 0 ? std::nullopt : std::optional<bool>(nValue != 0);
+}
+
+void CKestrelView::UpdateCaption() {
+    if (QWidget* pWindow = window(); pWindow != nullptr && pWindow != this) {
+        const QString title = ToQ(LoadResourceString(IDS_APP_TITLE));
+        pWindow->setWindowTitle(
+            m_db.IsOpen() && m_db.IsReadOnly() ? title + QStringLiteral(" (read-only)") : title);
+    }
 }
 
 std::string CKestrelView::DataSourceFromConnect(const std::string& strConnect) {
@@ -273,13 +330,17 @@ std::string CKestrelView::DataSourceFromConnect(const std::string& strConnect) {
 }
 
 void CKestrelView::OnBrowseDataSource() {
+    if (!ConfirmLeavingChanges("choosing another data source")) {
+        return;
+    }
     EnableTableSelection(false);
     EnableTableCommands(false);
     ForgetConnection();
     {
         CWaitCursor wait;
         m_db.Close();
-        m_db.Open("", false, false, "ODBC;", true);
+        m_db.Open("", false, Item<QCheckBox>(IDC_READ_ONLY)->isChecked(), "ODBC;", true);
+        UpdateCaption();
         if (m_db.IsOpen()) {
             // The prompt may have added data sources.
             CListTarget sources(GetDlgItem(IDC_DATASOURCE));
@@ -289,6 +350,7 @@ void CKestrelView::OnBrowseDataSource() {
             const std::string name = DataSourceFromConnect(m_db.GetConnect());
             auto* pSources = Item<CComboBox>(IDC_DATASOURCE);
             pSources->SetCurSel(name.empty() ? -1 : pSources->FindString(0, name));
+            m_nSourceEntry = pSources->GetCurSel();
 
             FillTableList();
             EnableTableSelection(true);
@@ -318,6 +380,11 @@ void CKestrelView::OnSelchangeTable() {
     if (!table) {
         return;
     }
+    if (!ConfirmLeavingChanges("choosing another table")) {
+        m_tableCombo->SetCurSel(m_nTableEntry);
+        return;
+    }
+    m_nTableEntry = m_tableCombo->GetCurSel();
     EnableTableCommands(true);
     // Listing every row of a large table takes a while.
     CWaitCursor wait;
@@ -356,6 +423,7 @@ void CKestrelView::ChooseNewTable(const std::string& typed) {
         }
     }
     if (nEntry < 0) {
+        m_nTableEntry = -1;
         EnableTableCommands(false);
         return;
     }
@@ -379,13 +447,33 @@ std::optional<CTableName> CKestrelView::ConfirmSelectedTable(const char* lpszQue
     return table;
 }
 
+bool CKestrelView::ConfirmLeavingChanges(const std::string& what) {
+    return m_dataPage.ConfirmLeavingChanges(what);
+}
+
+bool CKestrelView::OnSaveChanges() {
+    if (!m_dataPage.HasPendingChanges()) {
+        return false;
+    }
+    m_dataPage.OnSaveChanges();
+    return true;
+}
+
+bool CKestrelView::CanClose() {
+    return ConfirmLeavingChanges("closing the window");
+}
+
 void CKestrelView::OnDeleteTable() {
+    if (!ConfirmLeavingChanges("deleting the table")) {
+        return;
+    }
     const std::optional<CTableName> name =
         ConfirmSelectedTable("Are you sure you want to delete (not empty) table '%s'?");
     if (!name) {
         return;
     }
     m_tableCombo->SetCurSel(-1);
+    m_nTableEntry = -1;
     // No table is chosen now: nothing for Delete, Empty or the pages to act on.
     EnableTableCommands(false);
     m_table = COpenTable();
@@ -396,6 +484,9 @@ void CKestrelView::OnDeleteTable() {
 }
 
 void CKestrelView::OnEmptyTable() {
+    if (!ConfirmLeavingChanges("emptying the table")) {
+        return;
+    }
     const std::optional<CTableName> name =
         ConfirmSelectedTable("Are you sure you want to empty (remove all data) table '%s'?");
     if (!name) {
@@ -437,6 +528,7 @@ void CKestrelView::EnableTableCommands(bool bEnable) {
 CCommandState CKestrelView::GetCommandState() const {
     CCommandState state;
     state.bConnected = m_bTablesListed && m_db.IsOpen();
+    state.bReadOnly = m_db.IsReadOnly();
     state.bTableChosen = m_bTableChosen;
     if (m_bTableChosen) {
         const std::optional<CTableName> table = SelectedTable();
@@ -472,31 +564,11 @@ void CKestrelView::UpdateCommands() {
 }
 
 void CKestrelView::OnFilePrint() {
-    if (!ConfirmPrintSize()) {
-        return;
-    }
-    const CPrinterChoice printer;
-    QPrintDialog dialog(printer.Get(), window());
-    if (RunModal(dialog) != QDialog::Accepted) {
-        return;
-    }
-    // Laid out and printed page by page, with progress and Cancel.
-    PrintList(CurrentList(), PrintHeader(), *printer.Get(), window());
+    PrintListCommand(CurrentList(), PrintHeader(), window());
 }
 
 void CKestrelView::OnFilePrintPreview() {
-    if (!ConfirmPrintSize()) {
-        return;
-    }
-    const CPrinterChoice printer;
-    CKestrelApp* pApp = CKestrelApp::GetApp();
-    const int nPages = pApp != nullptr && pApp->GetNumPreviewPages() == 2 ? 2 : 1;
-    CPrintPreviewDlg preview(CurrentList(), PrintHeader(), *printer.Get(), nPages, window());
-    RunModal(preview);
-    // The number of pages shown side by side is kept when the user changed it.
-    if (pApp != nullptr && preview.GetPagesSideBySide() != nPages) {
-        pApp->SetNumPreviewPages(preview.GetPagesSideBySide());
-    }
+    PreviewListCommand(CurrentList(), PrintHeader(), window());
 }
 
 const QTableView& CKestrelView::CurrentList() const {
@@ -540,25 +612,14 @@ CListPrinter::CHeader CKestrelView::PrintHeader() const {
     return header;
 }
 
-bool CKestrelView::ConfirmPrintSize() const {
-    const QAbstractItemModel* pModel = CurrentList().model();
-    const int nRows = pModel != nullptr ? pModel->rowCount() : 0;
-    if (nRows <= kAskBeforePrintingRows) {
-        return true;
-    }
-    return CMessageService::Confirm(
-        FormatText("The list has %s rows: printed, that is some hundreds of pages or more. Print "
-                   "them all?",
-                   {std::to_string(nRows)}),
-        const_cast<CKestrelView*>(this), true);
-}
-
 void CKestrelView::OnFileExportRows() {
     m_dataPage.OnExportRows();
 }
 
 void CKestrelView::OnFileImportRows() {
-    if (!GetCommandState().IsEnabled(ECommand::ImportRows)) {
+    // The table is listed again afterwards: changes not saved are saved or let go first.
+    if (!GetCommandState().IsEnabled(ECommand::ImportRows) ||
+        !ConfirmLeavingChanges("importing rows")) {
         return;
     }
     // The file comes from the open dialog only.
@@ -647,11 +708,13 @@ void CKestrelView::OnViewRefreshTables() {
         const CTableName* pTable = m_db.GetListedTable(m_tableCombo->GetItemData(i));
         if (pTable != nullptr && *pTable == *chosen) {
             m_tableCombo->SetCurSel(i);
+            m_nTableEntry = i;
             UpdateCommands();
             return;
         }
     }
     // It is gone: nothing is chosen, nothing of it stays on show.
+    m_nTableEntry = -1;
     EnableTableCommands(false);
     m_table = COpenTable();
     m_db.CloseTable();

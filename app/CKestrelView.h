@@ -42,8 +42,24 @@ public:
 
     void OnSelchangeDataSource();
     void OnBrowseDataSource();
+    // Read-only ticked or not: the data source connected opens again in that
+    // mode (asking first about changes not saved), and it is remembered for it.
+    void OnReadOnlyChanged();
+    // The next data source chosen opens read-only, whatever is remembered for
+    // it (the command line's --read-only).
+    void RequestReadOnly();
+    // Whether a data source is remembered as opened read-only (nothing: no choice).
+    static std::optional<bool> RememberedReadOnly(const std::string& strDataSource);
     // Reloads the three pages for the selected table (nothing when none is).
+    // With changes pending on the rows, asks first; Cancel keeps the table
+    // chosen before.
     void OnSelchangeTable() override;
+    bool ConfirmLeavingChanges(const std::string& what) override;
+    // Save (Ctrl+S) with changes pending on the Data page: saves them. False
+    // when there were none (the document's Save then runs).
+    bool OnSaveChanges();
+    // Before the window closes: true when it may (changes saved or discarded).
+    bool CanClose();
     void OnCreateTable();
     void OnDeleteTable();
     void OnEmptyTable();
@@ -56,6 +72,7 @@ public:
     // Enables every command of the window (the view's controls, the pages',
     // the menu's) as the command state decides (CCommandState).
     void UpdateCommands();
+    using CFormWindow::UpdateCommands;  // the view's own controls, from a state
     CCommandState GetCommandState() const;
 
     // Print: Qt's print dialog, then the current page's list as a paged
@@ -119,6 +136,11 @@ private:
     // Empties what belongs to the connection: the pages (the Data page's
     // headings too) and the table list.
     void ForgetConnection();
+    // Connects to the data source of the stored name in the mode the box
+    // says, and lists its tables.
+    void ConnectDataSource(const std::string& name);
+    // The frame's caption: the application's title, and "(read-only)" with such a connection.
+    void UpdateCaption();
     // Lists the tables of the connection in combo 1001, none chosen.
     void FillTableList();
     // The table chosen in combo 1001, as the catalog listed it; nothing when
@@ -131,8 +153,6 @@ private:
     // else as the data source folded its case, else without its quotes; with
     // none listed, nothing is chosen.
     void ChooseNewTable(const std::string& typed);
-    // Asks before printing a list of very many rows (hundreds of pages).
-    bool ConfirmPrintSize() const;
     // The data source's name as the list shows it.
     std::string DataSourceName() const;
     // Shows the hint that fits the state over the pages' area, or hides it.
@@ -152,9 +172,12 @@ private:
     // The one-time part of the initial update has run. The view lives as long
     // as the process, so this is set once for the process.
     bool m_bSetUpDone = false;
-    QLabel* m_pHint = nullptr;     // over the pages while no table is shown
-    bool m_bTablesListed = false;  // a data source is connected and its tables listed
-    bool m_bTableChosen = false;   // a table is chosen and its pages shown
+    QLabel* m_pHint = nullptr;          // over the pages while no table is shown
+    bool m_bTablesListed = false;       // a data source is connected and its tables listed
+    bool m_bTableChosen = false;        // a table is chosen and its pages shown
+    int m_nTableEntry = -1;             // the entry of the table shown (combo 1001)
+    int m_nSourceEntry = -1;            // the entry of the data source connected (combo 1000)
+    bool m_bReadOnlyRequested = false;  // the next data source opens read-only
 };
 
 }  // namespace kestrel

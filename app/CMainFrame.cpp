@@ -389,7 +389,15 @@ bool CMainFrame::RestoreWindowState(const QSettings& settings) {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* pEvent) {
-    // The document is never modified: closing is never refused.
+    // Changes not saved on the Data page: Save, Discard or Cancel first.
+    bool bClose = true;
+    if (m_pView) {
+        RunHandler(HandlerKind::Other, [&] { bClose = m_pView->CanClose(); });
+    }
+    if (!bClose) {
+        pEvent->ignore();
+        return;
+    }
     emit closing();
     QMainWindow::closeEvent(pEvent);
 }

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <stdexcept>
 
 namespace kestrel::bench {
@@ -72,9 +73,21 @@ struct Connection {
         SQLFreeHandle(SQL_HANDLE_STMT, stmt);
         return count;
     }
+    // True when the catalog names a primary key of the table.
+    bool HasPrimaryKey(const std::string& table) {
+        SQLHSTMT stmt = nullptr;
+        SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
+        const bool bKey =
+            SQL_SUCCEEDED(SQLPrimaryKeys(
+                stmt, nullptr, 0, nullptr, 0,
+                reinterpret_cast<SQLCHAR*>(const_cast<char*>(table.c_str())), SQL_NTS)) &&
+            SQL_SUCCEEDED(SQLFetch(stmt));
+        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+        return bKey;
+    }
 };
 
-double g_extra = -1;
+double g_extras[PhaseResult::kExtras] = {-1, -1, -1, -1};
 
 // Runs `phase` once in a child process.
 PhaseResult RunPhase(const std::function<long long()>& phase) {
@@ -93,13 +106,14 @@ PhaseResult RunPhase(const std::function<long long()>& phase) {
             std::fprintf(stderr, "phase failed: %s\n", e.what());
         }
         (void)!::write(pipeFd[1], &bytes, sizeof bytes);
-        (void)!::write(pipeFd[1], &g_extra, sizeof g_extra);
+        (void)!::write(pipeFd[1], g_extras, sizeof g_extras);
         ::_exit(bytes < 0 ? 1 : 0);
     }
     ::close(pipeFd[1]);
     PhaseResult result;
     (void)!::read(pipeFd[0], &result.bytes, sizeof result.bytes);
-    (void)!::read(pipeFd[0], &result.extra, sizeof result.extra);
+    (void)!::read(pipeFd[0], result.extras, sizeof result.extras);
+    result.extra = result.extras[0];
     ::close(pipeFd[0]);
     int status = 0;
     struct rusage usage {};
@@ -110,13 +124,17 @@ PhaseResult RunPhase(const std::function<long long()>& phase) {
         throw std::runtime_error("a benchmark phase failed");
     }
     result.peakKb = usage.ru_maxrss;
+    result.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                        static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     return result;
 }
 
 }  // namespace
 
-void ReportExtra(double value) {
-    g_extra = value;
+void ReportExtra(double value, int nSlot) {
+    if (nSlot >= 0 && nSlot < PhaseResult::kExtras) {
+        g_extras[nSlot] = value;
+    }
 }
 
 long ResidentKb() {
@@ -151,40 +169,53 @@ Options ParseOptions(int argc, char** argv,
             options.wanted.push_back(arg);
         }
     }
-    if (options.wanted.empty()) {
-        options.wanted = {"SQLite", "PostgreSQL"};
-    }
     return options;
 }
 
 std::vector<Source> Sources(const std::string& dir, const std::vector<std::string>& wanted) {
-    std::vector<Source> sources;
-    auto want = [&](const std::string& name) {
-        if (wanted.empty()) {
-            return true;
-        }
-        for (const auto& w : wanted) {
-            if (w == name) {
-                return true;
-            }
-        }
-        return false;
+    struct CKnown {
+        const char* name;
+        const char* variable;  // the connect string's environment variable; null: none needed
     };
-    if (want("SQLite")) {
-        sources.push_back({"SQLite", "Driver={SQLite3};Database=" + dir + "/bench.db;"});
+    static constexpr CKnown kKnown[] = {
+        {"SQLite", nullptr},
+        {"PostgreSQL", "KESTREL_TEST_PG"},
+        {"MariaDB", "KESTREL_TEST_MARIADB"},
+    };
+    for (const std::string& name : wanted) {
+        if (std::none_of(std::begin(kKnown), std::end(kKnown),
+                         [&name](const CKnown& known) { return name == known.name; })) {
+            std::printf("%-11s not run: no such data source (SQLite, PostgreSQL or MariaDB)\n",
+                        name.c_str());
+        }
     }
-    if (const char* pg = std::getenv("KESTREL_TEST_PG"); pg && want("PostgreSQL")) {
-        sources.push_back({"PostgreSQL", pg});
+    std::vector<Source> sources;
+    for (const CKnown& known : kKnown) {
+        const bool bAsked = std::find(wanted.begin(), wanted.end(), known.name) != wanted.end();
+        if (!wanted.empty() && !bAsked) {
+            continue;
+        }
+        if (known.variable == nullptr) {
+            sources.push_back({known.name, "Driver={SQLite3};Database=" + dir + "/bench.db;"});
+            continue;
+        }
+        const char* connect = std::getenv(known.variable);
+        if (connect != nullptr && *connect != '\0') {
+            sources.push_back({known.name, connect});
+        } else {
+            // Asked for or not, a source whose server is not there is said.
+            std::printf("%-11s not run: %s is not set (eval \"$(scripts/test-servers start)\")\n",
+                        known.name, known.variable);
+        }
     }
-    if (const char* maria = std::getenv("KESTREL_TEST_MARIADB"); maria && want("MariaDB")) {
-        sources.push_back({"MariaDB", maria});
-    }
+    std::fflush(stdout);
     return sources;
 }
 
 void GenerateTable(const Source& source, long rows, const std::string& table) {
     Connection c(source.connect);
-    if (c.Count(table) == rows) {
+    // A table of an older run without its key is made again.
+    if (c.Count(table) == rows && c.HasPrimaryKey(table)) {
         return;
     }
     try {
@@ -192,7 +223,7 @@ void GenerateTable(const Source& source, long rows, const std::string& table) {
     } catch (const std::exception&) {
     }
     c.Exec("CREATE TABLE " + table +
-           " (id INTEGER, name VARCHAR(30), city VARCHAR(20), qty INTEGER, "
+           " (id INTEGER NOT NULL PRIMARY KEY, name VARCHAR(30), city VARCHAR(20), qty INTEGER, "
            "price DOUBLE PRECISION, note VARCHAR(60))");
     const std::string n = std::to_string(rows);
     if (source.name == "PostgreSQL") {
@@ -274,9 +305,16 @@ std::vector<PhaseResult> RunRounds(const std::vector<Phase>& phases, int rounds)
             const PhaseResult run = RunPhase(phases[i].run);
             if (round == 0 || run.seconds < best[i].seconds) {
                 best[i].seconds = run.seconds;
+                best[i].cpuSeconds = run.cpuSeconds;
                 best[i].bytes = run.bytes;
-                best[i].extra = run.extra;
             }
+            for (int n = 0; n < PhaseResult::kExtras; ++n) {
+                double& extra = best[i].extras[n];
+                if (run.extras[n] >= 0 && (extra < 0 || run.extras[n] < extra)) {
+                    extra = run.extras[n];
+                }
+            }
+            best[i].extra = best[i].extras[0];
             best[i].peakKb = std::max(best[i].peakKb, run.peakKb);
         }
     }
@@ -285,9 +323,9 @@ std::vector<PhaseResult> RunRounds(const std::vector<Phase>& phases, int rounds)
 
 void PrintRow(const std::string& source, const std::string& phase, const PhaseResult& result,
               const PhaseResult& baseline) {
-    std::printf("%-11s %-34s %8.3f s  ratio %5.2f  peak %8.1f MB  read %8.1f MB\n", source.c_str(),
-                phase.c_str(), result.seconds, result.seconds / baseline.seconds,
-                static_cast<double>(result.peakKb) / 1024.0,
+    std::printf("%-11s %-34s %8.3f s  ratio %5.2f  cpu %6.2f s  peak %8.1f MB  read %8.1f MB\n",
+                source.c_str(), phase.c_str(), result.seconds, result.seconds / baseline.seconds,
+                result.cpuSeconds, static_cast<double>(result.peakKb) / 1024.0,
                 static_cast<double>(result.bytes) / (1024.0 * 1024.0));
     std::fflush(stdout);
 }

@@ -19,7 +19,7 @@ inline double Since(Clock::time_point start) {
 }
 
 // The command line of a benchmark: [--rows N] [--repeat R] [--profile] [sources...];
-// without sources, SQLite and PostgreSQL.
+// without sources, every data source that is there (see Sources).
 struct Options {
     long rows = 1000000;
     int repeat = 3;
@@ -36,11 +36,13 @@ struct Source {
 };
 
 // The data sources of this run: SQLite on a file in `dir`, PostgreSQL and
-// MariaDB from KESTREL_TEST_PG / KESTREL_TEST_MARIADB when set.
+// MariaDB from KESTREL_TEST_PG / KESTREL_TEST_MARIADB when set. Without names,
+// every one that is there; a name asked for whose server is not there (or that
+// names no data source) is said on standard output, and the others run.
 std::vector<Source> Sources(const std::string& dir, const std::vector<std::string>& wanted);
 
-// Makes a table with `rows` rows of six columns (integer, two varchars,
-// integer, double, varchar(60)) unless it holds that many already.
+// Makes a table with `rows` rows of six columns (integer primary key, two
+// varchars, integer, double, varchar(60)) unless it holds that many already.
 void GenerateTable(const Source& source, long rows, const std::string& table = "bench_rows");
 
 // Reads every cell of `sql` through bound character buffers, the plainest fast
@@ -54,14 +56,19 @@ struct Phase {
 
 struct PhaseResult {
     double seconds = 0;
-    long peakKb = 0;      // the child's peak resident memory
-    long long bytes = 0;  // what the phase read
-    double extra = -1;    // a figure of the phase's own (ReportExtra), from its fastest run
+    double cpuSeconds = 0;  // the child's processor time (user and system), all threads
+    long peakKb = 0;        // the child's peak resident memory
+    long long bytes = 0;    // what the phase read
+    // Figures of the phase's own (ReportExtra), each the lowest of its runs
+    // (-1: not reported); extra is the first.
+    static constexpr int kExtras = 4;
+    double extras[kExtras] = {-1, -1, -1, -1};
+    double extra = -1;
 };
 
-// Inside a phase: a figure of its own to hand back (time to the first rows,
-// resident memory at the end, ...).
-void ReportExtra(double value);
+// Inside a phase: a figure of its own to hand back in slot nSlot (time to the
+// first rows, resident memory at the end, ...).
+void ReportExtra(double value, int nSlot = 0);
 
 // The resident memory of this process now, in KB.
 long ResidentKb();

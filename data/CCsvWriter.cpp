@@ -1,5 +1,6 @@
 #include "data/CCsvWriter.h"
 
+#include "data/CRowEdits.h"
 #include "data/CRowStore.h"
 
 namespace kestrel {
@@ -29,7 +30,8 @@ void CCsvWriter::AppendField(std::string& line, std::string_view text, bool bNul
 }
 
 bool CCsvWriter::Write(const std::vector<std::string>& headings, const CRowStore& store,
-                       const std::vector<std::uint32_t>& rows, const std::vector<int>& columns) {
+                       const std::vector<std::uint32_t>& rows, const std::vector<int>& columns,
+                       const CRowEdits* pEdits) {
     m_nRows = 0;
     m_file.SetProgress([this](std::uint64_t) { return !m_progress || m_progress(m_nRows); });
     if (!m_file.Open()) {
@@ -51,6 +53,17 @@ bool CCsvWriter::Write(const std::vector<std::string>& headings, const CRowStore
         for (std::size_t i = 0; i < columns.size(); ++i) {
             if (i > 0) {
                 line += ',';
+            }
+            const CRowEdits::Value* pChanged = nullptr;
+            if (pEdits != nullptr) {
+                pChanged = pEdits->FindPending(nRow, columns[i]);
+                if (pChanged == nullptr) {
+                    pChanged = pEdits->FindSaved(nRow, columns[i]);
+                }
+            }
+            if (pChanged != nullptr) {
+                AppendField(line, pChanged->value_or(std::string()), !pChanged->has_value());
+                continue;
             }
             bool bNull = false;
             const std::string_view text = store.GetCell(nRow, columns[i], &bNull);

@@ -15,6 +15,7 @@
 
 namespace kestrel {
 
+class CRowEdits;
 class CRowStore;
 
 class CCsvWriter {
@@ -31,10 +32,12 @@ public:
     void SetToUtf8(CToUtf8 toUtf8) { m_toUtf8 = std::move(toUtf8); }
 
     // Writes the headings, then the stored rows given (CRowStore numbers),
-    // each with the columns given in their order. True when the file was
-    // written and put in place.
+    // each with the columns given in their order, as they show: a row's
+    // changes (pEdits: pending or saved since listed) in place of its listed
+    // values. True when the file was written and put in place.
     bool Write(const std::vector<std::string>& headings, const CRowStore& store,
-               const std::vector<std::uint32_t>& rows, const std::vector<int>& columns);
+               const std::vector<std::uint32_t>& rows, const std::vector<int>& columns,
+               const CRowEdits* pEdits = nullptr);
 
     bool WasCancelled() const { return m_file.WasCancelled(); }
     // The system's reason of a failure (empty while none happened).

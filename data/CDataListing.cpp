@@ -17,6 +17,7 @@
 #include "framework/ui/CMessageService.h"
 #include "framework/ui/HandlerGuard.h"
 #include "framework/ui/QtText.h"
+#include "framework/ui/QueuedCall.h"
 #include "framework/ui/ReportView.h"
 
 namespace kestrel {
@@ -112,13 +113,10 @@ void CDataListing::Start(CMODBC& db, std::shared_ptr<CGenRecordset> pRecordset) 
     auto pListing = std::make_shared<CListing>(std::move(pRecordset));
     const std::uint64_t nId = ++m_nListing;
     sink.batch = [pThis, nId](std::shared_ptr<CRowBatch> pBatch) {
-        QMetaObject::invokeMethod(
-            pThis.data(), [pThis, nId, pBatch] { pThis->OnBatch(nId, *pBatch); },
-            Qt::QueuedConnection);
+        PostQueued(pThis.data(), [pThis, nId, pBatch] { pThis->OnBatch(nId, *pBatch); });
     };
     sink.ended = [pThis, nId](const CListing::CEnd& end) {
-        QMetaObject::invokeMethod(
-            pThis.data(), [pThis, nId, end] { pThis->OnEnded(nId, end); }, Qt::QueuedConnection);
+        PostQueued(pThis.data(), [pThis, nId, end] { pThis->OnEnded(nId, end); });
     };
     pListing->SetSink(std::move(sink));
     m_pListing = pListing;
@@ -166,6 +164,7 @@ void CDataListing::Abandon() {
 }
 
 void CDataListing::End(const CListing::CEnd& end) {
+    m_model.Commit();  // the rows not shown yet
     m_pListing.reset();
     m_stop.hide();
     if (m_pDB != nullptr) {
@@ -227,27 +226,41 @@ void CDataListing::Drop() {
 }
 
 void CDataListing::SetStatus(const std::string& text, const std::string& tip) {
-    m_note.setText(ToQ(text));
+    m_strStatus = ToQ(text);
     m_note.setToolTip(ToQ(tip));
-    m_note.show();
+    ShowStatus();
+}
+
+void CDataListing::SetStatusSuffix(const std::string& suffix) {
+    m_strSuffix = ToQ(suffix);
+    if (!m_strStatus.isEmpty() || !m_strSuffix.isEmpty()) {
+        ShowStatus();
+    }
+}
+
+void CDataListing::ShowStatus() {
+    m_note.setText(m_strStatus + m_strSuffix);
+    m_note.setVisible(!m_note.text().isEmpty());
 }
 
 void CDataListing::HideStatus() {
-    m_note.hide();
-    m_note.clear();
+    m_strStatus.clear();
+    m_note.setToolTip(QString());
+    ShowStatus();
 }
 
 std::string CDataListing::GetStatus() const {
-    return FromQ(m_note.text());
+    return FromQ(m_strStatus);
 }
 
 std::pair<QString, QString> CDataListing::SaveStatus() const {
-    return {m_note.text(), m_note.toolTip()};
+    return {m_strStatus, m_note.toolTip()};
 }
 
 void CDataListing::RestoreStatus(const std::pair<QString, QString>& status) {
-    m_note.setText(status.first);
+    m_strStatus = status.first;
     m_note.setToolTip(status.second);
+    ShowStatus();
 }
 
 }  // namespace kestrel

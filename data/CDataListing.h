@@ -52,9 +52,12 @@ public:
     // Forgets how the last listing ended (the rows went).
     void ForgetStopped() { m_bStopped = false; }
 
-    // The note: a text, its tool tip; Hide empties it.
+    // The note: a text, its tool tip; Hide empties it. A suffix (what is
+    // changed and not saved) follows whatever the note says.
     void SetStatus(const std::string& text, const std::string& tip = {});
+    void SetStatusSuffix(const std::string& suffix);
     void HideStatus();
+    // The note's text, without the suffix.
     std::string GetStatus() const;
     // The note and its tool tip as they are, and put back (a sort shows its own meanwhile).
     std::pair<QString, QString> SaveStatus() const;
@@ -74,6 +77,7 @@ private:
     void FitColumnWidths();
     void RefitColumnWidths();
     void SetColumnWidth(int nColumn, int nWidth);
+    void ShowStatus();
 
     CRowModel& m_model;
     CRowListView& m_list;
@@ -86,6 +90,8 @@ private:
     bool m_bWidthsFitted = false;    // the columns were fitted to the first rows
     std::vector<bool> m_aUserWidth;  // for each column: the user has sized it
     bool m_bSizingColumns = false;   // the listing sets widths (not the user)
+    QString m_strStatus;             // the note's text
+    QString m_strSuffix;             // what follows it
 };
 
 }  // namespace kestrel

@@ -1,6 +1,7 @@
 #include "data/CDataPage.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -10,8 +11,6 @@
 #include <vector>
 
 #include "data/CRecordDlg.h"
-#include "data/CRowCondition.h"
-#include "data/CRowWriter.h"
 #include "data/CRowsExport.h"
 #include "db/CMODBC.h"
 #include "db/SortOrder.h"
@@ -35,7 +34,10 @@ constexpr int kRowsForFreshSections = 65536;
 
 }  // namespace
 
-CDataPage::CDataPage() : CFormWindow(IDD_DATA_PAGE), m_listing(m_model, m_list, m_note, m_stop) {
+CDataPage::CDataPage()
+    : CFormWindow(IDD_DATA_PAGE),
+      m_listing(m_model, m_list, m_note, m_stop),
+      m_editing(m_model, m_list, this) {
     m_list.SetRowModel(&m_model);
     ReplaceDlgItem(IDC_ROW_LIST, m_list);
 
@@ -61,6 +63,8 @@ CDataPage::CDataPage() : CFormWindow(IDD_DATA_PAGE), m_listing(m_model, m_list, 
     m_cancelSort.hide();
     Connect(&m_cancelSort, &QPushButton::clicked, this, [this] { OnCancelSort(); });
     QWidget::setTabOrder(&m_stop, &m_cancelSort);
+    m_stop.installEventFilter(this);
+    m_cancelSort.installEventFilter(this);
 
     Connect(Item<QPushButton>(IDC_APPLY), &QPushButton::clicked, this, [this] { OnApply(); });
     Connect(Item<QPushButton>(IDC_ADD), &QPushButton::clicked, this, [this] { OnAddRecord(); });
@@ -68,6 +72,32 @@ CDataPage::CDataPage() : CFormWindow(IDD_DATA_PAGE), m_listing(m_model, m_list, 
             [this] { OnDeleteRecord(); });
     Connect(&m_list, &CRowListView::itemStateChanged, this, [this] { OnItemChangedList(); });
     Connect(&m_listing, &CDataListing::ended, this, [this] { OnListingEnded(); });
+
+    // Editing: Edit... shows (the layout keeps it hidden), Save and Discard
+    // beside it; what the pending changes are shows in the note.
+    auto* pEdit = Item<QPushButton>(IDC_EDIT);
+    pEdit->setText(QStringLiteral("Ed&it..."));
+    pEdit->show();
+    Connect(pEdit, &QPushButton::clicked, this, [this] { OnEditRecord(); });
+    m_save.setParent(this);
+    m_save.setObjectName(QStringLiteral("kestrelSave"));
+    m_save.setText(QStringLiteral("Sa&ve"));
+    m_save.setToolTip(QStringLiteral("Save the changed rows (Ctrl+S)"));
+    Connect(&m_save, &QPushButton::clicked, this, [this] { OnSaveChanges(); });
+    m_discard.setParent(this);
+    m_discard.setObjectName(QStringLiteral("kestrelDiscard"));
+    m_discard.setText(QStringLiteral("Disca&rd"));
+    m_discard.setToolTip(QStringLiteral("Let the changes go: the rows show as listed"));
+    Connect(&m_discard, &QPushButton::clicked, this, [this] { OnDiscardChanges(); });
+    QWidget::setTabOrder(GetDlgItem(IDC_DELETE), &m_save);
+    QWidget::setTabOrder(&m_save, &m_discard);
+    Connect(&m_editing, &CDataEditing::changed, this, [this] { OnEditsChanged(); });
+    Connect(&m_editing, &CDataEditing::saved, this, [this](std::size_t nRows) {
+        m_listing.SetStatus(
+            FormatText(nRows == 1 ? "%s row saved." : "%s rows saved.", {std::to_string(nRows)}));
+    });
+    Connect(&m_list, &CRowListView::editRefused, this,
+            [this](const QModelIndex& index) { m_editing.RefuseEdit(index.column()); });
 
     // A click on a heading sorts by its column.
     QHeaderView* pHeadings = m_list.horizontalHeader();
@@ -95,6 +125,36 @@ CDataPage::CDataPage() : CFormWindow(IDD_DATA_PAGE), m_listing(m_model, m_list, 
         m_pDeleteAction, &QAction::triggered, this, [this] { OnDeleteRecord(); },
         HandlerKind::Command);
     m_list.addAction(m_pDeleteAction);
+    AddEditCommands();
+}
+
+void CDataPage::AddEditCommands() {
+    const auto add = [this](const char* lpszText, QKeySequence keys, auto handler) {
+        auto* pAction = new QAction(QString::fromUtf8(lpszText), &m_list);
+        if (!keys.isEmpty()) {
+            pAction->setShortcut(keys);
+            pAction->setShortcutContext(Qt::WidgetShortcut);
+            pAction->setShortcutVisibleInContextMenu(true);
+        }
+        Connect(pAction, &QAction::triggered, this, handler, HandlerKind::Command);
+        m_list.addAction(pAction);
+        return pAction;
+    };
+    auto* pSeparator = new QAction(&m_list);
+    pSeparator->setSeparator(true);
+    m_list.addAction(pSeparator);
+    m_changeActions = {
+        add("Edit &record...", QKeySequence(Qt::Key_Return), [this] { OnEditRecord(); }),
+        add("Set to &NULL", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N),
+            [this] { m_editing.SetCurrentToNull(); }),
+        add("&Load value from file...", QKeySequence(), [this] { m_editing.LoadValueFromFile(); }),
+        add("&Undo change", QKeySequence(QKeySequence::Undo), [this] { OnUndoChange(); }),
+    };
+    m_changeActions.front()->setObjectName(QStringLiteral("kestrelEditRecord"));
+    // Enter on the keypad too.
+    m_changeActions.front()->setShortcuts(
+        {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    add("Sa&ve value to file...", QKeySequence(), [this] { m_editing.SaveValueToFile(); });
 }
 
 CDataPage::~CDataPage() {
@@ -122,24 +182,46 @@ void CDataPage::OnSize(int cx, int cy) {
     MoveWindow(edit, QRect(bw + 16, buttonsTop, edit->width(), edit->height()));
     QWidget* del = GetDlgItem(IDC_DELETE);
     MoveWindow(del, QRect(2 * bw + 24, buttonsTop, del->width(), del->height()));
+    MoveWindow(&m_save, QRect(3 * bw + 32, buttonsTop, bw, bh));
+    MoveWindow(&m_discard, QRect(4 * bw + 40, buttonsTop, bw, bh));
     MoveWindow(&m_list, QRect(8, 8, cx - 16, cy - 2 * bh - 24));
     // The status takes the rest of the buttons' row, Stop its right end.
-    const int noteLeft = 3 * bw + 32;
+    const int noteLeft = 5 * bw + 48;
     MoveWindow(&m_stop, QRect(cx - bw - 8, buttonsTop, bw, bh));
     MoveWindow(&m_cancelSort, QRect(cx - bw - 8, buttonsTop, bw, bh));
-    MoveWindow(&m_note, QRect(noteLeft, buttonsTop, std::max(cx - noteLeft - bw - 16, 0), bh));
+    const bool bButtonShown = m_stop.isVisibleTo(this) || m_cancelSort.isVisibleTo(this);
+    const int noteRight = bButtonShown ? cx - bw - 16 : cx - 8;
+    MoveWindow(&m_note, QRect(noteLeft, buttonsTop, std::max(noteRight - noteLeft, 0), bh));
+}
+
+bool CDataPage::eventFilter(QObject* pObject, QEvent* pEvent) {
+    if ((pObject == &m_stop || pObject == &m_cancelSort) &&
+        (pEvent->type() == QEvent::ShowToParent || pEvent->type() == QEvent::HideToParent)) {
+        OnSize(width(), height());
+    }
+    return CFormWindow::eventFilter(pObject, pEvent);
 }
 
 void CDataPage::AddCommandState(CCommandState& state) const {
     state.bRowsListed = m_model.columnCount() > 0;
     state.bRowsHighlighted = m_list.GetFirstSelectedRow() >= 0;
     state.bListing = IsListing();
+    state.bRowsChangeable = m_model.columnCount() > 0 && m_editing.GetReadOnlyReason().empty();
+    state.bChangesPending = m_editing.HasPending();
 }
 
 void CDataPage::UpdateCommands(const CCommandState& state) {
     GetDlgItem(IDC_APPLY)->setEnabled(state.IsEnabled(ECommand::Apply));
     GetDlgItem(IDC_ADD)->setEnabled(state.IsEnabled(ECommand::AddRecord));
     GetDlgItem(IDC_EDIT)->setEnabled(state.IsEnabled(ECommand::EditRecord));
+    m_save.setEnabled(state.IsEnabled(ECommand::SaveChanges));
+    m_discard.setEnabled(state.IsEnabled(ECommand::DiscardChanges));
+    for (QAction* pAction : m_changeActions) {
+        pAction->setEnabled(state.IsEnabled(pAction == m_changeActions.back() ? ECommand::UndoChange
+                                            : pAction == m_changeActions.front()
+                                                ? ECommand::EditRecord
+                                                : ECommand::ChangeValue));
+    }
     const bool bDelete = state.IsEnabled(ECommand::DeleteRecord);
     GetDlgItem(IDC_DELETE)->setEnabled(bDelete);
     m_pDeleteAction->setEnabled(bDelete);
@@ -153,6 +235,7 @@ std::string CDataPage::SelectAllText(const CTableName& table) const {
 
 void CDataPage::Refresh(CMODBC* pDB, const COpenTable& table) {
     m_pDB = pDB;
+    m_tableOpened = table;
     m_table = table.GetTable();
     m_strSelect = SelectAllText(m_table);
     SetWindowText(GetDlgItem(IDC_SELECT), m_strSelect);
@@ -173,6 +256,7 @@ void CDataPage::List(const COpenTable& opened, const std::string& statement, boo
     }
     m_aListedColumns = opened.GetColumns();
     m_listing.SetColumns(m_aListedColumns);
+    m_editing.SetListing(m_pDB, m_tableOpened, m_aListedColumns, bPageTable, m_pDB->IsReadOnly());
     ShowSortIndicator();
     m_listing.Start(*m_pDB, opened.GetRecordset());
     CommandsChanged();
@@ -210,6 +294,8 @@ void CDataPage::Clear() {
 
 void CDataPage::Forget() {
     m_listing.Drop();
+    m_editing.Forget();
+    m_tableOpened = COpenTable();
     ForgetRows(true);
     m_aListedColumns.clear();
     m_pDB = nullptr;
@@ -277,6 +363,9 @@ void CDataPage::OnApply() {
     if (m_pDB == nullptr) {
         return;
     }
+    if (!ConfirmLeavingChanges("listing the rows again")) {
+        return;
+    }
     m_strSelect = GetWindowText(GetDlgItem(IDC_SELECT));
     bool bPageTable = false;
     const std::string statement = StatementForText(m_strSelect, bPageTable);
@@ -293,6 +382,9 @@ void CDataPage::OnRefresh() {
     }
     if (m_strListed.empty()) {
         OnApply();
+        return;
+    }
+    if (!ConfirmLeavingChanges("listing the rows again")) {
         return;
     }
     OpenAndList(m_strListed, m_bListedTable);
@@ -369,6 +461,9 @@ void CDataPage::OnSortColumn(int nColumn) {
     }
     const bool bDescending = nColumn == m_nSortColumn && !m_bSortDescending;
     if (m_bListedTable) {
+        if (!ConfirmLeavingChanges("sorting the rows")) {
+            return;
+        }
         // The data source sorts its table, however many rows it has. The name
         // the driver described is exact: always quoted, so that a column
         // named like a keyword ("order") or holding quotes sorts as well.
@@ -459,7 +554,7 @@ void CDataPage::OnCancelSort() {
 }
 
 void CDataPage::OnAddRecord() {
-    if (m_pDB == nullptr) {
+    if (m_pDB == nullptr || !ConfirmLeavingChanges("adding a record")) {
         return;
     }
     {
@@ -485,92 +580,13 @@ void CDataPage::OnDeleteRecord() {
         return;
     }
     const std::vector<int> selected = m_list.GetSelectedRows();
-    if (selected.empty()) {
+    if (selected.empty() || !ConfirmLeavingChanges("deleting records")) {
         return;
     }
-    const bool bOne = selected.size() == 1;
-
-    // Each highlighted row by its own condition.
-    std::vector<std::vector<std::optional<std::string>>> values;
-    values.reserve(selected.size());
-    for (const int nRow : selected) {
-        values.push_back(RowValues(nRow));
-    }
-    const std::vector<std::optional<CRowCondition>> conditions =
-        BuildRowConditions(*m_pDB, m_table, m_aListedColumns, values, m_bListedTable);
-    // What the catalog could not tell is said before anything is asked.
-    ShowPendingReports();
-    if (std::any_of(conditions.begin(), conditions.end(),
-                    [](const auto& condition) { return !condition; })) {
-        CMessageService::ShowPlain(FormatText(
-            m_bListedTable
-                ? (bOne ? "The highlighted row cannot be deleted: nothing listed tells it apart "
-                          "from other rows of the table %s (no primary key or unique index among "
-                          "the listed columns, and no column whose values compare exactly)."
-                        : "The highlighted rows cannot be deleted: nothing listed tells them apart "
-                          "from other rows of the table %s (no primary key or unique index among "
-                          "the listed columns, and no column whose values compare exactly).")
-            : bOne ? "The rows listed were not read from the table %s, so the highlighted row is "
-                     "not deleted from it. List the table (Apply with its own SELECT) and try "
-                     "again."
-                   : "The rows listed were not read from the table %s, so the highlighted rows "
-                     "are not deleted from it. List the table (Apply with its own SELECT) and try "
-                     "again.",
-            {m_table.GetShown()}));
-        return;
-    }
-    if (!CMessageService::Confirm(
-            bOne ? std::string("Are you sure you want to delete the higlighted record?")
-                 : FormatText("Are you sure you want to delete the %s highlighted records?",
-                              {std::to_string(selected.size())}),
-            this, true)) {
-        return;
-    }
-
-    std::vector<CRowCondition> highlighted;
-    for (const std::optional<CRowCondition>& condition : conditions) {
-        highlighted.push_back(*condition);
-    }
-    CRowWriter writer(*m_pDB, m_table);
-    const CRowWriter::CDeletePlan plan = writer.PlanDelete(highlighted);
-    if (plan.bChanged) {
-        CMessageService::ShowPlain(
-            bOne ? "The highlighted row is no longer in the table as it was listed: it was "
-                   "changed or deleted meanwhile. Nothing was deleted; the list now shows the "
-                   "table as it is."
-                 : "Some of the highlighted rows are no longer in the table as they were listed: "
-                   "they were changed or deleted meanwhile. Nothing was deleted; the list now "
-                   "shows the table as it is.");
+    // Whatever came of it, the list shows the table as it is now.
+    if (m_editing.DeleteRows(selected)) {
         OnApply();
-        return;
     }
-    if (plan.nTotal > static_cast<long>(selected.size()) &&
-        !CMessageService::Confirm(
-            FormatText("Warning!  Because of this table and data structure, %s records will be "
-                       "deleted.  Continue?",
-                       {std::to_string(plan.nTotal)}),
-            this, true)) {
-        return;
-    }
-
-    // One transaction: more rows than confirmed are never deleted.
-    const CRowWriter::CDeleted deleted = writer.Delete(plan);
-    if (!deleted.bDone) {
-        const std::string matched = FormatText(
-            bOne ? "%s rows matched the highlighted row instead of the %s confirmed: the table "
-                   "changed meanwhile."
-                 : "%s rows matched one of the highlighted rows instead of the %s confirmed: the "
-                   "table changed meanwhile.",
-            {std::to_string(deleted.nAffected), std::to_string(plan.counts[deleted.nRow])});
-        CMessageService::ShowPlain(
-            deleted.bTransaction
-                ? matched + " Nothing was deleted; the list now shows the table as it is."
-                : matched + FormatText(" The data source has no transactions, so the %s rows "
-                                       "deleted until then stay deleted; the list now shows the "
-                                       "table as it is.",
-                                       {std::to_string(deleted.nDeleted)}));
-    }
-    OnApply();
 }
 
 void CDataPage::OnExportRows() {
@@ -593,6 +609,61 @@ bool CDataPage::ExportRows(const std::string& strPath, const std::vector<int>* p
         }
     }
     return CRowsExport(m_model, m_list, this, m_listing).Write(strPath, rows);
+}
+
+bool CDataPage::ConfirmLeavingChanges(const std::string& what) {
+    return m_editing.ConfirmLeaving(what);
+}
+
+bool CDataPage::OnSaveChanges() {
+    return m_editing.Save();
+}
+
+void CDataPage::OnDiscardChanges() {
+    m_editing.Discard();
+}
+
+void CDataPage::OnUndoChange() {
+    m_editing.Undo();
+}
+
+void CDataPage::OnEditsChanged() {
+    const std::size_t nRows = m_editing.GetPendingRowCount();
+    // Short, for a narrow window; the whole sentence on the note's tooltip.
+    m_listing.SetStatusSuffix(
+        nRows == 0 ? std::string() : FormatText(" \u2014 %s changed", {std::to_string(nRows)}));
+    m_note.setToolTip(nRows == 0
+                          ? QString()
+                          : ToQ(FormatText(nRows == 1 ? "%s row changed, not saved (Ctrl+S saves)"
+                                                      : "%s rows changed, not saved (Ctrl+S saves)",
+                                           {std::to_string(nRows)})));
+    m_list.ShowRowMarks(nRows > 0);
+    CommandsChanged();
+}
+
+void CDataPage::OnEditRecord() {
+    if (m_pDB == nullptr) {
+        return;
+    }
+    const int nRow = m_list.GetFirstSelectedRow();
+    if (nRow < 0) {
+        return;
+    }
+    if (!m_editing.GetReadOnlyReason().empty()) {
+        CMessageService::ShowPlain(m_editing.GetReadOnlyReason(), this);
+        return;
+    }
+    std::vector<std::optional<std::string>> values;
+    for (int c = 0; c < m_model.columnCount(); ++c) {
+        values.push_back(m_model.GetShownValue(nRow, c));
+    }
+    CRecordDlg dlg(m_pDB, m_table, m_aListedColumns, values, this);
+    if (dlg.DoModal() != IDOK) {
+        return;
+    }
+    // The row's values as the dialog left them, saved as changes made in place are.
+    m_editing.SetRowValues(nRow, dlg.GetValues());
+    m_editing.Save();
 }
 
 }  // namespace kestrel

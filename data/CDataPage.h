@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "data/CDataEditing.h"
 #include "data/CDataListing.h"
 #include "data/CRowListView.h"
 #include "data/CRowModel.h"
@@ -57,6 +58,7 @@ public:
     // The chosen table as it was opened: it becomes the page's table, its rows
     // are listed (from its recordset's current row on) in the background, and
     // the box shows "SELECT * FROM <table>". pDB is where the page's commands go.
+    // Whoever calls it has asked about pending changes (ConfirmLeavingChanges).
     void Refresh(CMODBC* pDB, const COpenTable& table);
     // Empties the list (the headings stay) and the statement box; table and
     // database stay. A listing that runs is stopped.
@@ -80,6 +82,21 @@ public:
     void OnApply();
     // Add...: the record dialog, then the list is reloaded.
     void OnAddRecord();
+    // Edit... (and Enter on a row): the record dialog with the row's values;
+    // OK changes the row as editing in place does, and saves it.
+    void OnEditRecord();
+    // Save: every pending change, in one transaction; true when saved (or none).
+    bool OnSaveChanges();
+    // Discard: the pending changes go.
+    void OnDiscardChanges();
+    // Undo: the last pending change is taken back.
+    void OnUndoChange();
+    // Before the rows go (what the user is about to do, "choosing another
+    // table"): with changes pending, asks Save, Discard or Cancel. False: stay.
+    bool ConfirmLeavingChanges(const std::string& what);
+    bool HasPendingChanges() const { return m_editing.HasPending(); }
+    const CDataEditing& GetEditing() const { return m_editing; }
+    CDataEditing& GetEditing() { return m_editing; }
     // Delete: deletes the highlighted rows after confirmation, in one transaction.
     void OnDeleteRecord();
     // The list's selection changed.
@@ -127,6 +144,8 @@ signals:
 protected:
     bool OnInitDialog() override;
     void OnSize(int cx, int cy) override;
+    // Stop or Cancel shown or hidden: the note gives up or takes their place.
+    bool eventFilter(QObject* pObject, QEvent* pEvent) override;
 
 private:
     // Lists what was opened; bPageTable: the rows are the page's table itself.
@@ -157,6 +176,10 @@ private:
     void ForgetSort();
     // The row as listed: each cell's text, nothing for NULL.
     std::vector<std::optional<std::string>> RowValues(int nRow) const;
+    // The pending changes in the note and the row header.
+    void OnEditsChanged();
+    // The list's commands for values: Edit record, Set to NULL, Undo, files.
+    void AddEditCommands();
 
     CMODBC* m_pDB = nullptr;
     CRowModel m_model;  // declared before the view, which shows it
@@ -165,8 +188,13 @@ private:
     QPushButton m_stop;
     QPushButton m_cancelSort;  // while a statement's rows are sorted
     CDataListing m_listing;
-    QAction* m_pDeleteAction = nullptr;  // the list's Delete record
-    QAction* m_pExportAction = nullptr;  // the list's Export rows...
+    CDataEditing m_editing;
+    QPushButton m_save;                     // Save the pending changes
+    QPushButton m_discard;                  // ... or let them go
+    COpenTable m_tableOpened;               // the page's table as the view opened it
+    QAction* m_pDeleteAction = nullptr;     // the list's Delete record
+    QAction* m_pExportAction = nullptr;     // the list's Export rows...
+    std::vector<QAction*> m_changeActions;  // the list's commands that change values
     std::string m_strSelect;
     CTableName m_table;                            // the page's table
     std::string m_strListed;                       // the statement of the rows listed

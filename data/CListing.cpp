@@ -2,9 +2,12 @@
 
 #include <unistd.h>
 
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "db/CGenRecordset.h"
+#include "db/CKeyPages.h"
 
 namespace kestrel {
 
@@ -71,8 +74,11 @@ void CListing::Hand(std::shared_ptr<CRowBatch> pBatch) {
 }
 
 void CListing::Run() {
-    CGenRecordset& rs = *m_pRecordset;
-    const short nColumns = rs.GetODBCFieldCount();
+    // The rows come from the recordset opened for the listing, and, for a
+    // table listed by key, from each next page (a recordset of its own).
+    std::shared_ptr<CGenRecordset> pPage = m_pRecordset;
+    const std::shared_ptr<const CKeyPages> pKeyPages = m_pRecordset->GetKeyPages();
+    const short nColumns = m_pRecordset->GetODBCFieldCount();
     const std::uint64_t nBudget = GetMemoryBudget();
     CEnd end;
     std::uint64_t nUsed = 0;  // what the rows handed on take
@@ -90,8 +96,30 @@ void CListing::Run() {
         batchTime = kBatchTime;
         batchStart = Clock::now();
     };
+    // The page's rows: a full page has a next one, which begins after its last key.
+    std::size_t nPageRows = pKeyPages ? pKeyPages->GetFirstPageRows() : 0;
+    std::size_t nInPage = 0;
+    std::vector<std::string> lastKey;
     try {
-        while (!rs.IsEOF()) {
+        while (true) {
+            CGenRecordset& rs = *pPage;
+            if (rs.IsEOF()) {
+                if (!pKeyPages || nInPage < nPageRows) {
+                    break;  // the last row
+                }
+                if (m_bStop) {
+                    end.bStopped = true;
+                    break;
+                }
+                rs.CloseCursor();
+                auto pNext = std::make_shared<CGenRecordset>(rs.GetConnection());
+                pNext->SetFillHolders(false);
+                pPage = pNext;  // the one before goes (its statement freed here, on the worker)
+                pKeyPages->OpenNextPage(*pNext, lastKey);
+                nPageRows = pKeyPages->GetPageRows();
+                nInPage = 0;
+                continue;
+            }
             if (m_bStop) {
                 end.bStopped = true;
                 break;
@@ -119,6 +147,13 @@ void CListing::Run() {
             }
             pBatch->EndRow();
             ++end.nRows;
+            // The last row of a full page: the next page begins after its key.
+            if (pKeyPages && ++nInPage == nPageRows) {
+                lastKey.clear();
+                for (const short nKey : pKeyPages->GetKeyColumns()) {
+                    lastKey.emplace_back(rs.GetFieldText(nKey));
+                }
+            }
             if (pBatch->GetRowCount() >= nBatchRows || pBatch->GetBytes() >= kBatchBytes ||
                 ((end.nRows & 31) == 0 && Clock::now() - batchStart >= batchTime)) {
                 hand();
@@ -136,14 +171,16 @@ void CListing::Run() {
     hand();
     // The connection is free for the next statement, and the recordset is let
     // go here, on the worker, where its statement may be freed.
+    // (Pages by key: those before the last were closed as the next one opened.)
     try {
-        rs.CloseCursor();
+        pPage->CloseCursor();
     } catch (...) {
         // A listing that read to its end and cannot let go of its result says so.
         if (!end.error && !end.bStopped) {
             end.error = std::current_exception();
         }
     }
+    pPage.reset();
     m_pRecordset.reset();
     {
         const std::lock_guard lock(m_mutex);

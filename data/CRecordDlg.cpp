@@ -43,6 +43,15 @@ CRecordDlg::CRecordDlg(CMODBC* pDB, CTableName table, QWidget* pParent)
     }
 }
 
+CRecordDlg::CRecordDlg(CMODBC* pDB, CTableName table, std::vector<CODBCFieldInfo> columns,
+                       std::vector<std::optional<std::string>> values, QWidget* pParent)
+    : CRecordDlg(pDB, std::move(table), pParent) {
+    m_bEditing = true;
+    m_columns = std::move(columns);
+    m_values = std::move(values);
+    m_values.resize(m_columns.size());
+}
+
 CRecordDlg::~CRecordDlg() {
     if (m_pSet) {
         ReleaseRecordset();
@@ -50,21 +59,13 @@ CRecordDlg::~CRecordDlg() {
 }
 
 bool CRecordDlg::OnInitDialog() {
-    SetWindowText(this, "Add new record");
-
-    m_pSet = std::make_shared<CGenRecordset>(m_pDB);
+    SetWindowText(this, m_bEditing ? "Edit record" : "Add new record");
+    if (!m_bEditing) {
+        OpenForInsert();
+    }
     // The row goes into exactly the page's table, whatever its name reads as.
     const std::string table = m_pDB->TableForSql(m_table);
     const std::string sql = FormatText("select * from %s", {table});
-    m_pSet->SetInsertTable(table);
-    // Only the columns are needed: the rows are not read, and the connection
-    // is free for the insert.
-    m_pDB->RunDriverWork("Opening " + m_table.GetShown(), [pSet = m_pSet, sql] {
-        pSet->Open(CRecordset::snapshot, sql.c_str(), CRecordset::none);
-        pSet->CloseCursor();
-    });
-    m_pSet->AddNew();
-
     m_pList->InsertColumn(0, "Field", CListCtrl::ColumnFormat::Left);
     m_pList->InsertColumn(1, "Value", CListCtrl::ColumnFormat::Left);
     m_pList->SetExtendedStyle(CListCtrl::GridLines | CListCtrl::FullRowSelect);
@@ -75,7 +76,7 @@ bool CRecordDlg::OnInitDialog() {
     const std::vector<std::string> names = FieldNames();
     for (std::size_t i = 0; i < names.size(); ++i) {
         const int nRow = m_pList->InsertItem(static_cast<int>(i), names[i]);
-        m_pList->SetItemText(nRow, 1, "");
+        m_pList->SetItemText(nRow, 1, m_bEditing ? m_values[i].value_or("") : std::string());
         nMaxWidth = std::max(nMaxWidth, m_pList->GetStringWidth(names[i]));
     }
     // Six pixels around the names, or what a cell here needs when that is more
@@ -89,9 +90,30 @@ bool CRecordDlg::OnInitDialog() {
     return true;
 }
 
+void CRecordDlg::OpenForInsert() {
+    m_pSet = std::make_shared<CGenRecordset>(m_pDB);
+    // The row goes into exactly the page's table, whatever its name reads as.
+    const std::string table = m_pDB->TableForSql(m_table);
+    const std::string sql = FormatText("select * from %s", {table});
+    m_pSet->SetInsertTable(table);
+    // Only the columns are needed: the rows are not read, and the connection
+    // is free for the insert.
+    m_pDB->RunDriverWork("Opening " + m_table.GetShown(), [pSet = m_pSet, sql] {
+        pSet->Open(CRecordset::snapshot, sql.c_str(), CRecordset::none);
+        pSet->CloseCursor();
+    });
+    m_pSet->AddNew();
+}
+
 std::vector<std::string> CRecordDlg::FieldNames() const {
-    // Row i is written to column i of the recordset.
     std::vector<std::string> names;
+    if (m_bEditing) {
+        for (const CODBCFieldInfo& column : m_columns) {
+            names.push_back(column.m_strName);
+        }
+        return names;
+    }
+    // Row i is written to column i of the recordset.
     for (short i = 0; i < m_pSet->GetODBCFieldCount(); ++i) {
         names.push_back(m_pSet->GetFieldInfo(i).m_strName);
     }
@@ -102,6 +124,11 @@ void CRecordDlg::OnItemChangedList() {
     const int nRow = m_pList->GetFirstSelectedItem();
     const std::string text = nRow >= 0 ? m_pList->GetItemText(nRow, 1) : std::string();
     const bool bSame = FromQ(m_pEdit->text()) == text;
+    // A NULL shows as such in the box, apart from an empty text.
+    const bool bNull = m_bEditing && nRow >= 0 &&
+                       static_cast<std::size_t>(nRow) < m_values.size() &&
+                       !m_values[static_cast<std::size_t>(nRow)];
+    m_pEdit->setPlaceholderText(bNull ? QStringLiteral("NULL") : QString());
     SetWindowText(m_pEdit, text);
     if (bSame) {
         OnChangeValue();  // the box was given its text: that counts as a change
@@ -115,6 +142,13 @@ void CRecordDlg::OnChangeValue() {
     }
     std::string text = FromQ(m_pEdit->text());
     m_pList->SetItemText(nRow, 1, text);
+    if (m_bEditing) {
+        // Typed in: the field's value (an empty text is a text, not NULL).
+        if (m_pEdit->isModified() && static_cast<std::size_t>(nRow) < m_values.size()) {
+            m_values[static_cast<std::size_t>(nRow)] = text;
+        }
+        return;
+    }
     TrimRight(text);
     if (m_pSet && nRow < static_cast<int>(m_pSet->GetValues().size())) {
         m_pSet->SetFieldValue(nRow, text);
@@ -177,6 +211,10 @@ bool CRecordDlg::OnListKey(QKeyEvent& event) {
 }
 
 void CRecordDlg::OnOK() {
+    if (m_bEditing) {
+        CDialog::OnOK();  // the page saves the row
+        return;
+    }
     if (m_pSet) {
         try {
             m_pDB->RunDriverWork("Adding the row", [pSet = m_pSet] { pSet->Update(); });

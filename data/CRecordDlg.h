@@ -4,12 +4,17 @@
 // the new row through the dialog's own recordset, so the values reach the data
 // source as bound parameters. Typing on a highlighted field edits its value in
 // the box, where Up and Down go to the next field; Tab goes list, box, OK, Cancel.
+// Made with a row's values it edits that row: OK ends with the values as they
+// are then (GetValues), which the Data page saves as changes made in place.
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <optional>
+
 #include "db/CTableName.h"
+#include "framework/odbc/CODBCFieldInfo.h"
 #include "framework/ui/CDialog.h"
 
 class QKeyEvent;
@@ -26,6 +31,9 @@ class CRecordDlg : public CDialog {
 
 public:
     CRecordDlg(CMODBC* pDB, CTableName table, QWidget* pParent = nullptr);
+    // Editing a row: its columns as listed and its values (nothing: NULL).
+    CRecordDlg(CMODBC* pDB, CTableName table, std::vector<CODBCFieldInfo> columns,
+               std::vector<std::optional<std::string>> values, QWidget* pParent = nullptr);
     ~CRecordDlg() override;
 
     // The list's selection changed: the first selected row's value goes to the box.
@@ -39,6 +47,8 @@ public:
 
     // The recordset that adds the row (null before initialisation and after closing).
     CGenRecordset* GetRecordset() const { return m_pSet.get(); }
+    // Editing a row: its values as the dialog has them (a field not typed in keeps its value).
+    const std::vector<std::optional<std::string>>& GetValues() const { return m_values; }
 
 protected:
     bool OnInitDialog() override;
@@ -50,12 +60,17 @@ private:
     // The column names the list shows: the recordset's own, in its order.
     std::vector<std::string> FieldNames() const;
     void ReleaseRecordset();
+    // The recordset that inserts the new row, opened on the table's columns.
+    void OpenForInsert();
 
     CMODBC* m_pDB;
     CTableName m_table;
     std::shared_ptr<CGenRecordset> m_pSet;
     CListCtrl* m_pList;
     QLineEdit* m_pEdit;
+    bool m_bEditing = false;  // a row's values, not a new row
+    std::vector<CODBCFieldInfo> m_columns;
+    std::vector<std::optional<std::string>> m_values;
 };
 
 }  // namespace kestrel

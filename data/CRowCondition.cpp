@@ -3,6 +3,7 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "db/CMODBC.h"
 #include "framework/odbc/SqlTypes.h"
@@ -49,12 +50,11 @@ bool IsComparable(const CMODBC& db, SQLSMALLINT nSQLType, const std::string& typ
 }
 
 // The listed columns that may take part: those the listing gives once, of a
-// comparable type, that come from the table itself.
-std::vector<int> UsableColumns(CMODBC& db, const CTableName& table,
-                               const std::vector<CODBCFieldInfo>& columns, bool bListedTable) {
-    const std::string tableName = table.BareName(db.GetIdentifierQuote());
-    std::vector<CColumnTypeName> typeNames;
-    bool bTypeNamesRead = false;
+// comparable type, that come from the table itself. typeNames: the data
+// source's own type names of the table's columns (read when first needed).
+std::vector<int> UsableColumns(
+    const CMODBC& db, const CTableName& table, const std::vector<CODBCFieldInfo>& columns,
+    bool bListedTable, const std::function<const std::vector<CColumnTypeName>&()>& typeNames) {
     std::vector<int> usable;
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const CODBCFieldInfo& column = columns[i];
@@ -64,26 +64,15 @@ std::vector<int> UsableColumns(CMODBC& db, const CTableName& table,
         if (nSame != 1 || !(IsExactType(column.m_nSQLType) || IsLongCharType(column.m_nSQLType))) {
             continue;
         }
-        // The table's own listing is the table; a statement's columns count only
-        // when the driver says they are the table's own, under their own names.
-        const bool bTablesOwn =
-            column.m_strBaseTable == tableName ||
-            (!table.m_bListed && EqualsNoCase(column.m_strBaseTable, tableName));
-        const bool bFromTable = bListedTable
-                                    ? column.m_strBaseTable.empty() || bTablesOwn
-                                    : bTablesOwn && column.m_strBaseColumn == column.m_strName;
-        if (!bFromTable) {
+        if (!IsTablesOwnColumn(db, table, column, bListedTable)) {
             continue;
         }
         // The data source's own name of the column's type says whether it compares.
-        if (!bTypeNamesRead) {
-            typeNames = db.GetColumnTypeNames(table);
-            bTypeNamesRead = true;
-        }
-        const auto named = std::find_if(typeNames.begin(), typeNames.end(), [&](const auto& entry) {
+        const std::vector<CColumnTypeName>& names = typeNames();
+        const auto named = std::find_if(names.begin(), names.end(), [&](const auto& entry) {
             return entry.strColumn == column.m_strName;
         });
-        const std::string typeName = named != typeNames.end() ? named->strType : std::string();
+        const std::string typeName = named != names.end() ? named->strType : std::string();
         if (IsComparable(db, column.m_nSQLType, typeName)) {
             usable.push_back(static_cast<int>(i));
         }
@@ -120,18 +109,118 @@ std::optional<std::vector<int>> KeyColumns(const std::vector<CODBCFieldInfo>& co
     return key;
 }
 
-// The condition of one row by the chosen columns.
-CRowCondition ConditionOf(const CMODBC& db, const std::vector<CODBCFieldInfo>& columns,
-                          const std::vector<std::optional<std::string>>& values,
-                          const std::vector<int>& chosen) {
+// The column names of each unique index, in the rows' order.
+std::vector<std::vector<std::string>> UniqueIndices(const std::vector<CIndexInfo>& indexRows) {
+    std::vector<std::vector<std::string>> unique;
+    for (std::size_t start = 0; start < indexRows.size();) {
+        std::size_t end = start;
+        std::vector<std::string> names;
+        while (end < indexRows.size() && indexRows[end].m_strName == indexRows[start].m_strName) {
+            names.push_back(indexRows[end].m_strColumn);
+            ++end;
+        }
+        if (indexRows[start].m_strUnique == "Y") {
+            unique.push_back(std::move(names));
+        }
+        start = end;
+    }
+    return unique;
+}
+
+}  // namespace
+
+bool IsTablesOwnColumn(const CMODBC& db, const CTableName& table, const CODBCFieldInfo& column,
+                       bool bListedTable) {
+    // The table's own listing is the table; a statement's columns count only
+    // when the driver says they are the table's own, under their own names.
+    const std::string tableName = table.BareName(db.GetIdentifierQuote());
+    const bool bTablesOwn = column.m_strBaseTable == tableName ||
+                            (!table.m_bListed && EqualsNoCase(column.m_strBaseTable, tableName));
+    return bListedTable ? column.m_strBaseTable.empty() || bTablesOwn
+                        : bTablesOwn && column.m_strBaseColumn == column.m_strName;
+}
+
+bool operator==(const CRowCondition& a, const CRowCondition& b) {
+    return a.strWhere == b.strWhere &&
+           std::equal(a.params.begin(), a.params.end(), b.params.begin(), b.params.end(),
+                      [](const CSqlParam& x, const CSqlParam& y) {
+                          return x.value == y.value && x.nSQLType == y.nSQLType;
+                      });
+}
+
+CRowIdentity::CRowIdentity(CMODBC& db, const CTableName& table, std::vector<CODBCFieldInfo> columns,
+                           bool bListedTable)
+    : m_db(db), m_columns(std::move(columns)) {
+    std::vector<CColumnTypeName> typeNames;
+    bool bRead = false;
+    m_usable = UsableColumns(db, table, m_columns, bListedTable,
+                             [&]() -> const std::vector<CColumnTypeName>& {
+                                 if (!bRead) {
+                                     typeNames = db.GetColumnTypeNames(table);
+                                     bRead = true;
+                                 }
+                                 return typeNames;
+                             });
+    if (m_usable.empty()) {
+        return;
+    }
+    // The catalog is asked once for all the rows.
+    m_primaryKey = db.GetPrimaryKey(table);
+    m_uniqueIndices = UniqueIndices(db.GetIndexRows(table));
+}
+
+CRowIdentity::CRowIdentity(const CMODBC& db, const CTableName& table,
+                           std::vector<CODBCFieldInfo> columns, bool bListedTable,
+                           const std::vector<CColumnTypeName>& typeNames,
+                           std::vector<std::string> primaryKey,
+                           const std::vector<CIndexInfo>& indexRows)
+    : m_db(db),
+      m_columns(std::move(columns)),
+      m_primaryKey(std::move(primaryKey)),
+      m_uniqueIndices(UniqueIndices(indexRows)) {
+    m_usable = UsableColumns(db, table, m_columns, bListedTable,
+                             [&]() -> const std::vector<CColumnTypeName>& { return typeNames; });
+}
+
+bool CRowIdentity::IsComparable(int nColumn) const {
+    return std::find(m_usable.begin(), m_usable.end(), nColumn) != m_usable.end();
+}
+
+std::optional<CRowCondition> CRowIdentity::ConditionOf(
+    const std::vector<std::optional<std::string>>& values) const {
+    if (m_usable.empty() || values.size() != m_columns.size()) {
+        return std::nullopt;
+    }
+    // The primary key, else the first unique index the row fills in with
+    // every one of its columns, else every usable column.
+    std::optional<std::vector<int>> chosen = KeyColumns(m_columns, m_usable, values, m_primaryKey);
+    for (std::size_t i = 0; i < m_uniqueIndices.size() && !chosen; ++i) {
+        chosen = KeyColumns(m_columns, m_usable, values, m_uniqueIndices[i]);
+    }
+    return Condition(values, chosen ? *chosen : m_usable, " where ");
+}
+
+CRowCondition CRowIdentity::ValuesCondition(const std::vector<std::optional<std::string>>& values,
+                                            const std::vector<int>& columns) const {
+    std::vector<int> chosen;
+    for (const int i : columns) {
+        if (IsComparable(i)) {
+            chosen.push_back(i);
+        }
+    }
+    return Condition(values, chosen, " and ");
+}
+
+CRowCondition CRowIdentity::Condition(const std::vector<std::optional<std::string>>& values,
+                                      const std::vector<int>& chosen, const char* lpszFirst) const {
     CRowCondition condition;
-    std::string separator = " where ";
+    std::string separator = lpszFirst;
     for (const int i : chosen) {
-        const CODBCFieldInfo& column = columns[static_cast<std::size_t>(i)];
+        const CODBCFieldInfo& column = m_columns[static_cast<std::size_t>(i)];
         const std::optional<std::string>& value = values[static_cast<std::size_t>(i)];
         condition.strWhere += separator;
         separator = " and ";
-        const std::string name = db.ExactSqlName(column.m_strName);
+        const std::string name = m_db.ExactSqlName(column.m_strName);
         if (!value) {
             condition.strWhere += FormatText("%s IS NULL", {name});
             continue;
@@ -148,16 +237,6 @@ CRowCondition ConditionOf(const CMODBC& db, const std::vector<CODBCFieldInfo>& c
     return condition;
 }
 
-}  // namespace
-
-bool operator==(const CRowCondition& a, const CRowCondition& b) {
-    return a.strWhere == b.strWhere &&
-           std::equal(a.params.begin(), a.params.end(), b.params.begin(), b.params.end(),
-                      [](const CSqlParam& x, const CSqlParam& y) {
-                          return x.value == y.value && x.nSQLType == y.nSQLType;
-                      });
-}
-
 std::vector<std::optional<CRowCondition>> BuildRowConditions(
     CMODBC& db, const CTableName& table, const std::vector<CODBCFieldInfo>& columns,
     const std::vector<std::vector<std::optional<std::string>>>& rows, bool bListedTable) {
@@ -165,39 +244,9 @@ std::vector<std::optional<CRowCondition>> BuildRowConditions(
     if (rows.empty()) {
         return conditions;
     }
-    const std::vector<int> usable = UsableColumns(db, table, columns, bListedTable);
-    if (usable.empty()) {
-        return conditions;
-    }
-    // The catalog is asked once for all the rows.
-    const std::vector<std::string> primaryKey = db.GetPrimaryKey(table);
-    std::vector<std::vector<std::string>> uniqueIndices;
-    const std::vector<CIndexInfo> indexRows = db.GetIndexRows(table);
-    for (std::size_t start = 0; start < indexRows.size();) {
-        std::size_t end = start;
-        std::vector<std::string> names;
-        while (end < indexRows.size() && indexRows[end].m_strName == indexRows[start].m_strName) {
-            names.push_back(indexRows[end].m_strColumn);
-            ++end;
-        }
-        if (indexRows[start].m_strUnique == "Y") {
-            uniqueIndices.push_back(std::move(names));
-        }
-        start = end;
-    }
-
+    const CRowIdentity identity(db, table, columns, bListedTable);
     for (std::size_t r = 0; r < rows.size(); ++r) {
-        const std::vector<std::optional<std::string>>& values = rows[r];
-        if (values.size() != columns.size()) {
-            continue;
-        }
-        // The primary key, else the first unique index the row fills in with
-        // every one of its columns, else every usable column.
-        std::optional<std::vector<int>> chosen = KeyColumns(columns, usable, values, primaryKey);
-        for (std::size_t i = 0; i < uniqueIndices.size() && !chosen; ++i) {
-            chosen = KeyColumns(columns, usable, values, uniqueIndices[i]);
-        }
-        conditions[r] = ConditionOf(db, columns, values, chosen ? *chosen : usable);
+        conditions[r] = identity.ConditionOf(rows[r]);
     }
     return conditions;
 }

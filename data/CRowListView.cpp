@@ -4,8 +4,8 @@
 #include <QItemSelectionModel>
 #include <algorithm>
 
+#include "data/CCellDelegate.h"
 #include "data/CRowModel.h"
-#include "framework/ui/CNullCellDelegate.h"
 
 namespace kestrel {
 
@@ -15,8 +15,33 @@ CRowListView::CRowListView(QWidget* pParent) : QTableView(pParent) {
     setShowGrid(true);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     ShowSelectionWithoutFocus(*this, true);
-    // NULL in italics, apart from a text "NULL" also on the highlight.
-    setItemDelegate(new CNullCellDelegate(this));
+    // NULL in italics, apart from a text "NULL" also on the highlight; changed
+    // cells marked, and edited in place where the model lets them change.
+    setItemDelegate(new CCellDelegate(this));
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::AnyKeyPressed);
+}
+
+bool CRowListView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* pEvent) {
+    const bool bAsked =
+        trigger == QAbstractItemView::DoubleClicked || trigger == QAbstractItemView::EditKeyPressed;
+    if (bAsked && index.isValid() && !(index.flags() & Qt::ItemIsEditable)) {
+        emit editRefused(index);
+        return false;
+    }
+    return QTableView::edit(index, trigger, pEvent);
+}
+
+void CRowListView::ShowRowMarks(bool bShow) {
+    QHeaderView* pRows = verticalHeader();
+    if (bShow == pRows->isVisible()) {
+        return;
+    }
+    if (bShow) {
+        pRows->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("\u270E")) + 8);
+        pRows->setMaximumWidth(pRows->minimumWidth());
+    }
+    pRows->setVisible(bShow);
 }
 
 void CRowListView::SetRowModel(CRowModel* pModel) {

@@ -1,7 +1,10 @@
 #pragma once
 // The view of the Data page's row list: a table with grid lines, whole rows
-// selected (several at once with Ctrl and Shift), nothing edited, headings
-// that do not sort. The rows come from a CRowModel.
+// selected (several at once with Ctrl and Shift), headings that do not sort.
+// The rows come from a CRowModel. Cells of the columns the model lets change
+// are edited in place (CCellDelegate): a double click, F2 or a key typed on
+// the current cell. The row header shows while rows have pending changes,
+// marking them.
 
 #include <QTableView>
 #include <string>
@@ -32,10 +35,17 @@ public:
     void SetColumnWidthPx(int nColumn, int cx);
     // Width in pixels of a text in the list's font.
     int GetStringWidth(const std::string& text) const;
+    // Shows the row header (with the marks of changed rows), or hides it.
+    void ShowRowMarks(bool bShow);
 
 signals:
     // The rows' selection changed, by the user or by program.
     void itemStateChanged();
+    // The user asked to edit a cell the model does not let change.
+    void editRefused(const QModelIndex& index);
+
+protected:
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* pEvent) override;
 
 private:
     CRowModel* m_pModel = nullptr;

@@ -1,19 +1,17 @@
 #include "data/CRowModel.h"
 
-#include <langinfo.h>
 #include <sqlext.h>
 
 #include <algorithm>
 #include <atomic>
-#include <charconv>
-#include <climits>
-#include <cstring>
-#include <cwctype>
 #include <new>
 #include <thread>
 
+#include "data/RowOrder.h"
+
 #include "framework/odbc/TextUtil.h"
 #include "framework/ui/QtText.h"
+#include "framework/ui/QueuedCall.h"
 #include "framework/ui/RowText.h"
 
 namespace kestrel {
@@ -25,203 +23,6 @@ constexpr const char* kNullText = "NULL";
 // Texts longer than this (or of several lines) show whole in a tooltip.
 constexpr std::size_t kTooltipFrom = 40;
 constexpr std::size_t kTooltipBytes = 2000;
-
-// How the values of a column compare when the rows are sorted.
-enum class SortKind { Text, Decimal, Float };
-
-SortKind SortKindOf(SQLSMALLINT nSQLType) {
-    switch (nSQLType) {
-        case SQL_BIT:
-        case SQL_TINYINT:
-        case SQL_SMALLINT:
-        case SQL_INTEGER:
-        case SQL_BIGINT:
-        case SQL_DECIMAL:
-        case SQL_NUMERIC:
-            return SortKind::Decimal;
-        case SQL_REAL:
-        case SQL_FLOAT:
-        case SQL_DOUBLE:
-            return SortKind::Float;
-        default:
-            return SortKind::Text;  // dates and times in their standard form sort as text
-    }
-}
-
-// A number written as the drivers write exact numbers: an optional sign,
-// digits, and a point with digits. Leading zeros of the whole part and
-// trailing zeros of the fraction are dropped.
-struct CDecimal {
-    bool bNegative = false;
-    std::string_view whole;
-    std::string_view fraction;
-};
-
-bool ParseDecimal(std::string_view text, CDecimal& number) {
-    std::size_t i = 0;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
-        number.bNegative = text[i] == '-';
-        ++i;
-    }
-    const std::size_t wholeStart = i;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
-        ++i;
-    }
-    number.whole = text.substr(wholeStart, i - wholeStart);
-    number.fraction = {};
-    if (i < text.size() && text[i] == '.') {
-        const std::size_t fractionStart = ++i;
-        while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
-            ++i;
-        }
-        number.fraction = text.substr(fractionStart, i - fractionStart);
-    }
-    if (i != text.size() || (number.whole.empty() && number.fraction.empty())) {
-        return false;
-    }
-    while (!number.whole.empty() && number.whole.front() == '0') {
-        number.whole.remove_prefix(1);
-    }
-    while (!number.fraction.empty() && number.fraction.back() == '0') {
-        number.fraction.remove_suffix(1);
-    }
-    if (number.whole.empty() && number.fraction.empty()) {
-        number.bNegative = false;  // -0 is 0
-    }
-    return true;
-}
-
-int CompareDecimals(const CDecimal& a, const CDecimal& b) {
-    if (a.bNegative != b.bNegative) {
-        return a.bNegative ? -1 : 1;
-    }
-    int magnitude = 0;
-    if (a.whole.size() != b.whole.size()) {
-        magnitude = a.whole.size() < b.whole.size() ? -1 : 1;
-    } else if (const int whole = a.whole.compare(b.whole); whole != 0) {
-        magnitude = whole;
-    } else {
-        magnitude = a.fraction.compare(b.fraction);  // no trailing zeros: as digits
-    }
-    return a.bNegative ? -magnitude : magnitude;
-}
-
-int Sign(int n) {
-    return (n > 0) - (n < 0);
-}
-
-// True when texts beginning in ASCII may be compared as folded bytes: the
-// locale's encoding is UTF-8 (a byte below 0x80 is a character of its own)
-// and it folds the ASCII letters plainly (not so in a Turkish locale).
-bool AsciiFoldsPlainly() {
-    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) {
-        return false;
-    }
-    for (wint_t c = 0; c < 0x80; ++c) {
-        const wint_t plain = c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
-        if (std::towlower(c) != plain) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// CompareNoCase, faster while both texts are ASCII: folded bytes, and the
-// locale's way from the first character that is not.
-int CompareLetters(std::string_view a, std::string_view b, bool bAsciiFast) {
-    if (!bAsciiFast) {
-        return CompareNoCase(a, b);
-    }
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        auto x = static_cast<unsigned char>(a[i]);
-        auto y = static_cast<unsigned char>(b[i]);
-        if ((x | y) >= 0x80) {
-            return CompareNoCase(a.substr(i), b.substr(i));
-        }
-        if (x != y) {
-            x = x >= 'A' && x <= 'Z' ? static_cast<unsigned char>(x - 'A' + 'a') : x;
-            y = y >= 'A' && y <= 'Z' ? static_cast<unsigned char>(y - 'A' + 'a') : y;
-            if (x != y) {
-                return x < y ? -1 : 1;
-            }
-        }
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
-// Two values of a column (neither NULL): by number where both read as one,
-// else as texts.
-int CompareValues(SortKind kind, std::string_view a, std::string_view b, bool bAsciiFast) {
-    if (kind == SortKind::Decimal) {
-        CDecimal x;
-        CDecimal y;
-        if (ParseDecimal(a, x) && ParseDecimal(b, y)) {
-            return Sign(CompareDecimals(x, y));
-        }
-    } else if (kind == SortKind::Float) {
-        double x = 0;
-        double y = 0;
-        const auto rx = std::from_chars(a.data(), a.data() + a.size(), x);
-        const auto ry = std::from_chars(b.data(), b.data() + b.size(), y);
-        if (rx.ec == std::errc() && ry.ec == std::errc() && rx.ptr == a.data() + a.size() &&
-            ry.ptr == b.data() + b.size()) {
-            return (x > y) - (x < y);
-        }
-    }
-    if (const int letters = CompareLetters(a, b, bAsciiFast); letters != 0) {
-        return Sign(letters);
-    }
-    return Sign(a.compare(b));
-}
-
-// A sort that was cancelled leaves by this exception, from inside std::stable_sort.
-struct CSortCancelled {};
-
-// The order of the first nRows stored rows sorted by a column (see SortRows).
-// Throws CSortCancelled as soon as *pCancel is set.
-std::vector<std::uint32_t> MakeOrder(const CRowStore& store, std::size_t nRows, int nColumn,
-                                     SortKind kind, bool bDescending,
-                                     const std::atomic<bool>* pCancel) {
-    const auto cancelled = [pCancel] {
-        return pCancel != nullptr && pCancel->load(std::memory_order_relaxed);
-    };
-    // The column's values once (views into the store; NULL as a view of
-    // nothing), so each comparison is two lookups.
-    std::vector<std::string_view> values(nRows);
-    for (std::size_t r = 0; r < values.size(); ++r) {
-        bool bNull = false;
-        const std::string_view text = store.GetCell(r, nColumn, &bNull);
-        values[r] =
-            bNull ? std::string_view() : (text.data() != nullptr ? text : std::string_view("", 0));
-        if ((r & 0xFFFF) == 0 && cancelled()) {
-            throw CSortCancelled();
-        }
-    }
-    std::vector<std::uint32_t> order(values.size());
-    for (std::size_t r = 0; r < order.size(); ++r) {
-        order[r] = static_cast<std::uint32_t>(r);
-    }
-    const bool bAsciiFast = kind == SortKind::Text && AsciiFoldsPlainly();
-    const auto less = [&](std::uint32_t a, std::uint32_t b) {
-        if (cancelled()) {
-            throw CSortCancelled();
-        }
-        const std::string_view x = values[a];
-        const std::string_view y = values[b];
-        if (x.data() == nullptr || y.data() == nullptr) {
-            return x.data() == nullptr && y.data() != nullptr;  // NULL first
-        }
-        return CompareValues(kind, x, y, bAsciiFast) < 0;
-    };
-    if (bDescending) {
-        std::stable_sort(order.begin(), order.end(),
-                         [&](std::uint32_t a, std::uint32_t b) { return less(b, a); });
-    } else {
-        std::stable_sort(order.begin(), order.end(), less);
-    }
-    return order;
-}
 
 // How many of the longest texts of a column are kept as candidates for its width.
 constexpr std::size_t kLongestKept = 4;
@@ -236,7 +37,10 @@ std::string_view ShownPart(std::string_view text) {
 
 }  // namespace
 
-CRowModel::CRowModel(QObject* pParent) : QAbstractTableModel(pParent) {}
+CRowModel::CRowModel(QObject* pParent) : QAbstractTableModel(pParent) {
+    m_commitTimer.setSingleShot(true);
+    connect(&m_commitTimer, &QTimer::timeout, this, [this] { Commit(); });
+}
 
 CRowModel::~CRowModel() {
     CancelSort();
@@ -244,6 +48,8 @@ CRowModel::~CRowModel() {
 
 void CRowModel::Reset() {
     CancelSort();
+    ForgetEdits();
+    m_commitTimer.stop();
     emit rowsForgotten();
     beginResetModel();
     m_columns.clear();
@@ -256,6 +62,8 @@ void CRowModel::Reset() {
 
 void CRowModel::DeleteAllRows() {
     CancelSort();
+    ForgetEdits();
+    m_commitTimer.stop();
     emit rowsForgotten();
     ForgetLongest();
     beginResetModel();
@@ -267,6 +75,9 @@ void CRowModel::DeleteAllRows() {
 
 void CRowModel::SetColumns(std::vector<CColumn> columns) {
     CancelSort();
+    ForgetEdits();
+    m_editableColumns.clear();
+    m_commitTimer.stop();
     emit rowsForgotten();
     beginResetModel();
     m_columns = std::move(columns);
@@ -295,7 +106,16 @@ void CRowModel::EndRow() {
 void CRowModel::AppendRows(const CRowBatch& batch) {
     CancelSort();
     m_store.AppendRows(batch);
-    Commit();
+    // Each commit costs the view a layout of all its rows (the row header
+    // places every section anew) and a repaint: a few a second, however
+    // fast the rows come.
+    if (m_nShownRows == 0 || !m_sinceCommit.isValid() ||
+        m_sinceCommit.elapsed() >= kCommitIntervalMs) {
+        Commit();
+    } else if (!m_commitTimer.isActive()) {
+        m_commitTimer.start(
+            static_cast<int>(std::max<qint64>(kCommitIntervalMs - m_sinceCommit.elapsed(), 0)));
+    }
 }
 
 void CRowModel::ForgetLongest() {
@@ -351,6 +171,8 @@ QString CRowModel::DisplayText(std::string_view cell) {
 }
 
 void CRowModel::Commit() {
+    m_commitTimer.stop();
+    m_sinceCommit.start();
     const auto stored = static_cast<int>(std::min<std::size_t>(m_store.GetRowCount(), INT_MAX));
     if (stored <= m_nShownRows) {
         return;
@@ -413,7 +235,7 @@ void CRowModel::StartSort(int nColumn, bool bDescending, std::function<void(bool
             bSorted = false;  // the page says there was not enough memory
         }
         // The model outlives this thread (it waits for it before it goes).
-        QMetaObject::invokeMethod(
+        PostQueued(
             this,
             [this, pRun, bSorted,
              pOrder = std::make_shared<std::vector<std::uint32_t>>(std::move(order))]() mutable {
@@ -428,8 +250,7 @@ void CRowModel::StartSort(int nColumn, bool bDescending, std::function<void(bool
                 if (pEnded->done) {
                     pEnded->done(bSorted);
                 }
-            },
-            Qt::QueuedConnection);
+            });
     });
 }
 
@@ -488,7 +309,18 @@ QVariant CRowModel::data(const QModelIndex& index, int role) const {
         return {};
     }
     bool bNull = false;
-    const std::string_view cell = GetCellView(index.row(), index.column(), &bNull);
+    std::string_view cell = GetCellView(index.row(), index.column(), &bNull);
+    const std::size_t nStoreRow = StoreRow(index.row());
+    if (const CRowEdits::Value* pValue = m_edits.FindPending(nStoreRow, index.column())) {
+        if (role == CellEditedRole) {
+            return true;
+        }
+        bNull = !pValue->has_value();
+        cell = bNull ? std::string_view() : std::string_view(**pValue);
+    } else if (const CRowEdits::Value* pSaved = m_edits.FindSaved(nStoreRow, index.column())) {
+        bNull = !pSaved->has_value();
+        cell = bNull ? std::string_view() : std::string_view(**pSaved);
+    }
     switch (role) {
         case Qt::DisplayRole: {
             if (bNull) {
@@ -509,14 +341,24 @@ QVariant CRowModel::data(const QModelIndex& index, int role) const {
             return bNull ? QVariant() : QVariant(ToQ(cell));
         case CellNullRole:
             return bNull;
+        case Qt::EditRole:
+            return bNull ? QVariant() : QVariant(ToQ(cell));
+        case CellEditedRole:
+            return false;
         default:
             return {};
     }
 }
 
 QVariant CRowModel::headerData(int nSection, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || nSection < 0 ||
-        nSection >= static_cast<int>(m_columns.size())) {
+    if (orientation == Qt::Vertical) {
+        // The row header shows which rows have pending changes.
+        if (role == Qt::DisplayRole && nSection >= 0 && nSection < m_nShownRows) {
+            return m_edits.IsRowPending(StoreRow(nSection)) ? QStringLiteral("\u270E") : QString();
+        }
+        return {};
+    }
+    if (nSection < 0 || nSection >= static_cast<int>(m_columns.size())) {
         return QAbstractTableModel::headerData(nSection, orientation, role);
     }
     if (role == Qt::DisplayRole) {
@@ -529,7 +371,146 @@ QVariant CRowModel::headerData(int nSection, Qt::Orientation orientation, int ro
 }
 
 Qt::ItemFlags CRowModel::flags(const QModelIndex& index) const {
-    return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled : Qt::NoItemFlags;
+    if (!index.isValid()) {
+        return Qt::NoItemFlags;
+    }
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled |
+           (IsColumnEditable(index.column()) ? Qt::ItemIsEditable : Qt::NoItemFlags);
+}
+
+bool CRowModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!index.isValid() || role != Qt::EditRole) {
+        return false;
+    }
+    return SetCellValue(
+        index.row(), index.column(),
+        value.isNull() ? CRowEdits::Value() : CRowEdits::Value(FromQ(value.toString())));
+}
+
+void CRowModel::SetEditableColumns(std::vector<bool> columns) {
+    m_editableColumns = std::move(columns);
+}
+
+bool CRowModel::IsColumnEditable(int nColumn) const {
+    return nColumn >= 0 && static_cast<std::size_t>(nColumn) < m_editableColumns.size() &&
+           m_editableColumns[static_cast<std::size_t>(nColumn)];
+}
+
+bool CRowModel::IsEditable() const {
+    return std::find(m_editableColumns.begin(), m_editableColumns.end(), true) !=
+           m_editableColumns.end();
+}
+
+CRowEdits::Value CRowModel::GetShownStoredValue(std::size_t nStoreRow, int nColumn) const {
+    if (const CRowEdits::Value* pValue = m_edits.FindPending(nStoreRow, nColumn)) {
+        return *pValue;
+    }
+    if (const CRowEdits::Value* pSaved = m_edits.FindSaved(nStoreRow, nColumn)) {
+        return *pSaved;
+    }
+    bool bNull = false;
+    const std::string_view cell = m_store.GetCell(nStoreRow, nColumn, &bNull);
+    return bNull ? CRowEdits::Value() : CRowEdits::Value(std::string(cell));
+}
+
+CRowEdits::Value CRowModel::GetShownValue(int nRow, int nColumn) const {
+    if (nRow < 0 || nRow >= m_nShownRows) {
+        return std::nullopt;
+    }
+    return GetShownStoredValue(StoreRow(nRow), nColumn);
+}
+
+CRowEdits::Value CRowModel::GetCurrentValue(int nRow, int nColumn) const {
+    if (nRow < 0 || nRow >= m_nShownRows) {
+        return std::nullopt;
+    }
+    const std::size_t nStoreRow = StoreRow(nRow);
+    if (const CRowEdits::Value* pSaved = m_edits.FindSaved(nStoreRow, nColumn)) {
+        return *pSaved;
+    }
+    bool bNull = false;
+    const std::string_view cell = m_store.GetCell(nStoreRow, nColumn, &bNull);
+    return bNull ? CRowEdits::Value() : CRowEdits::Value(std::string(cell));
+}
+
+bool CRowModel::SetCellValue(int nRow, int nColumn, CRowEdits::Value value) {
+    if (nRow < 0 || nRow >= m_nShownRows || nColumn < 0 ||
+        nColumn >= static_cast<int>(m_columns.size())) {
+        return false;
+    }
+    m_edits.Set(StoreRow(nRow), nColumn, std::move(value), GetCurrentValue(nRow, nColumn));
+    EmitCellChanged(nRow, nColumn);
+    emit editsChanged();
+    return true;
+}
+
+bool CRowModel::UndoEdit(int* pRow, int* pColumn) {
+    std::size_t nStoreRow = 0;
+    int nColumn = 0;
+    if (!m_edits.Undo(&nStoreRow, &nColumn)) {
+        return false;
+    }
+    const int nRow = ShownRowOf(nStoreRow);
+    EmitCellChanged(nRow, nColumn);
+    if (pRow != nullptr) {
+        *pRow = nRow;
+    }
+    if (pColumn != nullptr) {
+        *pColumn = nColumn;
+    }
+    emit editsChanged();
+    return true;
+}
+
+void CRowModel::DiscardEdits() {
+    if (!m_edits.HasPending()) {
+        return;
+    }
+    m_edits.Discard();
+    if (m_nShownRows > 0 && !m_columns.empty()) {
+        emit dataChanged(index(0, 0),
+                         index(m_nShownRows - 1, static_cast<int>(m_columns.size()) - 1));
+        emit headerDataChanged(Qt::Vertical, 0, m_nShownRows - 1);
+    }
+    emit editsChanged();
+}
+
+void CRowModel::EditsSaved(const std::vector<std::size_t>& rows) {
+    m_edits.MarkSaved(rows);
+    for (const std::size_t nStoreRow : rows) {
+        const int nRow = ShownRowOf(nStoreRow);
+        if (nRow >= 0 && !m_columns.empty()) {
+            emit dataChanged(index(nRow, 0), index(nRow, static_cast<int>(m_columns.size()) - 1));
+            emit headerDataChanged(Qt::Vertical, nRow, nRow);
+        }
+    }
+    emit editsChanged();
+}
+
+int CRowModel::ShownRowOf(std::size_t nStoreRow) const {
+    if (m_order.empty()) {
+        return nStoreRow < static_cast<std::size_t>(m_nShownRows) ? static_cast<int>(nStoreRow)
+                                                                  : -1;
+    }
+    const auto it =
+        std::find(m_order.begin(), m_order.end(), static_cast<std::uint32_t>(nStoreRow));
+    return it != m_order.end() ? static_cast<int>(it - m_order.begin()) : -1;
+}
+
+void CRowModel::EmitCellChanged(int nRow, int nColumn) {
+    if (nRow < 0) {
+        return;
+    }
+    emit dataChanged(index(nRow, nColumn), index(nRow, nColumn));
+    emit headerDataChanged(Qt::Vertical, nRow, nRow);
+}
+
+void CRowModel::ForgetEdits() {
+    const bool bHad = m_edits.HasPending();
+    m_edits.Clear();
+    if (bHad) {
+        emit editsChanged();
+    }
 }
 
 }  // namespace kestrel

@@ -12,6 +12,8 @@
 #include <sql.h>
 
 #include <QAbstractTableModel>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data/CRowEdits.h"
 #include "data/CRowStore.h"
 
 namespace kestrel {
@@ -50,8 +53,15 @@ public:
     void AddNullCell();
     void EndRow();
     void Commit();
-    // Appends a batch of rows and shows them.
+    // Appends a batch of rows. The first rows show at once; later ones are
+    // shown together at most every kCommitInterval (or at Commit), so that a
+    // fast listing costs the view a few updates a second, not one a batch.
     void AppendRows(const CRowBatch& batch);
+    static constexpr int kCommitIntervalMs = 250;
+    // Rows stored that the view does not show yet.
+    bool HasPendingRows() const {
+        return m_store.GetRowCount() > static_cast<std::size_t>(m_nShownRows);
+    }
 
     int GetRowCount() const { return m_nShownRows; }
     // A cell's text as stored (NULL as empty); empty out of range. Rows are
@@ -85,14 +95,43 @@ public:
     // What a cell shows of a text: at most 16 KiB, line breaks and tabs as blanks.
     static QString DisplayText(std::string_view text);
 
+    // Changing values in place. The columns that can be changed (none: the
+    // rows are read-only); a pending change shows in its cell at once, and
+    // Set/Undo/Discard say so (editsChanged). Every change of the rows forgets
+    // the changes too (the page asks before it lists again).
+    void SetEditableColumns(std::vector<bool> columns);
+    bool IsColumnEditable(int nColumn) const;
+    bool IsEditable() const;
+    // A cell's value as it shows: pending, else saved, else listed (nothing: NULL).
+    CRowEdits::Value GetShownValue(int nRow, int nColumn) const;
+    // A cell's value as the data source holds it, as far as Kestrel knows:
+    // saved since listed, else listed.
+    CRowEdits::Value GetCurrentValue(int nRow, int nColumn) const;
+    // A stored row's cells as they show (the export's rows).
+    CRowEdits::Value GetShownStoredValue(std::size_t nStoreRow, int nColumn) const;
+    // Changes a cell (nothing: NULL), also one the user cannot edit in place
+    // (a binary value loaded from a file); false out of range.
+    bool SetCellValue(int nRow, int nColumn, CRowEdits::Value value);
+    const CRowEdits& GetEdits() const { return m_edits; }
+    // Takes back the last pending change; its cell (as shown) in *pRow, *pColumn.
+    bool UndoEdit(int* pRow = nullptr, int* pColumn = nullptr);
+    void DiscardEdits();
+    // The pending changes of these stored rows are in the data source now.
+    void EditsSaved(const std::vector<std::size_t>& rows);
+    // The shown row of a stored row (-1 when it shows nowhere).
+    int ShownRowOf(std::size_t nStoreRow) const;
+
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int nSection, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
 signals:
+    // Pending changes were made, taken back, discarded or saved.
+    void editsChanged();
     // The stored rows are about to go (Reset, DeleteAllRows, SetColumns):
     // whoever reads them by their stored numbers stops.
     void rowsForgotten();
@@ -104,6 +143,9 @@ private:
     // Notes the longest texts of the rows stored from nFirst on.
     void NoteLongest(std::size_t nFirst);
     void ForgetLongest();
+    void ForgetEdits();
+    // A changed cell and its row's mark show again.
+    void EmitCellChanged(int nRow, int nColumn);
 
     // The stored row shown at row nRow.
     std::size_t StoreRow(int nRow) const {
@@ -113,9 +155,13 @@ private:
 
     std::vector<CColumn> m_columns;
     CRowStore m_store;
+    QTimer m_commitTimer;                // shows the rows appended since the last commit
+    QElapsedTimer m_sinceCommit;         // since the view was last told of new rows
     int m_nShownRows = 0;                // rows the view knows of
     std::vector<std::uint32_t> m_order;  // the stored row of each shown row; empty: listing order
-    std::shared_ptr<CSort> m_pSort;      // the sort that runs
+    CRowEdits m_edits;
+    std::vector<bool> m_editableColumns;
+    std::shared_ptr<CSort> m_pSort;  // the sort that runs
     // For each column, the longest texts so far: (bytes, stored row), shortest first.
     std::vector<std::vector<std::pair<std::size_t, std::size_t>>> m_longest;
 };

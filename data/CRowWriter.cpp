@@ -27,6 +27,33 @@ std::vector<CRowStatement> RowStatements(const char* lpszFormat, const std::stri
     return statements;
 }
 
+// Runs work(hdbc, bTransaction) on the connection, in a transaction where the
+// data source has them: committed when the result is done, rolled back when
+// it is not or when the work throws.
+template <class Result, class Work>
+Result InTransaction(CMODBC& db, const char* lpszWhat, Work work) {
+    const bool bTransaction = db.BeginTrans();
+    Result result;
+    try {
+        result = db.RunOnConnection(lpszWhat, [work = std::move(work), bTransaction](SQLHDBC hdbc) {
+            return work(hdbc, bTransaction);
+        });
+    } catch (...) {
+        if (bTransaction) {
+            db.Rollback();
+        }
+        throw;
+    }
+    if (bTransaction) {
+        if (result.bDone) {
+            db.CommitTrans();
+        } else {
+            db.Rollback();
+        }
+    }
+    return result;
+}
+
 }  // namespace
 
 CRowWriter::CRowWriter(CMODBC& db, CTableName table) : m_db(db), m_table(std::move(table)) {}
@@ -72,46 +99,87 @@ CRowWriter::CDeleted CRowWriter::DeleteRows(const std::vector<CRowCondition>& ro
                                             const std::vector<long>& confirmed) {
     std::vector<CRowStatement> statements =
         RowStatements("DELETE FROM %s %s", m_db.TableForSql(m_table), rows);
-    const bool bTransaction = m_db.BeginTrans();
-    CDeleted deleted;
-    try {
-        deleted = m_db.RunOnConnection(
-            rows.size() == 1 ? "Deleting the row" : "Deleting the rows",
-            [statements = std::move(statements), confirmed, bTransaction](SQLHDBC hdbc) {
-                CDeleted result;
-                result.bTransaction = bTransaction;
-                for (std::size_t i = 0; i < statements.size(); ++i) {
-                    const SQLLEN nAffected =
-                        ExecuteDirect(hdbc, statements[i].sql, statements[i].params);
-                    // -1: the driver does not tell, so there is nothing to check.
-                    if (i < confirmed.size() && nAffected > confirmed[i]) {
-                        result.nRow = i;
-                        result.nAffected = nAffected;
-                        if (!bTransaction) {
-                            result.nDeleted += nAffected;
-                        }
-                        return result;
+    CDeleted deleted = InTransaction<CDeleted>(
+        m_db, rows.size() == 1 ? "Deleting the row" : "Deleting the rows",
+        [statements = std::move(statements), confirmed](SQLHDBC hdbc, bool bTransaction) {
+            CDeleted result;
+            result.bTransaction = bTransaction;
+            for (std::size_t i = 0; i < statements.size(); ++i) {
+                const SQLLEN nAffected =
+                    ExecuteDirect(hdbc, statements[i].sql, statements[i].params);
+                // -1: the driver does not tell, so there is nothing to check.
+                if (i < confirmed.size() && nAffected > confirmed[i]) {
+                    result.nRow = i;
+                    result.nAffected = nAffected;
+                    if (!bTransaction) {
+                        result.nDeleted += nAffected;
                     }
-                    result.nDeleted += std::max<SQLLEN>(nAffected, 0);
+                    return result;
                 }
-                result.bDone = true;
-                return result;
-            });
-    } catch (...) {
-        if (bTransaction) {
-            m_db.Rollback();
-        }
-        throw;
-    }
-    if (bTransaction) {
-        if (deleted.bDone) {
-            m_db.CommitTrans();
-        } else {
-            m_db.Rollback();
-            deleted.nDeleted = 0;
-        }
+                result.nDeleted += std::max<SQLLEN>(nAffected, 0);
+            }
+            result.bDone = true;
+            return result;
+        });
+    if (deleted.bTransaction && !deleted.bDone) {
+        deleted.nDeleted = 0;  // rolled back
     }
     return deleted;
+}
+
+CRowWriter::CUpdated CRowWriter::UpdateRows(const std::vector<CRowChange>& rows,
+                                            const std::vector<long>* pConfirmed) {
+    struct CStatement {
+        std::string sql;
+        std::vector<CSqlParam> params;
+        long nConfirmed = 1;
+    };
+    const std::string table = m_db.TableForSql(m_table);
+    std::vector<CStatement> statements;
+    statements.reserve(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const CRowChange& row = rows[i];
+        CStatement statement;
+        statement.sql = "UPDATE " + table + " SET ";
+        for (std::size_t c = 0; c < row.columns.size(); ++c) {
+            statement.sql += (c > 0 ? ", " : "") + row.columns[c] + " = ?";
+        }
+        statement.sql += row.identity.strWhere + row.listed.strWhere;
+        statement.params = row.values;
+        statement.params.insert(statement.params.end(), row.identity.params.begin(),
+                                row.identity.params.end());
+        statement.params.insert(statement.params.end(), row.listed.params.begin(),
+                                row.listed.params.end());
+        if (pConfirmed != nullptr && i < pConfirmed->size()) {
+            statement.nConfirmed = (*pConfirmed)[i];
+        }
+        statements.push_back(std::move(statement));
+    }
+    return InTransaction<CUpdated>(
+        m_db, rows.size() == 1 ? "Saving the row" : "Saving the rows",
+        [statements = std::move(statements)](SQLHDBC hdbc, bool bTransaction) {
+            CUpdated result;
+            result.bTransaction = bTransaction;
+            CPreparedStatements prepared(hdbc);
+            for (std::size_t i = 0; i < statements.size(); ++i) {
+                result.nRow = i;
+                try {
+                    result.nAffected = prepared.Execute(statements[i].sql, statements[i].params);
+                } catch (const CDBException& e) {
+                    if (IsCurrentWorkCancelled() && IsCancelFailure(e)) {
+                        throw;  // the user's own Cancel: nothing to report
+                    }
+                    result.failure = e;
+                    return result;
+                }
+                // -1: the driver does not tell, so there is nothing to check.
+                if (result.nAffected >= 0 && result.nAffected != statements[i].nConfirmed) {
+                    return result;
+                }
+            }
+            result.bDone = true;
+            return result;
+        });
 }
 
 }  // namespace kestrel

@@ -149,7 +149,7 @@ bool CRowsExport::Write(const std::string& strPath, const std::vector<std::uint3
         }
         return !progress.wasCanceled() && !bRowsGone;
     });
-    if (writer.Write(headings, m_model.GetStore(), rows, columns)) {
+    if (writer.Write(headings, m_model.GetStore(), rows, columns, &m_model.GetEdits())) {
         progress.setValue(nTotal);
         m_note.SetStatus(
             FormatText("%s exported to %s.",

@@ -267,9 +267,13 @@ CCatalogRows<CColumnTypeName> CCatalogReader::ColumnTypeNames(const CCatalogArgs
             const std::string catalog = row.FullText(1);
             const std::string schema = row.FullText(2);
             const std::string table = row.FullText(3);
-            CColumnTypeName name{row.FullText(4), {}, 0};
+            // In column order: some drivers read them no other way.
+            CColumnTypeName name;
+            name.strColumn = row.FullText(4);
+            name.nDataType = row.Short(5);
             name.strType = row.FullText(6);
             name.nSize = row.Long(7);
+            name.nNullable = row.Short(11);
             if (table != args.strName || (args.bSchema && schema != args.strSchema) ||
                 !(current.empty() || catalog.empty() || catalog == current)) {
                 return std::nullopt;

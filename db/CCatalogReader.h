@@ -38,12 +38,15 @@ struct CCatalogArgs {
     static CCatalogArgs Of(const CTableName& table, const std::string& quote);
 };
 
-// The data source's own type name of a column (TYPE_NAME of SQLColumns), and
-// the size the catalog gives it (COLUMN_SIZE; 0 when none).
+// A column as SQLColumns lists it: the data source's own type name
+// (TYPE_NAME), its SQL type (DATA_TYPE), the size the catalog gives it
+// (COLUMN_SIZE; 0 when none) and whether it takes NULL (NULLABLE).
 struct CColumnTypeName {
     std::string strColumn;
     std::string strType;
+    SQLSMALLINT nDataType = SQL_UNKNOWN_TYPE;
     std::int32_t nSize = 0;
+    SQLSMALLINT nNullable = SQL_NULLABLE_UNKNOWN;
     // The SQL type the type list gives strType where that is a character type
     // made with a length (0 otherwise): psqlODBC describes a varchar longer
     // than its MaxVarcharSize as long text, though it has a length.
@@ -70,8 +73,9 @@ public:
     CCatalogRows<CTableName> Tables(bool bSqlite = false) const;
     // SQLStatistics: the index rows of a table in catalog order (no TABLE_STAT rows).
     CCatalogRows<CIndexInfo> IndexRows(const CCatalogArgs& args) const;
-    // SQLColumns: each column's own type name, in column order; only rows of
-    // exactly the table (its name is a search pattern there).
+    // SQLColumns: each column's own type name, SQL type and nullability, in
+    // column order; only rows of exactly the table (its name is a search
+    // pattern there).
     CCatalogRows<CColumnTypeName> ColumnTypeNames(const CCatalogArgs& args) const;
     // SQLPrimaryKeys: the key's columns in key order; none after a failure (a
     // key read in part is no key).

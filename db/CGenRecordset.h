@@ -4,6 +4,7 @@
 // holder for LONGVARCHAR and LONGVARBINARY columns), bound at run time.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <variant>
@@ -14,12 +15,16 @@
 
 namespace kestrel {
 
+class CKeyPages;
+
 class CGenRecordset : public CRecordset {
 public:
     // A text holder or a long-binary holder.
     using CFieldValue = std::variant<std::string, CLongBinary>;
 
     explicit CGenRecordset(CDatabase* pDatabase) : CRecordset(pDatabase) {}
+    explicit CGenRecordset(std::shared_ptr<CConnection> pConnection)
+        : CRecordset(std::move(pConnection)) {}
 
     // Keeps a reduced copy of the statement (the text after its first "FROM ")
     // in m_strDefaultSQL, then runs the statement exactly as given.
@@ -41,6 +46,10 @@ public:
     const std::vector<std::uint16_t>& GetLengths() const { return m_aLengths; }
     // The data source of the default connect string.
     void SetDSN(std::string strDSN) { m_strDSN = std::move(strDSN); }
+    // The pages by key the listing reads after these rows (nullptr: the rows
+    // are the whole result; see CKeyPages).
+    const std::shared_ptr<const CKeyPages>& GetKeyPages() const { return m_pKeyPages; }
+    void SetKeyPages(std::shared_ptr<const CKeyPages> pPages) { m_pKeyPages = std::move(pPages); }
 
 private:
     CFieldValue& Value(int nIndex);
@@ -51,6 +60,9 @@ private:
     // addresses the recordset binds stay put.
     std::vector<CFieldValue> m_aValues;
     std::vector<std::uint16_t> m_aLengths;  // maximum text length per column
+    // Set when the rows are a table's first page by key: the listing reads the
+    // next pages (see CKeyPages).
+    std::shared_ptr<const CKeyPages> m_pKeyPages;
 };
 
 }  // namespace kestrel

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "db/CGenRecordset.h"
+#include "db/CKeyPages.h"
 #include "db/CMODBCException.h"
 #include "db/TypeRules.h"
 #include "framework/odbc/CDBException.h"
@@ -215,7 +216,11 @@ COpenTable CMODBC::OpenTable(const CTableName& table) {
                 result.catalog.foreignKeys = Reported(reader.ForeignKeys(args));
             }
             try {
-                pRecordset->Open(CRecordset::forwardOnly, sql.c_str(), CRecordset::none);
+                // By key, a page at a time, where the driver would hold the whole result.
+                CKeyPages::OpenTableRows(
+                    *pRecordset, sql, result.catalog.indexRows,
+                    [&result] { return result.catalog.primaryKey.columns; },
+                    [&result] { return result.catalog.typeNames; });
             } catch (...) {
                 result.error = CurrentWorkFailure();
             }
@@ -242,16 +247,32 @@ COpenTable CMODBC::OpenTable(const std::string& strTable) {
         return OpenTable(CTableName::Typed(strTable));
     }
     // The user's own statement runs as typed. It is no table: no catalog call
-    // is made with it, and the last table keeps its index rows.
+    // is made with it, and the last table keeps its index rows. Kestrel's own
+    // "SELECT * FROM <the last table>" (Apply of the page's statement, F5, the
+    // listing after Delete record) is that table's listing, by key where that
+    // pays.
     CheckOpen();
     CloseTable();
     m_strTable = strTable;
     auto pRecordset = std::make_shared<CGenRecordset>(this);
     pRecordset->SetFillHolders(false);
+    const CTableName& last = m_table.GetTable();
+    const bool bTableListing = !m_table.IsEmpty() && strTable.rfind("SELECT * FROM ", 0) == 0 &&
+                               strTable == "SELECT * FROM " + TableForSql(last);
     const std::exception_ptr error = RunOnConnection(
-        "Running the statement", [pRecordset, strTable](SQLHDBC) -> std::exception_ptr {
+        "Running the statement",
+        [pRecordset, strTable, bTableListing, indices = m_table.GetIndexRows(),
+         args = CCatalogArgs::Of(last, GetIdentifierQuote())](SQLHDBC hdbc) -> std::exception_ptr {
             try {
-                pRecordset->Open(CRecordset::forwardOnly, strTable.c_str(), CRecordset::none);
+                if (bTableListing) {
+                    const CCatalogReader reader(hdbc);
+                    CKeyPages::OpenTableRows(
+                        *pRecordset, strTable, indices,
+                        [&] { return Reported(reader.PrimaryKey(args)); },
+                        [&] { return Reported(reader.ColumnTypeNames(args)); });
+                } else {
+                    pRecordset->Open(CRecordset::forwardOnly, strTable.c_str(), CRecordset::none);
+                }
             } catch (...) {
                 return CurrentWorkFailure();
             }

@@ -85,6 +85,8 @@ public:
     std::string ReferenceText(const CForeignKeyColumn& key) const;
 
     const std::vector<CIndexInfo>& GetIndexRows() const { return m_catalog.indexRows; }
+    // The data source's own type name of each column (a table's only).
+    const std::vector<CColumnTypeName>& GetTypeNames() const { return m_catalog.typeNames; }
     // The indices: the runs of rows of one name, in catalog order.
     std::vector<CIndexEntry> GetIndices() const;
     // The first index row of that name (any case), or nullptr.

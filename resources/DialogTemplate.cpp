@@ -60,6 +60,7 @@ std::map<int, CDialogTemplate> MakeTemplates() {
             {IDC_STATIC, K::Static, "Select &ODBC data source:", 8, 11, 84, 8, S::None},
             {IDC_DATASOURCE, K::ComboBox, "", 94, 9, 144, 74, S::Sorted | S::VScroll},
             {IDC_BROWSE, K::PushButton, "...", 237, 9, 14, 12, S::None},
+            {IDC_READ_ONLY, K::CheckBox, "Read-on&ly", 256, 11, 55, 10, S::None},
             {IDC_STATIC, K::Static, "&Table:", 69, 28, 21, 8, S::None},
             // Not sorted: the tables come sorted, then the views.
             {IDC_TABLE, K::ComboBox, "", 94, 25, 144, 72, S::VScroll},

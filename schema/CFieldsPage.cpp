@@ -82,7 +82,7 @@ void CFieldsPage::OnAdd() {
         return;  // no table chosen yet
     }
     CAddFieldDlg dlg(m_pDB);
-    if (dlg.DoModal() != IDOK) {
+    if (dlg.DoModal() != IDOK || !ConfirmLeavingChanges("adding the field")) {
         return;
     }
     // The table goes in as exactly the table of the list; the type under the
@@ -110,7 +110,8 @@ void CFieldsPage::OnDelete() {
     const std::string field = m_pFieldList->GetItemText(nRow, colName);
     if (!CMessageService::Confirm(
             FormatText("Are you sure you want to remove field '%s' from the table?", {field}), this,
-            true)) {
+            true) ||
+        !ConfirmLeavingChanges("removing the field")) {
         return;
     }
     const std::string sql = FormatText("ALTER TABLE %s DROP %s",
@@ -118,6 +119,11 @@ void CFieldsPage::OnDelete() {
     m_pDB->CloseTable();
     m_pDB->ExecuteSQL(sql);  // a failure reaches the top-level report; the table stays closed
     ReselectTable();
+}
+
+bool CFieldsPage::ConfirmLeavingChanges(const std::string& what) {
+    ITableHost* pHost = FindTableHost(this);
+    return pHost == nullptr || pHost->ConfirmLeavingChanges(what);
 }
 
 void CFieldsPage::ReselectTable() {

@@ -39,6 +39,8 @@ protected:
 
 private:
     void ReselectTable();
+    // The host's question before the rows are listed again (none: yes).
+    bool ConfirmLeavingChanges(const std::string& what);
 
     CListCtrl* m_pFieldList;
     CTableName m_table;       // the table of the last Refresh

@@ -25,8 +25,9 @@ std::string CDataSourceInfo::SqlName(std::string_view name) const {
 }
 
 std::string CDataSourceInfo::ExactSqlName(std::string_view name) const {
-    // WouldFold is false where the data source keeps the case as written.
-    if (IsPlainIdentifier(name) && !WouldFold(name, eIdentifierCase)) {
+    // WouldFold is false where the data source keeps the case as written; a
+    // reserved word ("order") stands as a name only quoted.
+    if (IsPlainIdentifier(name) && !WouldFold(name, eIdentifierCase) && !IsReservedWord(name)) {
         return std::string(name);
     }
     return QuoteIdentifier(name, strIdentifierQuote);
@@ -152,6 +153,29 @@ void ApplyQueryTimeout(SQLHDBC hdbc, const CDataSourceInfo& info) {
     }
 }
 
+// A connection opened read-only: the access mode, and where the data source
+// has a stronger means of its own, that too, so that the data source itself
+// refuses every change whatever the driver lets through. Throws when neither
+// holds: the connection would not be what the user chose.
+void MakeReadOnly(SQLHDBC hdbc, const CDataSourceInfo& info) {
+    const SQLRETURN rcMode = SQLSetConnectAttr(
+        hdbc, SQL_ATTR_ACCESS_MODE,
+        reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_MODE_READ_ONLY)), 0);
+    std::string sql;
+    if (EqualsNoCase(info.strDbmsName, "SQLite")) {
+        sql = "PRAGMA query_only = 1";
+    } else if (EqualsNoCase(info.strDbmsName, "PostgreSQL")) {
+        sql = "SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY";
+    } else if (info.IsMySqlFamily()) {
+        sql = "SET SESSION TRANSACTION READ ONLY";
+    }
+    if (sql.empty()) {
+        CheckOdbc(rcMode, SQL_HANDLE_DBC, hdbc, "SQLSetConnectAttr");
+        return;
+    }
+    ExecuteDirect(hdbc, sql);
+}
+
 }  // namespace
 
 std::shared_ptr<CConnection> CConnection::Make(std::string connect, bool bReadOnly,
@@ -207,17 +231,14 @@ std::shared_ptr<CConnection> CConnection::Make(std::string connect, bool bReadOn
         std::shared_ptr<CConnection> pConnection(new CConnection);
         pConnection->m_pEnv = std::move(pEnv);
         pConnection->m_hdbc = dbc.Release();
-        if (bReadOnly) {
-            const SQLRETURN rcMode = SQLSetConnectAttr(
-                pConnection->m_hdbc, SQL_ATTR_ACCESS_MODE,
-                reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_MODE_READ_ONLY)), 0);
-            // Asked for and not had: the connection is not what the user chose.
-            CheckOdbc(rcMode, SQL_HANDLE_DBC, pConnection->m_hdbc, "SQLSetConnectAttr");
-        }
         pConnection->m_strConnect = "ODBC;";
         pConnection->m_strConnect.append(reinterpret_cast<const char*>(out.data()));
         pConnection->m_info = ReadDataSourceInfo(pConnection->m_hdbc);
+        if (bReadOnly) {
+            MakeReadOnly(pConnection->m_hdbc, pConnection->m_info);
+        }
         pConnection->m_info.bOwnCursor = ReadsThroughOwnCursor(connect);
+        pConnection->m_info.bReadOnly = bReadOnly;
         ApplyQueryTimeout(pConnection->m_hdbc, pConnection->m_info);
         if (bWorker) {
             pConnection->m_pWorker = std::make_unique<CDriverWorker>();

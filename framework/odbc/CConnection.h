@@ -37,6 +37,7 @@ struct CDataSourceInfo {
     SQLUSMALLINT nNullCollation = kNullCollationUnknown;
     bool bTransactions = false;  // SQL_TXN_CAPABLE is not SQL_TC_NONE
     bool bOwnCursor = false;     // results are read through Kestrel's own cursor
+    bool bReadOnly = false;      // opened read-only: the data source refuses changes
 
     bool IsMySqlFamily() const;
     // A name as it goes into a statement of this data source (see SqlName).

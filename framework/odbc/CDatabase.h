@@ -106,6 +106,8 @@ public:
     // Results are read through a cursor of Kestrel's own, a block of rows at a
     // time (PostgreSQL; see DriverOptions.h).
     bool ReadsThroughOwnCursor() const { return GetInfo().bOwnCursor; }
+    // Opened read-only (openReadOnly): the data source refuses every change.
+    bool IsReadOnly() const { return GetInfo().bReadOnly; }
 
     // A name as it goes into a statement of this data source (see SqlName).
     std::string SqlName(std::string_view name) const { return GetInfo().SqlName(name); }

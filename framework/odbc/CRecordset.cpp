@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cctype>
 #include <cstring>
+#include <utility>
 
 #include "framework/odbc/CConnection.h"
 #include "framework/odbc/CDBException.h"
@@ -12,6 +13,7 @@
 #include "framework/odbc/CMemoryException.h"
 #include "framework/odbc/OdbcData.h"
 #include "framework/odbc/OdbcDiag.h"
+#include "framework/odbc/OdbcExec.h"
 #include "framework/odbc/PendingReports.h"
 #include "framework/odbc/SqlIdentifier.h"
 #include "framework/odbc/SqlTypes.h"
@@ -80,6 +82,9 @@ bool IsCursorQuery(const std::string& sql) {
 CRecordset::CRecordset(CDatabase* pDatabase)
     : m_pConnection(pDatabase != nullptr ? pDatabase->GetConnection() : nullptr) {}
 
+CRecordset::CRecordset(std::shared_ptr<CConnection> pConnection)
+    : m_pConnection(std::move(pConnection)) {}
+
 const std::string& CRecordset::GetIdentifierQuote() const {
     static const CDataSourceInfo s_none;
     return (m_pConnection ? m_pConnection->GetInfo() : s_none).strIdentifierQuote;
@@ -118,7 +123,10 @@ bool CRecordset::Open(unsigned nOpenType, const char* lpszSQL, unsigned) {
     CLoggedCall log(m_strSQL);
     try {
         CheckOdbc(m_stmt.Allocate(hdbc), SQL_HANDLE_DBC, hdbc, "SQLAllocHandle");
-        if (!m_pConnection->GetInfo().bOwnCursor || !OpenCursor()) {
+        // A statement with parameters (a page of a listing by key, which is
+        // small) is never declared as Kestrel's own cursor.
+        if (!m_aParams.empty() || !m_pConnection->GetInfo().bOwnCursor || !OpenCursor()) {
+            BindParameters(m_stmt.Get(), m_aParams, m_aParamIndicators);
             const CCancelScope cancellable(m_stmt.Get());
             CheckOdbc(SQLExecDirect(m_stmt.Get(), SqlText(m_strSQL),
                                     static_cast<SQLINTEGER>(m_strSQL.size())),

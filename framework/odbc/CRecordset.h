@@ -9,10 +9,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "framework/odbc/CFieldExchange.h"
 #include "framework/odbc/CODBCFieldInfo.h"
+#include "framework/odbc/OdbcExec.h"
 #include "framework/odbc/OdbcHandle.h"
 
 namespace kestrel {
@@ -30,6 +32,8 @@ public:
     // The recordset works on the connection the database has open now (none:
     // Open throws), whatever becomes of the database object later.
     explicit CRecordset(CDatabase* pDatabase);
+    // A recordset on that connection (a next page of the same listing, say).
+    explicit CRecordset(std::shared_ptr<CConnection> pConnection);
     CRecordset(const CRecordset&) = delete;
     CRecordset& operator=(const CRecordset&) = delete;
     virtual ~CRecordset();
@@ -87,6 +91,11 @@ public:
     unsigned GetDefaultType() const { return m_nDefaultType; }
     // The identifier quote of the recordset's data source.
     const std::string& GetIdentifierQuote() const;
+    // The connection the recordset was made on (nullptr: none was open).
+    const std::shared_ptr<CConnection>& GetConnection() const { return m_pConnection; }
+    // Values bound to the statement's parameter markers (one per '?') when
+    // Open runs it; none by default.
+    void SetParams(std::vector<CSqlParam> params) { m_aParams = std::move(params); }
 
 protected:
     // Sizes the per-field status storage for m_nFields fields.
@@ -151,6 +160,8 @@ private:
     CStmtHandle m_stmt;
     std::string m_strSQL;
     std::string m_strInsertTable;
+    std::vector<CSqlParam> m_aParams;        // bound when Open runs the statement
+    std::vector<SQLLEN> m_aParamIndicators;  // theirs, as long as the statement holds them
     std::vector<CColumn> m_columns;
     std::vector<CField> m_fields;
     bool m_bEOF = true;

@@ -147,4 +147,23 @@ bool ReadsThroughOwnCursor(const std::string& connect) {
     return value != "1";
 }
 
+bool DriverHoldsWholeResults(const std::string& connect) {
+    switch (DriverFamilyOf(connect)) {
+        case DriverFamily::MariaDB:
+            return true;
+        case DriverFamily::SQLite: {
+            std::string value = ConnectValue(connect, "StepAPI").value_or("");
+            if (value.empty()) {
+                value =
+                    ProfileValue(ConnectValue(connect, "DSN").value_or(""), "StepAPI", "ODBC.INI");
+            }
+            return value == "0";
+        }
+        case DriverFamily::PostgreSQL:
+        case DriverFamily::Other:
+            break;
+    }
+    return false;
+}
+
 }  // namespace kestrel

@@ -43,4 +43,9 @@ std::optional<std::string> MissingDatabaseText(const std::string& connect);
 // driver's own read-by-cursor on.
 bool ReadsThroughOwnCursor(const std::string& connect);
 
+// True when the driver reads the whole result of a statement into memory when
+// it executes: MariaDB's Connector/ODBC (which has no mode that streams), and
+// SQLite's driver where the connect string or the data source turns StepAPI off.
+bool DriverHoldsWholeResults(const std::string& connect);
+
 }  // namespace kestrel

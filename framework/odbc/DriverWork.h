@@ -114,8 +114,12 @@ public:
     std::vector<CPendingReport> TakeReports() { return std::exchange(m_reports, {}); }
 
     R Take() {
-        if (m_error) {
-            std::rethrow_exception(m_error);
+        // The failure goes to the caller whole: the exception is let go on the
+        // thread that handles it, never later on the worker with the task (the
+        // C++ library counts an exception's holders where the thread sanitizer
+        // does not see it).
+        if (std::exception_ptr error = std::exchange(m_error, nullptr)) {
+            std::rethrow_exception(error);
         }
         if constexpr (!std::is_void_v<R>) {
             return std::move(*m_result);

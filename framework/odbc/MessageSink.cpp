@@ -4,6 +4,21 @@
 
 namespace kestrel {
 
+MsgResult CautiousAnswer(MsgButtons buttons) {
+    switch (buttons) {
+        case MsgButtons::Ok:
+            return MsgResult::Ok;
+        case MsgButtons::OkCancel:
+            return MsgResult::Cancel;
+        case MsgButtons::YesNo:
+            return MsgResult::No;
+        case MsgButtons::YesNoCancel:
+        case MsgButtons::SaveDiscardCancel:
+            return MsgResult::Cancel;
+    }
+    return MsgResult::Cancel;
+}
+
 namespace {
 
 // Without a user interface there is nobody to answer: questions get the cautious answer.
@@ -12,13 +27,7 @@ public:
     MsgResult Show(const MessageRequest& request) override {
         std::fprintf(stderr, "%s: %s\n", request.title.empty() ? "Kestrel" : request.title.c_str(),
                      request.text.c_str());
-        switch (request.buttons) {
-            case MsgButtons::Ok: return MsgResult::Ok;
-            case MsgButtons::OkCancel: return MsgResult::Cancel;
-            case MsgButtons::YesNo: return MsgResult::No;
-            case MsgButtons::YesNoCancel: return MsgResult::Cancel;
-        }
-        return MsgResult::Cancel;
+        return CautiousAnswer(request.buttons);
     }
 };
 
@@ -33,7 +42,9 @@ IMessageSink* SetMessageSink(IMessageSink* sink) {
     return previous;
 }
 
-IMessageSink& GetMessageSink() { return g_pSink ? *g_pSink : g_stdErrSink; }
+IMessageSink& GetMessageSink() {
+    return g_pSink ? *g_pSink : g_stdErrSink;
+}
 
 MsgResult ShowMessage(const std::string& text, const std::string& title, MsgButtons buttons,
                       MsgIcon icon) {

@@ -6,7 +6,8 @@
 
 namespace kestrel {
 
-enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
+// SaveDiscardCancel: Save answers Yes, Discard No.
+enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel, SaveDiscardCancel };
 enum class MsgIcon { None, Stop, Question, Exclamation, Information };
 enum class MsgResult { Ok, Cancel, Yes, No };
 
@@ -18,6 +19,9 @@ struct MessageRequest {
     bool systemModal = false;
     bool lastButtonDefault = false;  // the cautious last button (No, Cancel) is the default
 };
+
+// The answer of a box nobody answers: OK, No or Cancel.
+MsgResult CautiousAnswer(MsgButtons buttons);
 
 class IMessageSink {
 public:

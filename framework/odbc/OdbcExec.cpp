@@ -25,11 +25,12 @@ void BindParameters(SQLHSTMT hstmt, const std::vector<CSqlParam>& params,
         if (columnSize == 0 && pValue != nullptr) {
             columnSize = std::max<SQLULEN>(pValue->size(), 1);
         }
-        CheckOdbc(SQLBindParameter(
-                      hstmt, static_cast<SQLUSMALLINT>(k + 1), SQL_PARAM_INPUT, SQL_C_CHAR,
-                      param.nSQLType, std::max<SQLULEN>(columnSize, 1), param.nDecimalDigits,
-                      pValue != nullptr ? const_cast<char*>(pValue->data()) : nullptr,
-                      pValue != nullptr ? static_cast<SQLLEN>(pValue->size()) : 0, &indicators[k]),
+        CheckOdbc(SQLBindParameter(hstmt, static_cast<SQLUSMALLINT>(k + 1), SQL_PARAM_INPUT,
+                                   param.bBinary ? SQL_C_BINARY : SQL_C_CHAR, param.nSQLType,
+                                   std::max<SQLULEN>(columnSize, 1), param.nDecimalDigits,
+                                   pValue != nullptr ? const_cast<char*>(pValue->data()) : nullptr,
+                                   pValue != nullptr ? static_cast<SQLLEN>(pValue->size()) : 0,
+                                   &indicators[k]),
                   SQL_HANDLE_STMT, hstmt, "SQLBindParameter");
     }
 }
@@ -103,6 +104,45 @@ std::optional<std::string> QueryDirect(SQLHDBC hdbc, const std::string& sql,
             return std::nullopt;
         }
         return value;
+    } catch (const CDBException& e) {
+        log.Failed(e);
+        throw;
+    }
+}
+
+SQLLEN CPreparedStatements::Execute(const std::string& sql, const std::vector<CSqlParam>& params) {
+    CLoggedCall log(sql);
+    try {
+        auto it = m_statements.find(sql);
+        if (it == m_statements.end()) {
+            CStmtHandle stmt;
+            CheckOdbc(stmt.Allocate(m_hdbc), SQL_HANDLE_DBC, m_hdbc, "SQLAllocHandle");
+            CheckOdbc(SQLPrepare(stmt.Get(), SqlText(sql), static_cast<SQLINTEGER>(sql.size())),
+                      SQL_HANDLE_STMT, stmt.Get(), "SQLPrepare");
+            it = m_statements.emplace(sql, std::move(stmt)).first;
+        }
+        const SQLHSTMT hstmt = it->second.Get();
+        BindParameters(hstmt, params, m_indicators);
+        SQLRETURN rc;
+        {
+            const CCancelScope cancellable(hstmt);
+            rc = CheckOdbc(SQLExecute(hstmt), SQL_HANDLE_STMT, hstmt, "SQLExecute");
+        }
+        std::string notice;
+        if (rc == SQL_SUCCESS_WITH_INFO) {
+            const std::vector<CDiagRecord> records = ReadDiagRecords(SQL_HANDLE_STMT, hstmt);
+            if (!records.empty()) {
+                notice = "; notice: " + records.front().m_strMessage;
+            }
+            ReportDriverNotices(SQL_HANDLE_STMT, hstmt);
+        }
+        SQLLEN rows = 0;
+        if (rc != SQL_NO_DATA && !SQL_SUCCEEDED(SQLRowCount(hstmt, &rows))) {
+            rows = -1;  // the driver does not tell
+        }
+        SQLFreeStmt(hstmt, SQL_CLOSE);
+        log.RowsAffected(rows, notice);
+        return rows;
     } catch (const CDBException& e) {
         log.Failed(e);
         throw;

@@ -6,19 +6,24 @@
 
 #include <sql.h>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "framework/odbc/OdbcHandle.h"
+
 namespace kestrel {
 
 // A value bound to a parameter marker: its text (nothing for NULL), sent as
-// characters for a column of the given SQL type, size and decimal digits.
+// characters (bytes, with bBinary) for a column of the given SQL type, size
+// and decimal digits.
 struct CSqlParam {
     std::optional<std::string> value;
     SQLSMALLINT nSQLType = SQL_VARCHAR;
     SQLULEN nColumnSize = 0;
     SQLSMALLINT nDecimalDigits = 0;
+    bool bBinary = false;
 };
 
 // Binds the parameters to a statement (the values must outlive its execution).
@@ -31,6 +36,22 @@ SQLLEN ExecuteDirect(SQLHDBC hdbc, const std::string& sql,
 // (nothing for NULL or no row).
 std::optional<std::string> QueryDirect(SQLHDBC hdbc, const std::string& sql,
                                        const std::vector<CSqlParam>& params = {});
+// Statements run many times with other parameters: each text is prepared
+// once on the connection (a statement handle of its own), then executed with
+// the parameters of each run. For work on the worker; every run is logged.
+class CPreparedStatements {
+public:
+    explicit CPreparedStatements(SQLHDBC hdbc) : m_hdbc(hdbc) {}
+    // Runs sql with the parameters; returns the rows affected (-1: unknown).
+    // Throws CDBException on failure.
+    SQLLEN Execute(const std::string& sql, const std::vector<CSqlParam>& params);
+
+private:
+    SQLHDBC m_hdbc;
+    std::map<std::string, CStmtHandle> m_statements;
+    std::vector<SQLLEN> m_indicators;
+};
+
 // Automatic commit on or off.
 void SetAutocommit(SQLHDBC hdbc, bool bOn);
 // Ends the transaction (SQL_COMMIT or SQL_ROLLBACK); automatic commit comes

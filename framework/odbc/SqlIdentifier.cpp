@@ -1,5 +1,7 @@
 #include "framework/odbc/SqlIdentifier.h"
 
+#include <algorithm>
+
 #include <cctype>
 
 #include "framework/odbc/TextUtil.h"
@@ -204,6 +206,110 @@ std::string TableOfFromClause(std::string_view statement, std::string_view quote
         ++i;
     }
     return {};
+}
+
+bool IsReservedWord(std::string_view name) {
+    // The words the standard reserves that the three engines reserve too,
+    // with those SQLite, PostgreSQL and MariaDB add of their own.
+    static constexpr std::string_view kWords[] = {"ADD",
+                                                  "ALL",
+                                                  "ALTER",
+                                                  "ANALYZE",
+                                                  "AND",
+                                                  "ANY",
+                                                  "AS",
+                                                  "ASC",
+                                                  "BETWEEN",
+                                                  "BOTH",
+                                                  "BY",
+                                                  "CASCADE",
+                                                  "CASE",
+                                                  "CAST",
+                                                  "CHECK",
+                                                  "COLLATE",
+                                                  "COLUMN",
+                                                  "CONSTRAINT",
+                                                  "CREATE",
+                                                  "CROSS",
+                                                  "CURRENT_DATE",
+                                                  "CURRENT_TIME",
+                                                  "CURRENT_TIMESTAMP",
+                                                  "CURRENT_USER",
+                                                  "DATABASE",
+                                                  "DEFAULT",
+                                                  "DELETE",
+                                                  "DESC",
+                                                  "DISTINCT",
+                                                  "DROP",
+                                                  "ELSE",
+                                                  "END",
+                                                  "EXCEPT",
+                                                  "EXISTS",
+                                                  "FALSE",
+                                                  "FETCH",
+                                                  "FOR",
+                                                  "FOREIGN",
+                                                  "FROM",
+                                                  "FULL",
+                                                  "GRANT",
+                                                  "GROUP",
+                                                  "HAVING",
+                                                  "IN",
+                                                  "INDEX",
+                                                  "INNER",
+                                                  "INSERT",
+                                                  "INTERSECT",
+                                                  "INTO",
+                                                  "IS",
+                                                  "JOIN",
+                                                  "KEY",
+                                                  "LEADING",
+                                                  "LEFT",
+                                                  "LIKE",
+                                                  "LIMIT",
+                                                  "NATURAL",
+                                                  "NOT",
+                                                  "NULL",
+                                                  "OFFSET",
+                                                  "ON",
+                                                  "OR",
+                                                  "ORDER",
+                                                  "OUTER",
+                                                  "PRIMARY",
+                                                  "REFERENCES",
+                                                  "RIGHT",
+                                                  "ROW",
+                                                  "ROWS",
+                                                  "SELECT",
+                                                  "SET",
+                                                  "SOME",
+                                                  "TABLE",
+                                                  "THEN",
+                                                  "TO",
+                                                  "TRAILING",
+                                                  "TRUE",
+                                                  "UNION",
+                                                  "UNIQUE",
+                                                  "UPDATE",
+                                                  "USER",
+                                                  "USING",
+                                                  "VALUES",
+                                                  "WHEN",
+                                                  "WHERE",
+                                                  "WINDOW",
+                                                  "WITH"};
+    if (name.empty() || name.size() > 17) {
+        return false;
+    }
+    for (const std::string_view word : kWords) {
+        if (word.size() == name.size() &&
+            std::equal(word.begin(), word.end(), name.begin(), [](char a, char b) {
+                return a == (b >= 'a' && b <= 'z' ? static_cast<char>(b - 'a' + 'A') : b);
+            })) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace kestrel

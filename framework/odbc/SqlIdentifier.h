@@ -16,6 +16,10 @@ enum class IdentifierCase { Upper, Lower, Sensitive, Mixed };
 // with a digit or '$'.
 bool IsPlainIdentifier(std::string_view name);
 
+// True for a word SQL reserves (SELECT, ORDER, GROUP, ...; any case): as a
+// name it stands in a statement only quoted.
+bool IsReservedWord(std::string_view name);
+
 // One identifier enclosed in the data source's quote character, with embedded
 // quote characters doubled.
 bool IsQuotedIdentifier(std::string_view name, std::string_view quote);

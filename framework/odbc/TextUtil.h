@@ -3,6 +3,7 @@
 // multibyte encoding; case-insensitive comparison decodes them by the locale.
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,11 @@ void TrimRight(std::string& text);
 // Replaces each "%s" of the pattern by the next argument, in order; "%%" is a
 // percent sign. The arguments are never read as patterns themselves.
 std::string FormatText(std::string_view pattern, std::initializer_list<std::string_view> args);
+
+// Bytes as two upper-case hexadecimal digits each, and back (nothing for a
+// text that is not such digits).
+std::string ToHex(std::string_view bytes);
+std::optional<std::string> FromHex(std::string_view hex);
 
 // The value of the leading integer of a text: blanks skipped, optional sign,
 // decimal digits; 0 when there are none.

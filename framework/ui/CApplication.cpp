@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 
 #include "framework/ui/CAppSettings.h"
@@ -39,15 +40,31 @@ HandlerKind KindOf(const QObject* pReceiver, QEvent::Type type) {
 CApplication::CApplication(int& argc, char** argv) : QApplication(argc, argv) {
     // QApplication took the user's locale; in a plain C locale every non-ASCII
     // name would be unreadable to the drivers.
-    if (const char* ctype = std::setlocale(LC_CTYPE, nullptr);
-        ctype == nullptr || std::strcmp(ctype, "C") == 0 || std::strcmp(ctype, "POSIX") == 0) {
-        std::setlocale(LC_CTYPE, "C.UTF-8");
-    }
+    TakeTextLocale();
     setOrganizationName(QString::fromLatin1(CAppSettings::kOrganization));
     setApplicationName(QString::fromLatin1(CAppSettings::kApplication));
     CMessageService::Install();
     // Driver work runs off this thread from now on.
     m_pDriverWait = std::make_unique<CQtDriverWait>();
+}
+
+void CApplication::TakeTextLocale() {
+    const auto plain = [](const char* lpszName) {
+        return lpszName == nullptr || *lpszName == '\0' || std::strcmp(lpszName, "C") == 0 ||
+               std::strcmp(lpszName, "POSIX") == 0;
+    };
+    if (!plain(std::setlocale(LC_CTYPE, nullptr))) {
+        return;
+    }
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+    // Before any driver's thread runs: LC_ALL outranks LC_CTYPE where it is set.
+    if (const char* lpszAll = std::getenv("LC_ALL"); lpszAll != nullptr && *lpszAll != '\0') {
+        if (plain(lpszAll)) {
+            setenv("LC_ALL", "C.UTF-8", 1);
+        }
+    } else {
+        setenv("LC_CTYPE", "C.UTF-8", 1);
+    }
 }
 
 CApplication::~CApplication() {

@@ -20,6 +20,11 @@ public:
 
     bool notify(QObject* pReceiver, QEvent* pEvent) override;
 
+    // C.UTF-8 for text where the locale is plain C, in the process and in the
+    // environment: a driver that takes the environment's locale again while
+    // it connects (psqlODBC does) finds the same.
+    static void TakeTextLocale();
+
 private:
     std::unique_ptr<CQtDriverWait> m_pDriverWait;
 };

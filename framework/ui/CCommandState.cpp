@@ -30,7 +30,13 @@ bool CCommandState::IsEnabled(ECommand command) const {
         case ECommand::DeleteRecord:
             return bChange && bRowsHighlighted;
         case ECommand::EditRecord:
-            return bTable && !bView && bRowsHighlighted;
+            return bChange && bRowsChangeable && bRowsHighlighted;
+        case ECommand::ChangeValue:
+            return bChange && bRowsChangeable;
+        case ECommand::SaveChanges:
+        case ECommand::DiscardChanges:
+        case ECommand::UndoChange:
+            return bChangesPending;
         case ECommand::StopListing:
             return bListing;
         case ECommand::ExportRows:

@@ -7,24 +7,28 @@
 namespace kestrel {
 
 enum class ECommand {
-    ChooseTable,    // the table list
-    CreateTable,    // Create...
-    DeleteTable,    // Delete
-    EmptyTable,     // Empty
-    ShowPages,      // the tabs and their pages
-    AddField,       // the Fields page's Add...
-    DropField,      // ... and Delete
-    CreateIndex,    // the Indices page's Add...
-    DropIndex,      // ... and Delete
-    Apply,          // the Data page's Apply
-    AddRecord,      // Add...
-    EditRecord,     // Edit (shown where the layout has it)
-    DeleteRecord,   // Delete, the Delete key and the list's Delete record
-    StopListing,    // Stop
-    ExportRows,     // File > Export rows... and the list's Export rows...
-    ImportRows,     // File > Import rows...
-    Refresh,        // F5
-    RefreshTables,  // View > Refresh tables, F5 on the table list
+    ChooseTable,     // the table list
+    CreateTable,     // Create...
+    DeleteTable,     // Delete
+    EmptyTable,      // Empty
+    ShowPages,       // the tabs and their pages
+    AddField,        // the Fields page's Add...
+    DropField,       // ... and Delete
+    CreateIndex,     // the Indices page's Add...
+    DropIndex,       // ... and Delete
+    Apply,           // the Data page's Apply
+    AddRecord,       // Add...
+    EditRecord,      // Edit..., Enter on a row: the row in the record dialog
+    ChangeValue,     // editing in place, Set to NULL, Load value from file...
+    SaveChanges,     // Save, Ctrl+S
+    DiscardChanges,  // Discard
+    UndoChange,      // Ctrl+Z
+    DeleteRecord,    // Delete, the Delete key and the list's Delete record
+    StopListing,     // Stop
+    ExportRows,      // File > Export rows... and the list's Export rows...
+    ImportRows,      // File > Import rows...
+    Refresh,         // F5
+    RefreshTables,   // View > Refresh tables, F5 on the table list
 };
 
 struct CCommandState {
@@ -37,6 +41,8 @@ struct CCommandState {
     bool bRowsListed = false;  // the Data page lists rows of some statement (headings at least)
     bool bRowsHighlighted = false;  // ... and has rows highlighted
     bool bListing = false;          // ... and is still reading rows
+    bool bRowsChangeable = false;   // ... whose values can be changed there
+    bool bChangesPending = false;   // ... with changes not saved yet
 
     bool IsEnabled(ECommand command) const;
 };

@@ -77,17 +77,7 @@ MsgResult CMessageService::Show(const MessageRequest& request) {
 }
 
 MsgResult CMessageService::CautiousAnswer(MsgButtons buttons) {
-    switch (buttons) {
-        case MsgButtons::Ok:
-            return MsgResult::Ok;
-        case MsgButtons::OkCancel:
-            return MsgResult::Cancel;
-        case MsgButtons::YesNo:
-            return MsgResult::No;
-        case MsgButtons::YesNoCancel:
-            return MsgResult::Cancel;
-    }
-    return MsgResult::Cancel;
+    return kestrel::CautiousAnswer(buttons);
 }
 
 MsgResult CMessageService::ShowBox(QWidget* pOwner, const MessageRequest& request) {
@@ -125,6 +115,11 @@ MsgResult CMessageService::ShowBox(QWidget* pOwner, const MessageRequest& reques
         case MsgButtons::YesNoCancel:
             choices = {{QMessageBox::Yes, MsgResult::Yes},
                        {QMessageBox::No, MsgResult::No},
+                       {QMessageBox::Cancel, MsgResult::Cancel}};
+            break;
+        case MsgButtons::SaveDiscardCancel:
+            choices = {{QMessageBox::Save, MsgResult::Yes},
+                       {QMessageBox::Discard, MsgResult::No},
                        {QMessageBox::Cancel, MsgResult::Cancel}};
             break;
     }

@@ -19,6 +19,7 @@
 #include "framework/ui/CWaitPause.h"
 #include "framework/ui/MainWindow.h"
 #include "framework/ui/QtText.h"
+#include "framework/ui/QueuedCall.h"
 
 namespace kestrel {
 
@@ -137,14 +138,11 @@ bool CQtDriverWait::Wait(CDriverTask& task) {
     auto pState = std::make_shared<CWaitState>();
     const std::weak_ptr<CWaitState> weak = pState;
     task.SetWake([weak] {
-        QMetaObject::invokeMethod(
-            qApp,
-            [weak] {
-                if (const auto pLive = weak.lock()) {
-                    pLive->loop.quit();
-                }
-            },
-            Qt::QueuedConnection);
+        PostQueued(qApp, [weak] {
+            if (const auto pLive = weak.lock()) {
+                pLive->loop.quit();
+            }
+        });
     });
 
     bool bAbandoned = false;

@@ -12,6 +12,7 @@
 #include <type_traits>
 
 #include "framework/ui/CWaitPause.h"
+#include "framework/ui/QueuedCall.h"
 
 namespace kestrel {
 
@@ -29,33 +30,27 @@ auto OnGuiThread(F f) -> std::invoke_result_t<F&> {
     }
     std::exception_ptr error;
     if constexpr (std::is_void_v<R>) {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [&] {
-                const CWaitPause pause;
-                try {
-                    f();
-                } catch (...) {
-                    error = std::current_exception();
-                }
-            },
-            Qt::BlockingQueuedConnection);
+        CallBlocking(QCoreApplication::instance(), [&] {
+            const CWaitPause pause;
+            try {
+                f();
+            } catch (...) {
+                error = std::current_exception();
+            }
+        });
         if (error) {
             std::rethrow_exception(error);
         }
     } else {
         std::optional<R> result;
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [&] {
-                const CWaitPause pause;
-                try {
-                    result.emplace(f());
-                } catch (...) {
-                    error = std::current_exception();
-                }
-            },
-            Qt::BlockingQueuedConnection);
+        CallBlocking(QCoreApplication::instance(), [&] {
+            const CWaitPause pause;
+            try {
+                result.emplace(f());
+            } catch (...) {
+                error = std::current_exception();
+            }
+        });
         if (error) {
             std::rethrow_exception(error);
         }

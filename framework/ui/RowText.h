@@ -21,6 +21,8 @@ namespace kestrel {
 // for the screen) and whether the cell is NULL (true).
 inline constexpr int CellTextRole = Qt::UserRole + 1;
 inline constexpr int CellNullRole = Qt::UserRole + 2;
+// True for a cell whose value was changed and not saved yet.
+inline constexpr int CellEditedRole = Qt::UserRole + 3;
 
 // A cell's whole text; bNull tells NULL apart from an empty text.
 QString CellText(const QAbstractItemModel& model, int nRow, int nColumn, bool* pNull = nullptr);

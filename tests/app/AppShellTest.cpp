@@ -21,14 +21,19 @@
 #include <QTest>
 #include <QToolBar>
 #include <QUrl>
+#include <clocale>
+#include <cstdlib>
 #include <fstream>
 #include <map>
+#include <optional>
 
 #include "app/CAboutDlg.h"
 #include "app/CKestrelDoc.h"
 #include "app/CKestrelView.h"
 #include "app/CMainFrame.h"
+#include "framework/odbc/CDatabase.h"
 #include "framework/ui/CAppSettings.h"
+#include "framework/ui/CApplication.h"
 #include "framework/ui/CComboBox.h"
 #include "framework/ui/CModalScript.h"
 #include "framework/ui/CPrintPreviewDlg.h"
@@ -37,6 +42,7 @@
 #include "resources/MenuTemplate.h"
 #include "resources/ResourceIds.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/common/TestDatabase.h"
 
 using namespace kestrel;
 using namespace kestrel::test;
@@ -444,4 +450,35 @@ TEST(KestrelApp, AboutRunsTheAboutBoxFromMenuAndToolbar) {
     kestrel.Frame().GetCommandAction(ID_APP_ABOUT)->trigger();
     kestrel.Frame().GetToolbarButton(ID_APP_ABOUT)->trigger();
     EXPECT_EQ(script.Runs(), 2U);
+}
+
+// Started without a locale (no LANG, LC_ALL or LC_CTYPE), Kestrel reads text as
+// UTF-8, and a PostgreSQL connection, whose driver takes the environment's
+// locale again while it connects, leaves it so.
+TEST(KestrelApp, TextStaysUtf8AfterADriverTakesTheEnvironmentsLocale) {
+    const std::string before = std::setlocale(LC_CTYPE, nullptr);
+    std::map<std::string, std::optional<std::string>> saved;
+    for (const char* name : {"LANG", "LC_ALL", "LC_CTYPE"}) {
+        const char* value = std::getenv(name);
+        saved[name] = value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+        unsetenv(name);
+    }
+    std::setlocale(LC_CTYPE, "C");
+    CApplication::TakeTextLocale();
+    EXPECT_STREQ(std::setlocale(LC_CTYPE, nullptr), "C.UTF-8");
+    {
+        CDatabase db;
+        ASSERT_TRUE(
+            db.OpenEx(ServerConnectString(Engine::PostgreSQL).c_str(), CDatabase::noOdbcDialog));
+        db.Close();
+    }
+    EXPECT_STREQ(std::setlocale(LC_CTYPE, nullptr), "C.UTF-8");
+    for (const auto& [name, value] : saved) {
+        if (value) {
+            setenv(name.c_str(), value->c_str(), 1);
+        } else {
+            unsetenv(name.c_str());
+        }
+    }
+    std::setlocale(LC_CTYPE, before.c_str());
 }

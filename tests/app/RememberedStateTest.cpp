@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QLabel>
 #include <QStatusBar>
 #include <QToolBar>
@@ -154,6 +155,30 @@ TEST(RememberedState, NamesOnTheCommandLineWinAndMayDifferInCase) {
     EXPECT_EQ(Chosen(kestrel.Sources()), named.name);
     EXPECT_EQ(Chosen(kestrel.Tables()), "Orders");
     EXPECT_TRUE(kestrel.View().GetTabs()->isEnabled());
+}
+
+// --read-only opens the named source read-only, and the choice is remembered
+// for it: the next start opens it read-only too; a tick taken away is as well.
+TEST(RememberedState, ReadOnlyFromTheCommandLineIsRememberedForTheSource) {
+    CSqliteSource source("Read Only", {"CREATE TABLE t (id INTEGER)"});
+    {
+        CKestrel kestrel({source.Describe()}, {"--data-source", source.name, "--read-only"});
+        ASSERT_TRUE(kestrel.View().GetDatabase().IsOpen());
+        EXPECT_TRUE(kestrel.View().GetDatabase().IsReadOnly());
+        EXPECT_TRUE(kestrel.Frame().windowTitle().endsWith(QStringLiteral("(read-only)")));
+        Close(kestrel);
+    }
+    {
+        CKestrel kestrel({source.Describe()});
+        EXPECT_TRUE(kestrel.View().GetDatabase().IsReadOnly());
+        // Unticked: the source opens again for changes, and stays so.
+        kestrel.View().Item<QCheckBox>(IDC_READ_ONLY)->click();
+        EXPECT_FALSE(kestrel.View().GetDatabase().IsReadOnly());
+        Close(kestrel);
+    }
+    CKestrel kestrel({source.Describe()});
+    ASSERT_TRUE(kestrel.View().GetDatabase().IsOpen());
+    EXPECT_FALSE(kestrel.View().GetDatabase().IsReadOnly());
 }
 
 // A view is named on the command line by its name alone.

@@ -1,7 +1,9 @@
 // Takes the screenshots kept in docs/screenshots from real windows: Kestrel's
 // main window on a data source, its three pages and its dialogs, each filled a
-// little as a user would (keys and relations, a view, the import dialog too),
-// captured from the screen (run it under Xvfb; see scripts/screenshots).
+// little as a user would (keys and relations, a view, the import dialog),
+// and the Data page's editing (a cell typed into, changes pending, a change
+// made meanwhile refused, read-only), captured from the screen (run it under
+// Xvfb; see scripts/screenshots).
 //
 //   kestrel_screenshots FOLDER [DATA_SOURCE [TABLE]]
 //   kestrel_screenshots --main-window NAME FOLDER [DATA_SOURCE [TABLE]]
@@ -16,6 +18,7 @@
 //       data-page-cancelled.png
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -23,9 +26,11 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -41,7 +46,10 @@
 #include "app/CKestrelView.h"
 #include "app/CMainFrame.h"
 #include "app/CStatementLogWnd.h"
+#include "data/CCellDelegate.h"
+#include "data/CDataPage.h"
 #include "data/CImportDlg.h"
+#include "framework/odbc/CDatabase.h"
 #include "framework/ui/CApplication.h"
 #include "framework/ui/CComboBox.h"
 #include "framework/ui/CDialog.h"
@@ -88,6 +96,23 @@ void Shoot(QWidget& window, const char* name) {
     } else {
         std::fprintf(stderr, "kestrel_screenshots: could not write %s\n", qPrintable(path));
     }
+}
+
+// Shoots the window with the next message box over it once the box shows,
+// then closes the box as Escape would.
+void ShootNextMessageBox(QWidget& window, const char* name) {
+    auto* pTimer = new QTimer(&window);
+    QObject::connect(pTimer, &QTimer::timeout, pTimer, [pTimer, &window, name] {
+        auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (pBox == nullptr || !pBox->isVisible()) {
+            return;
+        }
+        pTimer->stop();
+        Shoot(window, name);
+        pBox->reject();
+        pTimer->deleteLater();
+    });
+    pTimer->start(50);
 }
 
 // The desktop menu's view of Kestrel: a menu with the entry's name and the
@@ -396,18 +421,73 @@ int main(int argc, char** argv) {
                   "FROM customers c CROSS JOIN orders o");
     view.GetDataPage().OnApply();
     WaitUntil([&] { return !view.GetDataPage().IsListing(); });
-    CScriptedMessages messages;
-    messages.Answer(MsgResult::Yes);  // "... some hundreds of pages or more. Print them all?"
-    script.Then([](QDialog& d) {
-        d.resize(1000, 860);
-        d.move(0, 0);
-        auto& preview = dynamic_cast<CPrintPreviewDlg&>(d);
-        WaitUntil([&] { return preview.GetLayoutProgress().isVisible(); });
-        QCoreApplication::processEvents();
-        Shoot(d, "print-preview-progress");
-        return IDCANCEL;
-    });
-    view.OnFilePrintPreview();
+    {
+        CScriptedMessages messages;
+        messages.Answer(MsgResult::Yes);  // "... some hundreds of pages or more. Print them all?"
+        script.Then([](QDialog& d) {
+            d.resize(1000, 860);
+            d.move(0, 0);
+            auto& preview = dynamic_cast<CPrintPreviewDlg&>(d);
+            WaitUntil([&] { return preview.GetLayoutProgress().isVisible(); });
+            QCoreApplication::processEvents();
+            Shoot(d, "print-preview-progress");
+            return IDCANCEL;
+        });
+        view.OnFilePrintPreview();
+    }
+
+    // Editing in place on the table's own rows: a cell being typed into.
+    Choose(*view.Item<CComboBox>(IDC_TABLE), "orders");
+    Choose(*view.Item<CComboBox>(IDC_TABLE), table);
+    CDataPage& page = view.GetDataPage();
+    WaitUntil([&] { return !page.IsListing(); });
+    const auto columnNamed = [&](const char* name) {
+        const auto& columns = page.GetRowModel().GetColumns();
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            if (columns[i].strName == name) {
+                return static_cast<int>(i);
+            }
+        }
+        return 0;
+    };
+    CRowListView& list = page.GetRowList();
+    frame.activateWindow();
+    WaitUntil([&] { return frame.isActiveWindow(); });
+    list.setFocus();
+    list.setCurrentIndex(page.GetRowModel().index(1, columnNamed("city")));
+    QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+    QApplication::sendEvent(&list, &f2);
+    if (auto* pEditor = qobject_cast<CCellEditor*>(QApplication::focusWidget())) {
+        pEditor->setText(QStringLiteral("Trondheim"));
+        pEditor->setModified(true);  // as typing does
+        Shoot(frame, "data-page-editing");
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(pEditor, &enter);
+        Settle();
+    }
+    // Two rows changed, not yet saved: marked in the row heading, Save and Discard enabled.
+    list.setCurrentIndex(page.GetRowModel().index(2, columnNamed("email")));
+    page.GetEditing().SetCurrentToNull();
+    list.setCurrentIndex(page.GetRowModel().index(1, columnNamed("city")));
+    Shoot(frame, "data-page-pending");
+    // Someone else changes the second row meanwhile: Save writes nothing and says so.
+    {
+        CDatabase other;
+        other.OpenEx(("DSN=" + std::string(dataSource)).c_str(), CDatabase::noOdbcDialog);
+        other.ExecuteSQL("UPDATE customers SET city = 'Bergen' WHERE id = 2");
+    }
+    ShootNextMessageBox(frame, "data-page-conflict");
+    page.OnSaveChanges();
+    page.GetEditing().Discard();
+    page.OnRefresh();
+    WaitUntil([&] { return !page.IsListing(); });
+
+    // The read-only mode: the data source refuses changes, the commands are off.
+    view.Item<QCheckBox>(IDC_READ_ONLY)->click();
+    WaitUntil([&] { return !page.IsListing(); });
+    list.setCurrentIndex(page.GetRowModel().index(1, columnNamed("city")));
+    Shoot(frame, "read-only");
+    view.Item<QCheckBox>(IDC_READ_ONLY)->click();
 
     // Keys and relations: the lines of the orders, a key of two fields each
     // referring to another table.

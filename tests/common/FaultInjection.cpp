@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <string_view>
 #include <thread>
+#include <unordered_map>
 
 namespace kestrel::test {
 
@@ -54,6 +56,10 @@ bool ShouldFail(const char* function, SQLRETURN& rc, SQLSMALLINT handleType = -1
 }
 
 ScopedStatementLog* g_pLog = nullptr;  // the latest log alive
+// Guards the logs and their chain: statements run on the connections' workers.
+std::mutex g_logMutex;
+// The connection of each statement handle Kestrel allocated (the latest at an address).
+std::unordered_map<const void*, const void*> g_statementConnection;
 std::atomic<long long> g_nFetchDelayUs{0};
 std::atomic<bool> g_bGuardThread{false};
 std::thread::id g_guardedThread;
@@ -68,11 +74,14 @@ void CheckThread(const char* function, SQLHSTMT stmt) {
 
 }  // namespace
 
-ScopedStatementLog::ScopedStatementLog() : m_pPrevious(g_pLog) {
+ScopedStatementLog::ScopedStatementLog() {
+    const std::lock_guard lock(g_logMutex);
+    m_pPrevious = g_pLog;
     g_pLog = this;
 }
 
 ScopedStatementLog::~ScopedStatementLog() {
+    const std::lock_guard lock(g_logMutex);
     // Unlinked wherever it is in the chain, so the others keep logging.
     for (ScopedStatementLog** pp = &g_pLog; *pp != nullptr; pp = &(*pp)->m_pPrevious) {
         if (*pp == this) {
@@ -102,7 +111,23 @@ std::optional<std::string> AsLogged(const std::string& statement) {
 
 }  // namespace
 
-void RecordStatement(const SQLCHAR* text, SQLINTEGER length) {
+std::vector<std::string> ScopedStatementLog::StatementsOn(const void* hdbc) const {
+    const std::lock_guard lock(g_logMutex);
+    std::vector<std::string> statements;
+    for (const auto& [connection, statement] : m_statementsOn) {
+        if (connection == hdbc) {
+            statements.push_back(statement);
+        }
+    }
+    return statements;
+}
+
+void RecordConnection(const void* hstmt, const void* hdbc) {
+    const std::lock_guard lock(g_logMutex);
+    g_statementConnection[hstmt] = hdbc;
+}
+
+void RecordStatement(SQLHSTMT stmt, const SQLCHAR* text, SQLINTEGER length) {
     if (text == nullptr) {
         return;
     }
@@ -113,8 +138,12 @@ void RecordStatement(const SQLCHAR* text, SQLINTEGER length) {
     if (!statement) {
         return;
     }
+    const std::lock_guard lock(g_logMutex);
+    const auto it = g_statementConnection.find(stmt);
+    const void* hdbc = it != g_statementConnection.end() ? it->second : nullptr;
     for (ScopedStatementLog* p = g_pLog; p != nullptr; p = p->m_pPrevious) {
         p->m_statements.push_back(*statement);
+        p->m_statementsOn.emplace_back(hdbc, *statement);
     }
 }
 
@@ -132,6 +161,7 @@ std::optional<std::string> ArgumentText(const SQLCHAR* text, SQLSMALLINT length)
 }  // namespace
 
 void RecordCatalogCall(ScopedStatementLog::CCatalogCall call) {
+    const std::lock_guard lock(g_logMutex);
     for (ScopedStatementLog* p = g_pLog; p != nullptr; p = p->m_pPrevious) {
         p->m_catalogCalls.push_back(call);
     }
@@ -173,6 +203,7 @@ int ScopedFault::Failed() const {
 
 using kestrel::test::CheckThread;
 using kestrel::test::RecordCatalogCall;
+using kestrel::test::RecordConnection;
 using kestrel::test::RecordStatement;
 using kestrel::test::ShouldFail;
 
@@ -186,7 +217,11 @@ SQLRETURN __wrap_SQLAllocHandle(SQLSMALLINT type, SQLHANDLE input, SQLHANDLE* ou
         *output = SQL_NULL_HANDLE;
         return rc;
     }
-    return __real_SQLAllocHandle(type, input, output);
+    rc = __real_SQLAllocHandle(type, input, output);
+    if (type == SQL_HANDLE_STMT && SQL_SUCCEEDED(rc)) {
+        kestrel::test::RecordConnection(*output, input);
+    }
+    return rc;
 }
 
 SQLRETURN __real_SQLGetTypeInfo(SQLHSTMT, SQLSMALLINT);
@@ -305,7 +340,7 @@ SQLRETURN __wrap_SQLFetch(SQLHSTMT stmt) {
 SQLRETURN __real_SQLExecDirect(SQLHSTMT, SQLCHAR*, SQLINTEGER);
 SQLRETURN __wrap_SQLExecDirect(SQLHSTMT stmt, SQLCHAR* text, SQLINTEGER len) {
     CheckThread("SQLExecDirect", stmt);
-    RecordStatement(text, len);
+    RecordStatement(stmt, text, len);
     SQLRETURN rc;
     if (ShouldFail("SQLExecDirect", rc)) {
         return rc;

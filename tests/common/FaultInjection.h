@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kestrel::test {
@@ -62,6 +63,9 @@ public:
     ~ScopedStatementLog();
 
     const std::vector<std::string>& Statements() const { return m_statements; }
+    // The statements run on one connection (its SQLHDBC), oldest first; safe
+    // while work still runs on the connections' workers.
+    std::vector<std::string> StatementsOn(const void* hdbc) const;
     // "SQLStatistics", "SQLPrimaryKeys", "SQLForeignKeys" (the referring table's),
     // "SQLColumns": the call and its catalog, schema and
     // table arguments (nothing for a null argument).
@@ -72,10 +76,11 @@ public:
     const std::vector<CCatalogCall>& CatalogCalls() const { return m_catalogCalls; }
 
 private:
-    friend void RecordStatement(const SQLCHAR* text, SQLINTEGER length);
+    friend void RecordStatement(SQLHSTMT stmt, const SQLCHAR* text, SQLINTEGER length);
     friend void RecordCatalogCall(CCatalogCall call);
 
     std::vector<std::string> m_statements;
+    std::vector<std::pair<const void*, std::string>> m_statementsOn;  // connection, statement
     std::vector<CCatalogCall> m_catalogCalls;
     ScopedStatementLog* m_pPrevious;  // the log made before this one
 };

@@ -113,13 +113,18 @@ TEST_P(DataPageListing, HeadingsWidthsAndCellTexts) {
     EXPECT_EQ(Row(2)[2], "third");
     EXPECT_EQ(Row(2)[4], "short");
 
-    // The view shows the model: grid lines, whole rows, several at a time, no editing.
+    // The view shows the model: grid lines, whole rows, several at a time;
+    // the table's own cells are edited in place (a double click, F2 or a key
+    // typed), but for bytes, which come from a file.
     EXPECT_TRUE(list.showGrid());
     EXPECT_EQ(list.selectionBehavior(), QAbstractItemView::SelectRows);
     EXPECT_EQ(list.selectionMode(), QAbstractItemView::ExtendedSelection);
-    EXPECT_EQ(list.editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_EQ(list.editTriggers(), QAbstractItemView::DoubleClicked |
+                                       QAbstractItemView::EditKeyPressed |
+                                       QAbstractItemView::AnyKeyPressed);
     EXPECT_EQ(list.model()->data(list.model()->index(0, 2)).toString().toStdString(), "first");
-    EXPECT_FALSE(m_page.GetRowModel().flags(list.model()->index(0, 0)) & Qt::ItemIsEditable);
+    EXPECT_TRUE(m_page.GetRowModel().flags(list.model()->index(0, 0)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(m_page.GetRowModel().flags(list.model()->index(0, 5)) & Qt::ItemIsEditable);
     EXPECT_EQ(m_page.GetDlgItem(IDC_ROW_LIST), &list);
 
     // Listing the same opening again lists no rows (they were read), nor
@@ -292,11 +297,11 @@ TEST_P(DataPageListing, ClearTheButtonsAndAddThenCancel) {
     QWidget* edit = m_page.GetDlgItem(IDC_EDIT);
     EXPECT_FALSE(del->isEnabled());
 
-    // Delete (and the hidden Edit) follow the selection.
+    // Delete and Edit... (which shows: it edits the row) follow the selection.
     m_page.GetRowList().SetRowSelected(1, true);
     EXPECT_TRUE(del->isEnabled());
     EXPECT_TRUE(edit->isEnabled());
-    EXPECT_TRUE(edit->isHidden());
+    EXPECT_FALSE(edit->isHidden());
     m_page.GetRowList().SetRowSelected(0, true);
     EXPECT_EQ(m_page.GetRowList().GetSelectedRows(), (std::vector<int>{0, 1}));
     EXPECT_EQ(m_page.GetRowList().GetFirstSelectedRow(), 0);

@@ -213,7 +213,13 @@ TEST_P(DeleteRecord, TheRowIsToldApartAndDeletedAlone) {
         }
         Choose("t");
         const std::size_t nListed = static_cast<std::size_t>(RowCount());
-        EXPECT_EQ(Delete(c.nRow, c.answers), c.sent);
+        std::vector<std::string> sent = Delete(c.nRow, c.answers);
+        // The table listed again: by key where the driver holds whole results
+        // (MariaDB), "SELECT * FROM t ORDER BY <key> LIMIT n".
+        if (!sent.empty() && sent.back().rfind(list + " ORDER BY ", 0) == 0) {
+            sent.back() = list;
+        }
+        EXPECT_EQ(sent, c.sent);
         ExpectQuestions(c.questions);
         const Rows left = Raw().Query(c.rowsLeftQuery);
         EXPECT_EQ(left, c.rowsLeft);

@@ -60,6 +60,7 @@ public:
         ++m_nReselects;
         Reload();
     }
+    bool ConfirmLeavingChanges(const std::string&) override { return true; }
 
     CMODBC& m_db;
     CTabCtrl m_tabs;

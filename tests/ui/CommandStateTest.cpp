@@ -16,6 +16,7 @@ TEST(CommandState, AViewIsOnlyRead) {
     table.bIndexHighlighted = true;
     table.bRowsListed = true;
     table.bRowsHighlighted = true;
+    table.bRowsChangeable = true;
     CCommandState view = table;
     view.bView = true;
     CCommandState readOnly = table;
@@ -43,7 +44,8 @@ TEST(CommandState, AViewIsOnlyRead) {
         {ECommand::CreateIndex, true, false, false, false},
         {ECommand::DropIndex, true, false, false, false},
         {ECommand::AddRecord, true, false, false, false},
-        {ECommand::EditRecord, true, false, true, false},
+        {ECommand::EditRecord, true, false, false, false},
+        {ECommand::ChangeValue, true, false, false, false},
         {ECommand::DeleteRecord, true, false, false, false},
     };
     for (const Case& c : cases) {
