@@ -46,8 +46,9 @@ CTypeInfo ServerType(const char* lpszName, std::int16_t nDataType, std::int32_t 
     type.m_nAutoUniqueValue = bAutoUnique ? 1 : 0;
     type.m_bServerType = true;
     if (bQuoted) {
-        type.m_strLiteralPrefix = "'";
-        type.m_strLiteralSuffix = "'";
+        // assign(), not = "'": GCC 12 at -O3 warns (-Wrestrict) about the inlined copy.
+        type.m_strLiteralPrefix.assign(1, '\'');
+        type.m_strLiteralSuffix.assign(1, '\'');
     }
     return type;
 }
