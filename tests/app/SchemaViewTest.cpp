@@ -119,6 +119,8 @@ TEST_P(SchemaView, TheFieldsPageShowsTheKeyAndWhatColumnsReferTo) {
 
     CScriptedMessages messages;
     ASSERT_TRUE(ChooseTable("customers"));
+    // The fault is armed once no listing reads on the worker.
+    WaitListed(View().GetDataPage());
     {
         ScopedFault fault("SQLForeignKeys", SQL_ERROR);
         ASSERT_TRUE(ChooseTable("order_lines"));
