@@ -80,8 +80,8 @@ void Describe(QCommandLineParser& parser, const COptions& options) {
     }
     parser.addPositionalArgument(
         QStringLiteral("file"),
-        QStringLiteral("A file that becomes Kestrel's document (it is not read; Kestrel's "
-                       "document holds nothing)."),
+        QStringLiteral("An SQL script that becomes Kestrel's document: it is read into the SQL "
+                       "page's editor."),
         QStringLiteral("[file]"));
 }
 

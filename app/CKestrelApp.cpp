@@ -240,7 +240,7 @@ void CKestrelApp::SaveLastState() {
     if (pSources->GetCurSel() >= 0 && pTables->isEnabled()) {
         settings->setValue(QString::fromLatin1(kDataSourceEntry),
                            ToQ(pSources->GetLBText(pSources->GetCurSel())));
-        if (pTables->GetCurSel() >= 0 && pTabs->isEnabled()) {
+        if (pTables->GetCurSel() >= 0 && pView->IsTableChosen()) {
             settings->setValue(QString::fromLatin1(kTableEntry),
                                ToQ(pTables->GetLBText(pTables->GetCurSel())));
         }
@@ -280,13 +280,34 @@ bool CKestrelApp::CreateDocumentWindow() {
     pFrame->SetCommandHandler(ID_FILE_OPEN, [this] { OnFileOpen(); });
     pFrame->SetCommandHandler(ID_FILE_PRINT_SETUP, [this] { OnFilePrintSetup(); });
     pFrame->SetCommandHandler(ID_FILE_SAVE, [this] {
-        // The Data page's changes first: Ctrl+S saves them where there are some.
-        if (CKestrelView* pView = GetView(); pView != nullptr && pView->OnSaveChanges()) {
+        // The Data page's changes first: Ctrl+S saves them where there are some,
+        // except on the SQL page, where it saves the script.
+        if (CKestrelView* pView = GetView(); pView != nullptr &&
+                                             pView->GetCurrentPage() != &pView->GetSqlPage() &&
+                                             pView->OnSaveChanges()) {
             return;
         }
         if (m_pDocument) {
             m_pDocument->OnFileSave();
         }
+    });
+    pFrame->SetCommandHandler(ID_FILE_SAVE_AS, [this] { OnFileSaveAs(); });
+    pFrame->SetRecentFiles([this] { return m_recentFiles; },
+                           [this](const std::string& file) { OpenDocumentFile(file); });
+    // The document's text is the SQL page's script.
+    if (CKestrelView* pView = pFrame->GetActiveView()) {
+        CSqlPage* pPage = &pView->GetSqlPage();
+        m_pDocument->SetTextHost({[pPage] { return pPage->GetText(); },
+                                  [pPage](const std::string& text) { pPage->SetText(text); },
+                                  [pPage] { return pPage->IsModified(); },
+                                  [pPage] { pPage->SetModified(false); }});
+    }
+    // Closing asks for a changed script, the Data page's changes not saved and
+    // the SQL page's open transaction.
+    pFrame->SetCloseQuery([this] {
+        CKestrelView* pView = GetView();
+        return (!m_pDocument || m_pDocument->SaveModified()) &&
+               (pView == nullptr || pView->CanClose());
     });
     return true;
 }
@@ -298,6 +319,9 @@ void CKestrelApp::InitialUpdateFrame() {
 }
 
 void CKestrelApp::OnFileNew() {
+    if (m_pMainFrame && m_pDocument && !m_pDocument->SaveModified()) {
+        return;
+    }
     if (!CreateDocumentWindow()) {
         return;
     }
@@ -307,6 +331,9 @@ void CKestrelApp::OnFileNew() {
 }
 
 bool CKestrelApp::OpenDocumentFile(const std::string& strFileName) {
+    if (m_pMainFrame && m_pDocument && !m_pDocument->SaveModified()) {
+        return false;
+    }
     const bool bCreated = !m_pMainFrame;
     if (!CreateDocumentWindow()) {
         return false;
@@ -324,12 +351,18 @@ bool CKestrelApp::OpenDocumentFile(const std::string& strFileName) {
     return true;
 }
 
+void CKestrelApp::OnFileSaveAs() {
+    if (m_pDocument) {
+        m_pDocument->OnFileSaveAs();
+    }
+}
+
 void CKestrelApp::OnFileOpen() {
     QFileDialog dialog(GetDefaultOwner());
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setWindowTitle(QStringLiteral("Open"));
-    dialog.setNameFilter(QStringLiteral("All Files (*)"));
+    dialog.setNameFilters({QStringLiteral("SQL scripts (*.sql)"), QStringLiteral("All Files (*)")});
     if (RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return;
     }

@@ -65,10 +65,11 @@ public:
     void OnAppAbout();
     void OnFileNew();
     void OnFileOpen();
+    void OnFileSaveAs();
     void OnFilePrintSetup();
 
-    // The file becomes the document (unread) and enters the recent-file list.
-    // False (after a message) when it cannot be opened.
+    // The file's script becomes the document and enters the recent-file list
+    // (a changed script asks first). False when it is not opened.
     bool OpenDocumentFile(const std::string& strFileName);
 
     // Remembers the window and the data source, table and tab now chosen; the

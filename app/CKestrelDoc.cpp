@@ -3,8 +3,10 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 #include "app/CKestrelApp.h"
+#include "framework/file/CAtomicFile.h"
 #include "framework/odbc/TextUtil.h"
 #include "framework/ui/CMessageService.h"
 #include "framework/ui/CModalScript.h"
@@ -15,7 +17,17 @@ namespace kestrel {
 
 namespace {
 
-constexpr const char* kUntitled = "Untitled";
+constexpr const char* kUntitled = "Untitled.sql";
+
+// True for bytes that read as text: UTF-8 without NUL bytes.
+bool IsText(const QByteArray& bytes) {
+    if (bytes.contains('\0')) {
+        return false;
+    }
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(bytes);
+    return !decoder.hasError();
+}
 
 }  // namespace
 
@@ -24,7 +36,9 @@ CKestrelDoc::CKestrelDoc() : m_strTitle(kUntitled) {}
 CKestrelDoc::~CKestrelDoc() = default;
 
 bool CKestrelDoc::OnNewDocument() {
-    DeleteContents();
+    if (m_host.set) {
+        m_host.set(std::string());
+    }
     m_strPathName.clear();
     m_strTitle = kUntitled;
     return true;
@@ -40,31 +54,47 @@ bool CKestrelDoc::OnOpenDocument(const std::string& strPathName) {
             FormatText("Cannot open the file '%s'.\n%s", {strPathName, reason}));
         return false;
     }
-    DeleteContents();
-    Serialize(false);
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        CMessageService::ShowError(
+            FormatText("Cannot read the file '%s'.\n%s", {strPathName, FromQ(file.errorString())}));
+        return false;
+    }
+    // Saved again, a file that is no text would be changed: it is not opened.
+    if (!IsText(bytes)) {
+        CMessageService::ShowError(
+            FormatText("Cannot open the file '%s'.\nIt holds no text (Kestrel opens SQL scripts "
+                       "written in UTF-8).",
+                       {strPathName}));
+        return false;
+    }
+    if (m_host.set) {
+        m_host.set(bytes.toStdString());
+    }
     return true;
 }
 
 bool CKestrelDoc::OnSaveDocument(const std::string& strPathName) {
-    QFile file(ToQ(strPathName));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        CMessageService::ShowError(FormatText("Cannot save the document as '%s'.\n%s",
-                                              {strPathName, FromQ(file.errorString())}));
+    const std::string text = m_host.get ? m_host.get() : std::string();
+    CAtomicFile file(strPathName);
+    if (!file.Open() || !file.Write(text) || !file.Commit()) {
+        CMessageService::ShowError(
+            FormatText("Cannot save the script as '%s'.\n%s\nThe file that was there is as it was.",
+                       {strPathName, file.GetError()}));
         return false;
     }
-    Serialize(true);
-    file.close();
+    if (m_host.setSaved) {
+        m_host.setSaved();
+    }
     return true;
 }
 
 void CKestrelDoc::OnFileSave() {
-    std::string target = m_strPathName;
-    // Only an empty file (one Kestrel wrote, or any empty one) is saved over
-    // without asking: emptying a file that holds something would lose it.
-    if (!target.empty() && QFileInfo(ToQ(target)).size() > 0) {
-        target.clear();
-    }
-    DoSave(target);
+    DoSave(m_strPathName);
+}
+
+void CKestrelDoc::OnFileSaveAs() {
+    DoSave(std::string());
 }
 
 bool CKestrelDoc::DoSave(const std::string& strPathName) {
@@ -74,11 +104,10 @@ bool CKestrelDoc::DoSave(const std::string& strPathName) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setWindowTitle(QStringLiteral("Save As"));
-        if (!m_strPathName.empty()) {
-            dialog.selectFile(ToQ(m_strPathName));
-        } else {
-            dialog.selectFile(ToQ(m_strTitle));
-        }
+        dialog.setNameFilters(
+            {QStringLiteral("SQL scripts (*.sql)"), QStringLiteral("All Files (*)")});
+        dialog.setDefaultSuffix(QStringLiteral("sql"));
+        dialog.selectFile(ToQ(m_strPathName.empty() ? m_strTitle : m_strPathName));
         if (RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
             return false;
         }
@@ -91,6 +120,28 @@ bool CKestrelDoc::DoSave(const std::string& strPathName) {
     return true;
 }
 
+bool CKestrelDoc::IsModified() const {
+    return m_host.isModified && m_host.isModified();
+}
+
+bool CKestrelDoc::SaveModified() {
+    if (!IsModified()) {
+        return true;
+    }
+    MessageRequest request;
+    request.text = FormatText("Save changes to %s?", {m_strTitle});
+    request.buttons = MsgButtons::YesNoCancel;
+    request.icon = MsgIcon::Exclamation;
+    switch (CMessageService::ShowBox(nullptr, request)) {
+        case MsgResult::Yes:
+            return DoSave(m_strPathName);
+        case MsgResult::No:
+            return true;
+        default:
+            return false;
+    }
+}
+
 void CKestrelDoc::SetPathName(const std::string& strPathName) {
     const QFileInfo info(ToQ(strPathName));
     m_strPathName = FromQ(info.absoluteFilePath());
@@ -99,9 +150,5 @@ void CKestrelDoc::SetPathName(const std::string& strPathName) {
         pApp->AddToRecentFileList(m_strPathName);
     }
 }
-
-void CKestrelDoc::Serialize(bool) {}
-
-void CKestrelDoc::DeleteContents() {}
 
 }  // namespace kestrel

@@ -41,6 +41,8 @@
 #include "framework/ui/WindowText.h"
 #include "resources/StringTable.h"
 #include "schema/CCreateTableDlg.h"
+#include "sql/CSqlEditor.h"
+#include "sql/CSqlResultGrid.h"
 
 namespace kestrel {
 
@@ -81,6 +83,9 @@ CKestrelView::CKestrelView() : CFormWindow(IDD_KESTREL_FORM) {
     Connect(Item<QPushButton>(IDC_EMPTY_TABLE), &QPushButton::clicked, this,
             [this] { OnEmptyTable(); });
     Connect(Item<CTabCtrl>(IDC_TABS), &CTabCtrl::selChange, this, [this] { OnSelchangeTab(); });
+    // What the SQL page changes in the catalog, the table list shows.
+    Connect(&m_sqlPage, &CSqlPage::schemaChanged, this,
+            [this](const QStringList& statements) { OnSchemaChanged(statements); });
 }
 
 CKestrelView::~CKestrelView() = default;
@@ -95,8 +100,12 @@ void CKestrelView::OnInitialUpdate() {
 
     FitFrameToForm();
 
-    EnableTableSelection(false);
-    EnableTableCommands(false);
+    // A document opened (a script) while a data source is connected keeps it
+    // and its table: the script is for it.
+    if (!m_bSetUpDone || !m_db.IsOpen()) {
+        EnableTableSelection(false);
+        EnableTableCommands(false);
+    }
 
     if (!m_bSetUpDone) {
         m_bSetUpDone = true;
@@ -107,6 +116,7 @@ void CKestrelView::OnInitialUpdate() {
         m_tabs->InsertItem(0, "Fields");
         m_tabs->InsertItem(1, "Indices");
         m_tabs->InsertItem(2, "Data");
+        m_tabs->InsertItem(3, "SQL");
         m_tabs->SetCurSel(0);
         // The tabs are reached with Tab too (the arrow keys then change the page).
         m_tabs->SetTabStop(true);
@@ -139,8 +149,8 @@ void CKestrelView::OnInitialUpdate() {
     UpdateHint();
 }
 
-std::array<CFormWindow*, 3> CKestrelView::Pages() {
-    return {&m_fieldsPage, &m_indicesPage, &m_dataPage};
+std::array<CFormWindow*, 4> CKestrelView::Pages() {
+    return {&m_fieldsPage, &m_indicesPage, &m_dataPage, &m_sqlPage};
 }
 
 void CKestrelView::FitFrameToForm() {
@@ -184,17 +194,20 @@ void CKestrelView::UpdateHint() {
         return;
     }
     std::string hint;
-    if (!m_db.IsOpen()) {
+    if (m_currentPage == &m_sqlPage && m_db.IsOpen()) {
+        // The SQL page needs no table.
+    } else if (!m_db.IsOpen()) {
         hint = Item<CComboBox>(IDC_DATASOURCE)->GetCount() > 0
                    ? "Choose an ODBC data source above to begin, or press \"...\" to connect "
                      "through a driver or to make a new data source."
                    : "There is no ODBC data source yet. Press \"...\" to connect through a driver "
                      "or to make a new data source.";
-    } else if (m_tabs != nullptr && !m_tabs->isEnabled()) {
+    } else if (!m_bTableChosen) {
         hint = m_tableCombo != nullptr && m_tableCombo->GetCount() > 0
                    ? "Choose a table to see its fields, indices and rows, or press Create... to "
                      "make a new one."
-                   : "This data source has no tables yet. Press Create... to make one.";
+                   : "This data source has no tables yet. Press Create... to make one, or "
+                     "write SQL on the SQL page.";
     }
     m_pHint->setText(ToQ(hint));
     m_pHint->setVisible(!hint.empty());
@@ -234,9 +247,20 @@ void CKestrelView::ForgetConnection() {
     m_fieldsPage.Clear();
     m_indicesPage.Clear();
     m_dataPage.Forget();
+    m_sqlPage.Forget();
     if (m_tableCombo != nullptr) {
         m_tableCombo->ResetContent();
     }
+}
+
+bool CKestrelView::LeaveDataSource() {
+    if (m_sqlPage.AskEndTransaction()) {
+        return true;
+    }
+    // The transaction stays open, and with it the data source it is on.
+    auto* pSources = Item<CComboBox>(IDC_DATASOURCE);
+    pSources->SetCurSel(m_nSourceEntry);
+    return false;
 }
 
 void CKestrelView::OnSelchangeDataSource() {
@@ -247,6 +271,9 @@ void CKestrelView::OnSelchangeDataSource() {
     }
     if (!ConfirmLeavingChanges("choosing another data source")) {
         pSources->SetCurSel(m_nSourceEntry);
+        return;
+    }
+    if (!LeaveDataSource()) {
         return;
     }
     m_nSourceEntry = pSources->GetCurSel();
@@ -275,6 +302,7 @@ void CKestrelView::ConnectDataSource(const std::string& name) {
         // is no connection, and nothing to report.
         if (m_db.Open(nullptr, false, bReadOnly, "ODBC;", true)) {
             CAppSettings::WriteProfileInt(kReadOnlySection, SettingsKeyOf(name), bReadOnly ? 1 : 0);
+            m_sqlPage.SetDataSource(&m_db, name);
             FillTableList();
             EnableTableSelection(true);
         }
@@ -294,6 +322,12 @@ void CKestrelView::OnReadOnlyChanged() {
     }
     if (!ConfirmLeavingChanges(pReadOnly->isChecked() ? "opening the data source read-only"
                                                       : "opening the data source for changes")) {
+        pReadOnly->setChecked(!pReadOnly->isChecked());
+        return;
+    }
+    // Connected again: the SQL page's transaction is ended first.
+    if (!m_sqlPage.AskEndTransaction()) {
+        const QSignalBlocker block(pReadOnly);
         pReadOnly->setChecked(!pReadOnly->isChecked());
         return;
     }
@@ -330,7 +364,7 @@ std::string CKestrelView::DataSourceFromConnect(const std::string& strConnect) {
 }
 
 void CKestrelView::OnBrowseDataSource() {
-    if (!ConfirmLeavingChanges("choosing another data source")) {
+    if (!ConfirmLeavingChanges("choosing another data source") || !LeaveDataSource()) {
         return;
     }
     EnableTableSelection(false);
@@ -351,6 +385,7 @@ void CKestrelView::OnBrowseDataSource() {
             auto* pSources = Item<CComboBox>(IDC_DATASOURCE);
             pSources->SetCurSel(name.empty() ? -1 : pSources->FindString(0, name));
             m_nSourceEntry = pSources->GetCurSel();
+            m_sqlPage.SetDataSource(&m_db, DataSourceName());
 
             FillTableList();
             EnableTableSelection(true);
@@ -434,7 +469,45 @@ void CKestrelView::ChooseNewTable(const std::string& typed) {
 void CKestrelView::FillTableList() {
     CListTarget tables(GetDlgItem(IDC_TABLE));
     m_db.FillTableList(tables);
+    m_sqlPage.SetTables(m_db.GetListedTables());
     UpdateHint();
+}
+
+void CKestrelView::OnSchemaChanged(const QStringList& statements) {
+    if (!m_db.IsOpen() || m_tableCombo == nullptr || !m_bTablesListed) {
+        return;
+    }
+    const std::optional<CTableName> chosen =
+        m_bTableChosen ? SelectedTable() : std::optional<CTableName>();
+    CWaitCursor wait;
+    FillTableList();
+    if (!chosen) {
+        return;
+    }
+    int nEntry = -1;
+    for (int i = 0; i < m_tableCombo->GetCount() && nEntry < 0; ++i) {
+        const CTableName* pTable = m_db.GetListedTable(m_tableCombo->GetItemData(i));
+        if (pTable != nullptr && *pTable == *chosen) {
+            nEntry = i;
+        }
+    }
+    if (nEntry < 0) {
+        // The chosen table is gone: nothing of it stays on show.
+        EnableTableCommands(false);
+        m_table = COpenTable();
+        m_db.CloseTable();
+        ClearPages();
+        return;
+    }
+    m_tableCombo->SetCurSel(nEntry);
+    // Its pages are read again when a statement names it (its structure may have changed).
+    const QString name = ToQ(chosen->m_strName);
+    const bool bNamed = std::any_of(statements.begin(), statements.end(), [&](const QString& sql) {
+        return sql.contains(name, Qt::CaseInsensitive);
+    });
+    if (bNamed) {
+        OnSelchangeTable();
+    }
 }
 
 std::optional<CTableName> CKestrelView::ConfirmSelectedTable(const char* lpszQuestion) {
@@ -460,7 +533,7 @@ bool CKestrelView::OnSaveChanges() {
 }
 
 bool CKestrelView::CanClose() {
-    return ConfirmLeavingChanges("closing the window");
+    return ConfirmLeavingChanges("closing the window") && m_sqlPage.AskEndTransaction();
 }
 
 void CKestrelView::OnDeleteTable() {
@@ -511,6 +584,8 @@ void CKestrelView::OnSelchangeTab() {
     m_currentPage->hide();
     m_currentPage = pages[static_cast<std::size_t>(i)];
     m_currentPage->show();
+    UpdateHint();
+    UpdateCommands();
 }
 
 void CKestrelView::EnableTableSelection(bool bEnable) {
@@ -534,8 +609,9 @@ CCommandState CKestrelView::GetCommandState() const {
         const std::optional<CTableName> table = SelectedTable();
         state.bView = table && table->IsView();
     }
-    for (const CFormWindow* pPage :
-         std::array<const CFormWindow*, 3>{&m_fieldsPage, &m_indicesPage, &m_dataPage}) {
+    state.bSqlPageShown = m_currentPage == &m_sqlPage;
+    for (const CFormWindow* pPage : std::array<const CFormWindow*, 4>{&m_fieldsPage, &m_indicesPage,
+                                                                      &m_dataPage, &m_sqlPage}) {
         pPage->AddCommandState(state);
     }
     return state;
@@ -550,6 +626,12 @@ void CKestrelView::UpdateCommands() {
     EnableControl(*this, IDC_EMPTY_TABLE, state.IsEnabled(ECommand::EmptyTable));
     for (CFormWindow* pPage : Pages()) {
         pPage->UpdateCommands(state);
+    }
+    // The table's pages need a table; the SQL page only the data source.
+    for (CFormWindow* pPage :
+         {static_cast<CFormWindow*>(&m_fieldsPage), static_cast<CFormWindow*>(&m_indicesPage),
+          static_cast<CFormWindow*>(&m_dataPage)}) {
+        pPage->setEnabled(state.IsEnabled(ECommand::ShowTablePages));
     }
     if (auto* pFrame = qobject_cast<CMainFrame*>(window())) {
         for (const auto& [nID, command] :
@@ -578,6 +660,9 @@ const QTableView& CKestrelView::CurrentList() const {
     if (m_currentPage == &m_dataPage) {
         return m_dataPage.GetRowList();
     }
+    if (m_currentPage == &m_sqlPage) {
+        return m_sqlPage.CurrentList();
+    }
     return *m_fieldsPage.Item<CListCtrl>(IDC_FIELD_LIST);
 }
 
@@ -586,7 +671,9 @@ std::string CKestrelView::DataSourceName() const {
     if (pSources->GetCurSel() >= 0) {
         return pSources->GetLBText(pSources->GetCurSel());
     }
-    return m_db.IsOpen() ? DataSourceFromConnect(m_db.GetConnect()) : std::string();
+    // A connection without a data source is named by its driver: the connect
+    // string itself may hold the password.
+    return m_db.IsOpen() ? ConnectTarget(m_db.GetConnect(), "") : std::string();
 }
 
 CListPrinter::CHeader CKestrelView::PrintHeader() const {
@@ -598,7 +685,12 @@ CListPrinter::CHeader CKestrelView::PrintHeader() const {
     }
     header.strTitle = ToQ(title);
     const int nTab = m_tabs != nullptr ? m_tabs->GetCurSel() : 0;
-    if (m_currentPage == &m_dataPage) {
+    if (m_currentPage == &m_sqlPage) {
+        const CSqlResultGrid* pGrid = m_sqlPage.CurrentResult();
+        header.strSubtitle = pGrid != nullptr
+                                 ? QStringLiteral("SQL: ") + ToQ(pGrid->GetStatement()).simplified()
+                                 : QStringLiteral("SQL: ") + m_sqlPage.CurrentResultTitle();
+    } else if (m_currentPage == &m_dataPage) {
         // What the rows are: the page's table, or the user's own statement.
         QString statement = ToQ(m_dataPage.GetListedStatement()).simplified();
         header.strSubtitle = QStringLiteral("Data: ") + statement;
@@ -613,6 +705,10 @@ CListPrinter::CHeader CKestrelView::PrintHeader() const {
 }
 
 void CKestrelView::OnFileExportRows() {
+    if (m_currentPage == &m_sqlPage) {
+        m_sqlPage.OnExportRows();
+        return;
+    }
     m_dataPage.OnExportRows();
 }
 
@@ -675,7 +771,7 @@ void CKestrelView::OnViewRefresh() {
         OnViewRefreshTables();
         return;
     }
-    if (!m_tabs->isEnabled()) {
+    if (!m_bTableChosen) {
         // No table chosen: the tables are listed again (none chosen).
         if (m_db.IsOpen() && m_tableCombo->isEnabled()) {
             CWaitCursor wait;
@@ -736,9 +832,14 @@ void CKestrelView::OnNextTab(int nStep) {
     const int nNext = ((m_tabs->GetCurSel() + nStep) % nCount + nCount) % nCount;
     m_tabs->SetCurSel(nNext);
     OnSelchangeTab();
-    // The page's list takes the focus, unless the tabs have it (then they keep it).
+    // The page's list (the SQL page's editor) takes the focus, unless the tabs
+    // have it (then they keep it).
     if (!m_tabs->GetTabBar()->hasFocus()) {
-        const_cast<QTableView&>(CurrentList()).setFocus(Qt::TabFocusReason);
+        if (m_currentPage == &m_sqlPage) {
+            m_sqlPage.GetEditor().setFocus(Qt::TabFocusReason);
+        } else {
+            const_cast<QTableView&>(CurrentList()).setFocus(Qt::TabFocusReason);
+        }
     }
 }
 

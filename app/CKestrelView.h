@@ -1,6 +1,6 @@
 #pragma once
 // The main view: form 101 in the main frame. It holds the one database object
-// and the three pages (Fields, Indices, Data) inside its tab control, and
+// and the four pages (Fields, Indices, Data, SQL) inside its tab control, and
 // answers the choice of a data source and of a table and the table commands
 // (create, drop, empty). It is the host the pages find among their ancestors.
 
@@ -18,6 +18,7 @@
 #include "schema/CFieldsPage.h"
 #include "schema/CIndicesPage.h"
 #include "schema/ITableHost.h"
+#include "sql/CSqlPage.h"
 
 class QLabel;
 class QPrinter;
@@ -58,12 +59,17 @@ public:
     // Save (Ctrl+S) with changes pending on the Data page: saves them. False
     // when there were none (the document's Save then runs).
     bool OnSaveChanges();
-    // Before the window closes: true when it may (changes saved or discarded).
+    // Before the window closes: true when it may (changes saved or discarded,
+    // the SQL page's open transaction ended).
     bool CanClose();
     void OnCreateTable();
     void OnDeleteTable();
     void OnEmptyTable();
     void OnSelchangeTab();
+    // The SQL page ran CREATE, DROP or ALTER: the table list is read again,
+    // the chosen table chosen again, and its pages read again when one of the
+    // statements names it (gone: the pages are emptied).
+    void OnSchemaChanged(const QStringList& statements);
 
     // Combo 1001 and "Create...": a data source is connected and its tables listed.
     void EnableTableSelection(bool bEnable);
@@ -116,6 +122,9 @@ public:
     CIndicesPage& GetIndicesPage() { return m_indicesPage; }
     CDataPage& GetDataPage() { return m_dataPage; }
     const CDataPage& GetDataPage() const { return m_dataPage; }
+    CSqlPage& GetSqlPage() { return m_sqlPage; }
+    // A table is chosen and its pages show.
+    bool IsTableChosen() const { return m_bTableChosen; }
     // Control 1002 (nullptr before the first initial update) and the page it shows.
     CTabCtrl* GetTabs() const { return m_tabs; }
     CFormWindow* GetCurrentPage() const { return m_currentPage; }
@@ -126,8 +135,11 @@ protected:
     void OnSize(int cx, int cy) override;
 
 private:
-    // The three pages in the order of their tabs.
-    std::array<CFormWindow*, 3> Pages();
+    // The four pages in the order of their tabs.
+    std::array<CFormWindow*, 4> Pages();
+    // Leaving the data source: the SQL page's transaction is ended first;
+    // false when the user kept it (the data source stays chosen).
+    bool LeaveDataSource();
     // Shrinks the frame until the view's client area is no larger than the form.
     void FitFrameToForm();
     // Each page W - 2m wide and H - 8m high, W and H the tab control's size.
@@ -166,6 +178,7 @@ private:
     CFieldsPage m_fieldsPage;
     CIndicesPage m_indicesPage;
     CDataPage m_dataPage;
+    CSqlPage m_sqlPage;
     CMODBC m_db;
     COpenTable m_table;  // the chosen table as the view opened it
 

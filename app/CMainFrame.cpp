@@ -105,6 +105,12 @@ bool CMainFrame::OnCreate() {
         }
         Connect(
             pMenu, &QMenu::aboutToShow, this, [this] { OnUpdateViewMenu(); }, HandlerKind::Other);
+        if (GetCommandAction(ID_FILE_MRU_FILE1) != nullptr &&
+            GetCommandAction(ID_FILE_MRU_FILE1)->associatedObjects().contains(pMenu)) {
+            Connect(
+                pMenu, &QMenu::aboutToShow, this, [this] { UpdateRecentFiles(); },
+                HandlerKind::Other);
+        }
     }
     for (const int nID : {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR}) {
         if (QAction* pAction = GetCommandAction(nID)) {
@@ -388,10 +394,57 @@ bool CMainFrame::RestoreWindowState(const QSettings& settings) {
     return !geometry.isEmpty() && restoreGeometry(geometry);
 }
 
+void CMainFrame::SetRecentFiles(std::function<std::vector<std::string>()> list,
+                                std::function<void(const std::string&)> open) {
+    m_recentList = std::move(list);
+    m_openRecent = std::move(open);
+    UpdateRecentFiles();
+}
+
+void CMainFrame::UpdateRecentFiles() {
+    QAction* pPlace = GetCommandAction(ID_FILE_MRU_FILE1);
+    if (pPlace == nullptr) {
+        return;
+    }
+    for (QAction* pAction : m_recentActions) {
+        delete pAction;
+    }
+    m_recentActions.clear();
+    const std::vector<std::string> files =
+        m_recentList ? m_recentList() : std::vector<std::string>();
+    pPlace->setVisible(files.empty());
+    QMenu* pMenu = nullptr;
+    for (QObject* pOwner : pPlace->associatedObjects()) {
+        if (auto* pOwnerMenu = qobject_cast<QMenu*>(pOwner)) {
+            pMenu = pOwnerMenu;
+        }
+    }
+    if (pMenu == nullptr) {
+        return;
+    }
+    int n = 0;
+    for (const std::string& file : files) {
+        auto* pAction = new QAction(QStringLiteral("&%1 %2").arg(++n).arg(ToQ(file)), pMenu);
+        pAction->setStatusTip(QStringLiteral("Open this script"));
+        connect(pAction, &QAction::triggered, this, [this, file] {
+            if (m_openRecent) {
+                const auto open = m_openRecent;
+                RunHandler(HandlerKind::Command, [&] { open(file); });
+            }
+        });
+        pMenu->insertAction(pPlace, pAction);
+        m_recentActions.push_back(pAction);
+    }
+}
+
 void CMainFrame::closeEvent(QCloseEvent* pEvent) {
-    // Changes not saved on the Data page: Save, Discard or Cancel first.
+    // A changed script, changes the Data page has not saved, or the SQL page's
+    // open transaction may keep the window open.
     bool bClose = true;
-    if (m_pView) {
+    if (m_closeQuery) {
+        const auto query = m_closeQuery;
+        RunHandler(HandlerKind::Other, [&] { bClose = query(); });
+    } else if (m_pView) {
         RunHandler(HandlerKind::Other, [&] { bClose = m_pView->CanClose(); });
     }
     if (!bClose) {

@@ -63,6 +63,16 @@ public:
     // command has none.
     bool OnCmdMsg(int nID, HandlerKind kind);
 
+    // Asked before the window closes (a changed script, an open transaction):
+    // false keeps it open.
+    void SetCloseQuery(std::function<bool()> query) { m_closeQuery = std::move(query); }
+    // The recent files the File menu lists (most recent first), and what
+    // choosing one does.
+    void SetRecentFiles(std::function<std::vector<std::string>()> list,
+                        std::function<void(const std::string&)> open);
+    // The File menu's recent-file items as they show now.
+    std::vector<QAction*> GetRecentFileActions() const { return m_recentActions; }
+
     // Lets the window take files dropped on it; each goes to the handler.
     void DragAcceptFiles(std::function<void(const std::string&)> handler);
 
@@ -104,6 +114,8 @@ protected:
     void OnViewStatusBar();
     void OnUpdateViewMenu();
     void UpdateIndicators();
+    // The recent files in the File menu, in the place of its placeholder.
+    void UpdateRecentFiles();
 
     void closeEvent(QCloseEvent* pEvent) override;
     void dragEnterEvent(QDragEnterEvent* pEvent) override;
@@ -130,6 +142,10 @@ private:
     std::map<int, QAction*> m_toolbarButtons;  // the toolbar's buttons
     std::map<int, std::function<void()>> m_handlers;
     std::function<void(const std::string&)> m_dropHandler;
+    std::function<bool()> m_closeQuery;
+    std::function<std::vector<std::string>()> m_recentList;
+    std::function<void(const std::string&)> m_openRecent;
+    std::vector<QAction*> m_recentActions;
 };
 
 }  // namespace kestrel

@@ -147,6 +147,14 @@ void CDataListing::OnBatch(std::uint64_t nListing, const CRowBatch& batch) {
     SetStatus("Listing... " + std::to_string(m_model.GetRowCount()) + " rows");
 }
 
+void CDataListing::AppendRows(const CRowBatch& batch) {
+    m_model.AppendRows(batch);
+    if (!m_bWidthsFitted) {
+        m_bWidthsFitted = true;
+        FitColumnWidths();
+    }
+}
+
 void CDataListing::OnEnded(std::uint64_t nListing, const CListing::CEnd& end) {
     if (!m_pListing || nListing != m_nListing) {
         return;

@@ -52,6 +52,12 @@ public:
     // Forgets how the last listing ended (the rows went).
     void ForgetStopped() { m_bStopped = false; }
 
+    // Rows read by someone else (the SQL page's own reader) shown as a
+    // listing's: appended, the columns fitted to the first ones; once that
+    // reading has ended, FitToWidest widens them to the widest texts.
+    void AppendRows(const CRowBatch& batch);
+    void FitToWidest() { RefitColumnWidths(); }
+
     // The note: a text, its tool tip; Hide empties it. A suffix (what is
     // changed and not saved) follows whatever the note says.
     void SetStatus(const std::string& text, const std::string& tip = {});

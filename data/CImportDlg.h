@@ -1,5 +1,5 @@
 #pragma once
-// File > Import rows... (form 138): the rows of a CSV file into the chosen
+// File > Import rows... (form 139): the rows of a CSV file into the chosen
 // table or into a new one. The file's encoding, separator, quote character
 // and header line are detected and can be changed; a preview shows the first
 // rows as read with them. Each of the file's columns goes into a column of

@@ -178,6 +178,9 @@ std::map<int, CDialogTemplate> MakeTemplates() {
             {IDC_APPLY, K::PushButton, "&Apply", 217, 106, 34, 14, S::DefaultButton},
         }};
 
+    // The SQL page: no controls of a template; its widgets are laid out in code.
+    t[IDD_SQL_PAGE] = {IDD_SQL_PAGE, "", kFont, 8, 258, 127, true, {}};
+
     t[IDD_RECORD] = {IDD_RECORD,
                      "Data",
                      kFont,

@@ -21,7 +21,9 @@ inline constexpr int IDD_CREATE_INDEX = 134;
 inline constexpr int IDD_DATA_PAGE = 135;
 inline constexpr int IDD_RECORD = 136;
 inline constexpr int IDD_ADD_FIELD = 137;
-inline constexpr int IDD_IMPORT = 138;
+// Kestrel's own: the SQL page, whose widgets are laid out in code.
+inline constexpr int IDD_SQL_PAGE = 138;
+inline constexpr int IDD_IMPORT = 139;
 
 // Controls. A number means the same kind of thing wherever it appears; where
 // forms use it differently, each use has its own name.
@@ -61,28 +63,30 @@ inline constexpr int IDC_SELECT_LABEL = 1037;  // 135 "&Select:"
 inline constexpr int IDC_EDIT = 1040;          // 135 "&Edit" (hidden)
 inline constexpr int IDC_VALUE = 1043;         // 136 value box
 inline constexpr int IDC_PRIMARY_KEY = 1044;   // 131 "Primary &key"
-inline constexpr int IDC_IMPORT_FILE = 1045;   // 138 the file's name
-inline constexpr int IDC_ENCODING = 1046;      // 138
-inline constexpr int IDC_SEPARATOR = 1047;     // 138
-inline constexpr int IDC_QUOTE = 1048;         // 138
-inline constexpr int IDC_HEADER = 1049;        // 138 "First line holds the column names"
+inline constexpr int IDC_IMPORT_FILE = 1045;   // 139 the file's name
+inline constexpr int IDC_ENCODING = 1046;      // 139
+inline constexpr int IDC_SEPARATOR = 1047;     // 139
+inline constexpr int IDC_QUOTE = 1048;         // 139
+inline constexpr int IDC_HEADER = 1049;        // 139 "First line holds the column names"
 inline constexpr int IDC_READ_ONLY = 1050;     // 101 "Read-on&ly": the data source opened read-only
-inline constexpr int IDC_TARGET = 1051;        // 138 the chosen table or a new one
-inline constexpr int IDC_NEW_TABLE = 1052;     // 138 the new table's name
-inline constexpr int IDC_PREVIEW = 1053;       // 138 the first rows
-inline constexpr int IDC_MAPPING = 1054;       // 138 the columns and where they go
-inline constexpr int IDC_IMPORT_STATUS = 1055;  // 138 what the dialog is doing
-inline constexpr int IDC_EMPTY_NULL = 1056;     // 138 "Empty fields are NULL"
+inline constexpr int IDC_TARGET = 1051;        // 139 the chosen table or a new one
+inline constexpr int IDC_NEW_TABLE = 1052;     // 139 the new table's name
+inline constexpr int IDC_PREVIEW = 1053;       // 139 the first rows
+inline constexpr int IDC_MAPPING = 1054;       // 139 the columns and where they go
+inline constexpr int IDC_IMPORT_STATUS = 1055;  // 139 what the dialog is doing
+inline constexpr int IDC_EMPTY_NULL = 1056;     // 139 "Empty fields are NULL"
 
 // Commands.
 inline constexpr int ID_FILE_NEW = 57600;
 inline constexpr int ID_FILE_OPEN = 57601;
 inline constexpr int ID_FILE_SAVE = 57603;
+inline constexpr int ID_FILE_SAVE_AS = 57604;
 inline constexpr int ID_FILE_PRINT_SETUP = 57606;
 inline constexpr int ID_FILE_PRINT = 57607;
 inline constexpr int ID_FILE_PRINT_DIRECT = 57608;
 inline constexpr int ID_FILE_PRINT_PREVIEW = 57609;
 inline constexpr int ID_FILE_MRU_FIRST = 57616;
+inline constexpr int ID_FILE_MRU_FILE1 = 57616;  // the recent files' place in the File menu
 inline constexpr int ID_FILE_MRU_LAST = 57631;
 inline constexpr int ID_EDIT_COPY = 57634;
 inline constexpr int ID_EDIT_CUT = 57635;

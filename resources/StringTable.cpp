@@ -42,12 +42,12 @@ std::map<int, std::string> MakeStrings() {
          "Show the statements and catalog calls sent to the data source\nStatement log"},
         {ID_NEXT_TAB, "Show the next page\nNext page"},
         {ID_PREV_TAB, "Show the previous page\nPrevious page"},
-        // Prompts of the document and editing commands, which no menu shows.
-        {ID_FILE_NEW, "Create a new document\nNew"},
-        {ID_FILE_OPEN, "Open an existing document\nOpen"},
+        // Prompts of the document (the SQL page's script) and editing commands.
+        {ID_FILE_NEW, "Start a new SQL script\nNew"},
+        {ID_FILE_OPEN, "Open an SQL script\nOpen"},
         {57602, "Close the active document\nClose"},
-        {ID_FILE_SAVE, "Save the active document\nSave"},
-        {57604, "Save the active document under a new name\nSave As"},
+        {ID_FILE_SAVE, "Save the SQL script\nSave"},
+        {ID_FILE_SAVE_AS, "Save the SQL script under a new name\nSave As"},
         {57605, "Change the page layout\nPage Setup"},
         {57632, "Erase the selection\nErase"},
         {57633, "Erase everything\nErase All"},

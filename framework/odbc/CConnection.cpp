@@ -232,7 +232,17 @@ std::shared_ptr<CConnection> CConnection::Make(std::string connect, bool bReadOn
         pConnection->m_pEnv = std::move(pEnv);
         pConnection->m_hdbc = dbc.Release();
         pConnection->m_strConnect = "ODBC;";
-        pConnection->m_strConnect.append(reinterpret_cast<const char*>(out.data()));
+        std::string completed(reinterpret_cast<const char*>(out.data()));
+        // A driver that leaves itself out of the completed string (SQLite's
+        // answers "DSN=;Database=...") would make one that connects nowhere:
+        // the driver it was given goes first, so the string connects again.
+        if (!NamesDataSource(completed)) {
+            if (const std::optional<std::string> driver = ConnectValue(connect, "DRIVER");
+                driver && !driver->empty()) {
+                completed.insert(0, "DRIVER=" + ConnectValueText(*driver) + ";");
+            }
+        }
+        pConnection->m_strConnect.append(completed);
         pConnection->m_info = ReadDataSourceInfo(pConnection->m_hdbc);
         if (bReadOnly) {
             MakeReadOnly(pConnection->m_hdbc, pConnection->m_info);

@@ -14,6 +14,7 @@ MsgResult CautiousAnswer(MsgButtons buttons) {
             return MsgResult::No;
         case MsgButtons::YesNoCancel:
         case MsgButtons::SaveDiscardCancel:
+        case MsgButtons::CommitRollbackCancel:
             return MsgResult::Cancel;
     }
     return MsgResult::Cancel;

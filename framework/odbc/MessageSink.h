@@ -6,8 +6,9 @@
 
 namespace kestrel {
 
-// SaveDiscardCancel: Save answers Yes, Discard No.
-enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel, SaveDiscardCancel };
+// SaveDiscardCancel: Save answers Yes, Discard No; CommitRollbackCancel:
+// Commit answers Yes, Rollback No.
+enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel, SaveDiscardCancel, CommitRollbackCancel };
 enum class MsgIcon { None, Stop, Question, Exclamation, Information };
 enum class MsgResult { Ok, Cancel, Yes, No };
 

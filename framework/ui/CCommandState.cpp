@@ -21,6 +21,8 @@ bool CCommandState::IsEnabled(ECommand command) const {
         case ECommand::AddRecord:
             return bChange;
         case ECommand::ShowPages:
+            return bConnected;
+        case ECommand::ShowTablePages:
         case ECommand::Apply:
             return bTable;
         case ECommand::DropField:
@@ -40,7 +42,13 @@ bool CCommandState::IsEnabled(ECommand command) const {
         case ECommand::StopListing:
             return bListing;
         case ECommand::ExportRows:
-            return bRowsListed;
+            return bSqlPageShown ? bSqlRows : bRowsListed;
+        case ECommand::RunSql:
+            return bConnected && !bSqlRunning;
+        case ECommand::StopSql:
+            return bSqlRunning;
+        case ECommand::EndSqlTransaction:
+            return bSqlTransaction && !bSqlRunning;
     }
     return false;
 }

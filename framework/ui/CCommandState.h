@@ -7,28 +7,32 @@
 namespace kestrel {
 
 enum class ECommand {
-    ChooseTable,     // the table list
-    CreateTable,     // Create...
-    DeleteTable,     // Delete
-    EmptyTable,      // Empty
-    ShowPages,       // the tabs and their pages
-    AddField,        // the Fields page's Add...
-    DropField,       // ... and Delete
-    CreateIndex,     // the Indices page's Add...
-    DropIndex,       // ... and Delete
-    Apply,           // the Data page's Apply
-    AddRecord,       // Add...
-    EditRecord,      // Edit..., Enter on a row: the row in the record dialog
-    ChangeValue,     // editing in place, Set to NULL, Load value from file...
-    SaveChanges,     // Save, Ctrl+S
-    DiscardChanges,  // Discard
-    UndoChange,      // Ctrl+Z
-    DeleteRecord,    // Delete, the Delete key and the list's Delete record
-    StopListing,     // Stop
-    ExportRows,      // File > Export rows... and the list's Export rows...
-    ImportRows,      // File > Import rows...
-    Refresh,         // F5
-    RefreshTables,   // View > Refresh tables, F5 on the table list
+    ChooseTable,        // the table list
+    CreateTable,        // Create...
+    DeleteTable,        // Delete
+    EmptyTable,         // Empty
+    ShowPages,          // the tabs (and the SQL page, which needs no table)
+    ShowTablePages,     // the Fields, Indices and Data pages
+    AddField,           // the Fields page's Add...
+    DropField,          // ... and Delete
+    CreateIndex,        // the Indices page's Add...
+    DropIndex,          // ... and Delete
+    Apply,              // the Data page's Apply
+    AddRecord,          // Add...
+    EditRecord,         // Edit..., Enter on a row: the row in the record dialog
+    ChangeValue,        // editing in place, Set to NULL, Load value from file...
+    SaveChanges,        // Save, Ctrl+S
+    DiscardChanges,     // Discard
+    UndoChange,         // Ctrl+Z
+    DeleteRecord,       // Delete, the Delete key and the list's Delete record
+    StopListing,        // Stop
+    ExportRows,         // File > Export rows... and the list's Export rows...
+    ImportRows,         // File > Import rows...
+    Refresh,            // F5
+    RefreshTables,      // View > Refresh tables, F5 on the table list
+    RunSql,             // the SQL page's Run and Run statement
+    StopSql,            // ... Stop
+    EndSqlTransaction,  // ... Commit and Rollback
 };
 
 struct CCommandState {
@@ -43,6 +47,10 @@ struct CCommandState {
     bool bListing = false;          // ... and is still reading rows
     bool bRowsChangeable = false;   // ... whose values can be changed there
     bool bChangesPending = false;   // ... with changes not saved yet
+    bool bSqlPageShown = false;     // the SQL page is the page shown
+    bool bSqlRows = false;          // ... and shows a result of rows
+    bool bSqlRunning = false;       // the SQL page runs statements
+    bool bSqlTransaction = false;   // ... and has a transaction open
 
     bool IsEnabled(ECommand command) const;
 };

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <cstdio>
 #include <vector>
 
@@ -122,9 +123,18 @@ MsgResult CMessageService::ShowBox(QWidget* pOwner, const MessageRequest& reques
                        {QMessageBox::Discard, MsgResult::No},
                        {QMessageBox::Cancel, MsgResult::Cancel}};
             break;
+        case MsgButtons::CommitRollbackCancel:
+            choices = {{QMessageBox::Yes, MsgResult::Yes},
+                       {QMessageBox::No, MsgResult::No},
+                       {QMessageBox::Cancel, MsgResult::Cancel}};
+            break;
     }
     for (const Choice& choice : choices) {
         box.addButton(choice.button);
+    }
+    if (shown.buttons == MsgButtons::CommitRollbackCancel) {
+        box.button(QMessageBox::Yes)->setText(QStringLiteral("&Commit"));
+        box.button(QMessageBox::No)->setText(QStringLiteral("&Rollback"));
     }
     box.setDefaultButton(shown.lastButtonDefault ? choices.back().button : choices.front().button);
     if (shown.systemModal) {

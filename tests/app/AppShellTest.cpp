@@ -1,6 +1,7 @@
 // The application, main frame and document: the window's parts, the keys that
 // are bound and those that are not, the View toggles, new/open/save of the
-// empty document, the recent-file list, the print dialogs and the about command.
+// document (the SQL page's script), the recent-file list, the print dialogs
+// and the about command.
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,7 @@
 #include "framework/ui/QtText.h"
 #include "resources/MenuTemplate.h"
 #include "resources/ResourceIds.h"
+#include "sql/CSqlPage.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/common/TestDatabase.h"
 
@@ -119,10 +121,11 @@ TEST(MainFrame, HasTheMenuToolbarAndStatusBarOfItsResources) {
                 EXPECT_EQ(FromQ(pItem->text()), expected.text);
                 EXPECT_EQ(pItem, frame.GetCommandAction(expected.nID));
                 // Each has a handler; Export rows waits for rows to be listed,
-                // Import rows and Refresh tables for a data source.
-                const bool bWaits = expected.nID == ID_FILE_EXPORT_ROWS ||
-                                    expected.nID == ID_FILE_IMPORT_ROWS ||
-                                    expected.nID == ID_VIEW_REFRESH_TABLES;
+                // the recent files' place for a recent file, Import rows and
+                // Refresh tables for a data source.
+                const bool bWaits =
+                    expected.nID == ID_FILE_EXPORT_ROWS || expected.nID == ID_FILE_MRU_FILE1 ||
+                    expected.nID == ID_FILE_IMPORT_ROWS || expected.nID == ID_VIEW_REFRESH_TABLES;
                 EXPECT_EQ(pItem->isEnabled(), !bWaits) << expected.text;
                 EXPECT_FALSE(pItem->statusTip().isEmpty()) << expected.text;
             }
@@ -209,10 +212,12 @@ TEST(MainFrame, EveryMenuHasAccessKeysOfItsOwn) {
         expectOwnKeys(pPopup->menu()->actions(), pPopup->text());
     }
     expectOwnKeys(kestrel.View().GetDataPage().GetRowList().actions(), QStringLiteral("the rows"));
-    // The File menu's items as the design names them, Import and Export with keys of their own.
+    // The File menu's items as the design names them, Import and Export with
+    // keys of their own; the script's commands first.
     const QList<QAction*> file = popups.front()->menu()->actions();
-    EXPECT_EQ(accessKey(file[0]->text()), QChar(u'i'));
-    EXPECT_EQ(accessKey(file[1]->text()), QChar(u'e'));
+    EXPECT_EQ(accessKey(file[0]->text()), QChar(u'n'));
+    EXPECT_EQ(accessKey(frame.GetCommandAction(ID_FILE_IMPORT_ROWS)->text()), QChar(u'i'));
+    EXPECT_EQ(accessKey(frame.GetCommandAction(ID_FILE_EXPORT_ROWS)->text()), QChar(u'e'));
     EXPECT_EQ(frame.GetCommandAction(ID_FILE_PRINT_SETUP)->text(),
               QStringLiteral("P&rint Setup..."));
 }
@@ -274,6 +279,7 @@ TEST(MainFrame, ExitClosesTheWindowWithTheViewAndItsConnection) {
     EXPECT_TRUE(pView.isNull());
 }
 
+// An empty script saved is an empty file.
 TEST(KestrelDoc, CtrlSWritesAnEmptyFileAndTheCaptionStaysKestrel) {
     ClearSettings();
     CTempFolder folder;
@@ -308,11 +314,13 @@ TEST(KestrelDoc, CtrlSWritesAnEmptyFileAndTheCaptionStaysKestrel) {
     EXPECT_EQ(frame.windowTitle(), QStringLiteral("Kestrel"));
 }
 
-TEST(KestrelDoc, OpenMakesAnyFileTheDocumentUnreadAndSaveNeverEmptiesIt) {
+// The document is the SQL page's script: Open reads the file into it (the
+// data source and its table stay chosen), Save writes it back whole.
+TEST(KestrelDoc, OpenReadsTheScriptAndSaveWritesItBack) {
     ClearSettings();
     CTempFolder folder;
-    const std::string notes = folder.File("notes.txt");
-    WriteFile(notes, "keep me\n");
+    const std::string notes = folder.File("notes.sql");
+    WriteFile(notes, "SELECT 1;\n");
     CSqliteSource source("Doc Open", {"CREATE TABLE t (id INTEGER)"});
     CKestrel kestrel({source.Describe()});
     CKestrelView& view = kestrel.View();
@@ -325,15 +333,22 @@ TEST(KestrelDoc, OpenMakesAnyFileTheDocumentUnreadAndSaveNeverEmptiesIt) {
     EXPECT_EQ(kestrel.App().GetDocument()->GetPathName(), notes);
     EXPECT_EQ(kestrel.App().GetRecentFileList().front(), notes);
     EXPECT_EQ(kestrel.Frame().windowTitle(), QStringLiteral("Kestrel"));
-    // The view's initial update ran again; the connection stays.
-    EXPECT_FALSE(view.GetDlgItem(IDC_TABLE)->isEnabled());
+    EXPECT_EQ(view.GetSqlPage().GetText(), "SELECT 1;\n");
+    // The view's initial update ran again; the connection and its table list stay.
+    EXPECT_TRUE(view.GetDlgItem(IDC_TABLE)->isEnabled());
     EXPECT_TRUE(view.GetDatabase().IsOpen());
 
-    // Saving would empty a file that holds something: the name is asked for instead.
-    script.Then(AnswerFile(""));
+    // Save writes the script to its file without asking.
+    view.GetSqlPage().SetText("SELECT 2;\n");
+    view.GetSqlPage().SetModified(true);
     kestrel.Frame().GetCommandAction(ID_FILE_SAVE)->trigger();
+    EXPECT_EQ(script.Runs(), 1U);
+    EXPECT_EQ(SizeOf(notes), 10U);
+    EXPECT_FALSE(view.GetSqlPage().IsModified());
+    // Save As asks for a name; cancelled, nothing is written.
+    script.Then(AnswerFile(""));
+    kestrel.Frame().GetCommandAction(ID_FILE_SAVE_AS)->trigger();
     EXPECT_EQ(script.Runs(), 2U);
-    EXPECT_EQ(SizeOf(notes), 8U);
 
     // A file that cannot be opened is reported and changes nothing.
     CScriptedMessages messages;
@@ -341,6 +356,7 @@ TEST(KestrelDoc, OpenMakesAnyFileTheDocumentUnreadAndSaveNeverEmptiesIt) {
     ASSERT_EQ(messages.Count(), 1U);
     EXPECT_EQ(messages.Last().icon, MsgIcon::Exclamation);
     EXPECT_EQ(kestrel.App().GetDocument()->GetPathName(), notes);
+    EXPECT_EQ(view.GetSqlPage().GetText(), "SELECT 2;\n");
 }
 
 TEST(KestrelApp, AFileOnTheCommandLineOrDroppedBecomesTheDocument) {

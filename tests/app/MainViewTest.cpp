@@ -33,15 +33,18 @@ const std::vector<std::string> kTwoTables = {
     "INSERT INTO t_beta VALUES ('x'), ('y')",
 };
 
-// The state of the two control groups, {table combo, Create} and {tabs,
-// Delete, Empty}; the data-source list and "..." are never disabled.
+// The state of the two control groups, {table combo, Create, the tabs (for
+// the SQL page)} and {the table's pages, Delete, Empty}; the data-source list
+// and "..." are never disabled.
 void ExpectGroups(CKestrelView& view, bool bSelection, bool bCommands) {
-    for (const int nID : {IDC_TABLE, IDC_CREATE_TABLE}) {
+    for (const int nID : {IDC_TABLE, IDC_CREATE_TABLE, IDC_TABS}) {
         EXPECT_EQ(Enabled(view.GetDlgItem(nID)), bSelection) << nID;
     }
-    for (const int nID : {IDC_TABS, IDC_DELETE, IDC_EMPTY_TABLE}) {
+    for (const int nID : {IDC_DELETE, IDC_EMPTY_TABLE}) {
         EXPECT_EQ(Enabled(view.GetDlgItem(nID)), bCommands) << nID;
     }
+    EXPECT_EQ(view.GetFieldsPage().isEnabled(), bCommands);
+    EXPECT_EQ(view.GetDataPage().isEnabled(), bCommands);
     EXPECT_TRUE(Enabled(view.GetDlgItem(IDC_DATASOURCE)));
     EXPECT_TRUE(Enabled(view.GetDlgItem(IDC_BROWSE)));
 }
@@ -85,19 +88,21 @@ TEST(MainView, StartsWithSourcesListedAndTheTableGroupDisabled) {
     EXPECT_FALSE(view.GetDatabase().IsOpen());
     ExpectGroups(view, false, false);
 
-    // Three tabs, the Fields page alone shown, every page inside the tab control.
+    // Four tabs, the Fields page alone shown, every page inside the tab control.
     ASSERT_NE(view.GetTabs(), nullptr);
-    ASSERT_EQ(view.GetTabs()->GetItemCount(), 3);
+    ASSERT_EQ(view.GetTabs()->GetItemCount(), 4);
     EXPECT_EQ(view.GetTabs()->GetItemText(0), "Fields");
     EXPECT_EQ(view.GetTabs()->GetItemText(1), "Indices");
     EXPECT_EQ(view.GetTabs()->GetItemText(2), "Data");
+    EXPECT_EQ(view.GetTabs()->GetItemText(3), "SQL");
     EXPECT_EQ(view.GetTabs()->GetCurSel(), 0);
     EXPECT_EQ(VisiblePage(view), 0);
     EXPECT_EQ(view.GetCurrentPage(), &view.GetFieldsPage());
     const QRect r = view.GetTabs()->GetItemRect(0);
     for (CFormWindow* pPage : {static_cast<CFormWindow*>(&view.GetFieldsPage()),
                                static_cast<CFormWindow*>(&view.GetIndicesPage()),
-                               static_cast<CFormWindow*>(&view.GetDataPage())}) {
+                               static_cast<CFormWindow*>(&view.GetDataPage()),
+                               static_cast<CFormWindow*>(&view.GetSqlPage())}) {
         EXPECT_EQ(pPage->parentWidget(), view.GetTabs());
         EXPECT_EQ(pPage->pos(), QPoint(r.left() + 2, r.bottom() + 2));
     }
@@ -407,7 +412,9 @@ TEST(MainView, AnExceptionLeavingAButtonHandlerReachesTheTopLevelReport) {
     EXPECT_EQ(source.db.Raw().Count("t_alpha"), 3);
 }
 
-TEST(MainView, ASecondInitialUpdateKeepsTheConnectionAndDisablesBothGroups) {
+// A new document (a new script) is for the data source connected: the
+// initial update keeps the source, its table and both groups as they are.
+TEST(MainView, ASecondInitialUpdateKeepsTheConnectionAndItsTable) {
     CSqliteSource source("View Again", kTwoTables);
     CKestrel kestrel({source.Describe()});
     CKestrelView& view = kestrel.View();
@@ -419,7 +426,7 @@ TEST(MainView, ASecondInitialUpdateKeepsTheConnectionAndDisablesBothGroups) {
     // A new document (Ctrl+N's command).
     kestrel.Frame().GetCommandAction(ID_FILE_NEW)->trigger();
 
-    EXPECT_EQ(view.GetTabs()->GetItemCount(), 3);
+    EXPECT_EQ(view.GetTabs()->GetItemCount(), 4);
     EXPECT_EQ(view.GetTabs()->GetCurSel(), 1);
     EXPECT_EQ(VisiblePage(view), 1);
     EXPECT_EQ(view.GetFieldsPage().parentWidget(), view.GetTabs());
@@ -427,7 +434,8 @@ TEST(MainView, ASecondInitialUpdateKeepsTheConnectionAndDisablesBothGroups) {
     EXPECT_NE(view.GetOpenTable().GetRecordset(), nullptr);
     EXPECT_EQ(kestrel.Sources().GetCurSel(), nSource);
     EXPECT_EQ(kestrel.Tables().GetCount(), 2);
-    ExpectGroups(view, false, false);
+    EXPECT_EQ(kestrel.Tables().GetLBText(kestrel.Tables().GetCurSel()), "t_alpha");
+    ExpectGroups(view, true, true);
 }
 
 TEST(MainView, AfterAnyResizeTheTabControlKeepsItsMarginAndThePagesFollow) {

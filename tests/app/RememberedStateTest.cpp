@@ -136,7 +136,9 @@ TEST(RememberedState, ASourceOrTableThatIsGoneIsSimplyNotChosen) {
         EXPECT_EQ(view.GetDatabase().IsOpen(), c.bSourceListed);
         EXPECT_EQ(kestrel.Tables().isEnabled(), c.bSourceListed);
         EXPECT_EQ(kestrel.Tables().GetCurSel(), -1);
-        EXPECT_FALSE(view.GetTabs()->isEnabled());
+        // No table's pages; the tabs (for the SQL page) with the data source.
+        EXPECT_FALSE(view.IsTableChosen());
+        EXPECT_EQ(view.GetTabs()->isEnabled(), c.bSourceListed);
     }
 }
 

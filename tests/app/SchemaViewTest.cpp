@@ -145,7 +145,7 @@ TEST_P(SchemaView, RefreshTablesKeepsTheChosenTable) {
     EXPECT_NE(Tables().FindStringExact(-1, "made_elsewhere"), -1);
     EXPECT_EQ(ChosenTable(), "orders");
     EXPECT_EQ(Fields().GetItemCount(), nFields);
-    EXPECT_TRUE(View().GetTabs()->isEnabled());
+    EXPECT_TRUE(View().GetFieldsPage().isEnabled());
 
     // F5 with the table list in focus reads the list, not the page.
     Raw().Exec("CREATE TABLE made_later (id INTEGER)");
@@ -162,7 +162,7 @@ TEST_P(SchemaView, RefreshTablesKeepsTheChosenTable) {
     Command(ID_VIEW_REFRESH_TABLES)->trigger();
     EXPECT_EQ(Tables().FindStringExact(-1, "made_elsewhere"), -1);
     EXPECT_EQ(ChosenTable(), "");
-    EXPECT_FALSE(View().GetTabs()->isEnabled());
+    EXPECT_FALSE(View().GetFieldsPage().isEnabled());
     EXPECT_EQ(Fields().GetItemCount(), 0);
     EXPECT_EQ(FromQ(Frame().GetStatusBarWindow()->currentMessage()),
               "made_elsewhere is no longer there.");

@@ -67,8 +67,12 @@ TEST(ScreenFit, TheWindowOpensInsideTheScreenWithEveryControlOfEachPageInView) {
         emit view.GetTabs()->selChange();
         QCoreApplication::processEvents();
         int nChecked = 0;
+        // The template's controls, and the widgets of a page laid out in code (SQL).
+        const bool bCodeLayout = view.GetCurrentPage() == &view.GetSqlPage();
         for (const QWidget* pControl : view.findChildren<QWidget*>()) {
-            if (!pControl->property("kestrelControlId").isValid() || !pControl->isVisible()) {
+            const bool bControl = pControl->property("kestrelControlId").isValid() ||
+                                  (bCodeLayout && view.GetSqlPage().isAncestorOf(pControl));
+            if (!bControl || !pControl->isVisible()) {
                 continue;
             }
             const QRect shown(pControl->mapTo(pArea->viewport(), QPoint(0, 0)), pControl->size());

@@ -16,6 +16,9 @@
 //       password) while the user takes his time, as login-prompt.png; and
 //       the Data page of SOURCE after its statement was cancelled, as
 //       data-page-cancelled.png
+//   kestrel_screenshots --sql FOLDER SOURCE
+//       the SQL page on SOURCE (the sample): a script with its results, an
+//       error in the middle, the history, as sql-page*.png
 
 #include <QAction>
 #include <QApplication>
@@ -64,6 +67,9 @@
 #include "framework/ui/WindowText.h"
 #include "framework/ui/prompt/CQtConnectionPrompt.h"
 #include "resources/ResourceIds.h"
+#include "sql/CSqlEditor.h"
+#include "sql/CSqlPage.h"
+#include "sql/CSqlResultGrid.h"
 #include "tests/common/UiTestSupport.h"
 
 using namespace kestrel;
@@ -234,6 +240,56 @@ int ShootWaits(const QString& loginSource, const QString& source, const QString&
     return script.Pending() == 0 ? 0 : 1;
 }
 
+// The SQL page: a script and its results, one failing in the middle, the history.
+int ShootSql(const QString& source) {
+    CKestrelApp theApp;
+    if (!Start(theApp)) {
+        return 1;
+    }
+    CMainFrame& frame = *theApp.GetMainFrame();
+    CKestrelView& view = *theApp.GetView();
+    if (!Choose(*view.Item<CComboBox>(IDC_DATASOURCE), source.toStdString())) {
+        return 1;
+    }
+    frame.resize(1000, 760);
+    view.GetTabs()->SetCurSel(3);
+    view.OnSelchangeTab();
+    CSqlPage& page = view.GetSqlPage();
+    const auto run = [&](const char* script) {
+        page.GetEditor().setPlainText(QString::fromUtf8(script));
+        page.OnRun();
+        WaitUntil([&] { return !page.IsRunning(); });
+        Settle();
+    };
+    run("-- A price list of its own, filled and read back; ';' in a string is no end\n"
+        "CREATE TABLE price_list (code VARCHAR(10) PRIMARY KEY, label VARCHAR(40),\n"
+        "                         price DECIMAL(8,2));\n"
+        "INSERT INTO price_list VALUES ('A1', 'Paper; A4', 4.50), ('B2', 'Pens', 2.10),\n"
+        "                              ('C3', 'Ink', NULL);\n"
+        "UPDATE price_list SET price = price * 1.1 WHERE price IS NOT NULL;\n"
+        "/* customers by country */\n"
+        "SELECT country, COUNT(*) AS customers FROM customers GROUP BY country ORDER BY 2 DESC;\n"
+        "SELECT * FROM price_list ORDER BY code;\n");
+    page.GetResultTabs().setCurrentIndex(2);  // the second result: the price list
+    Shoot(frame, "sql-page");
+    page.GetResultTabs().setCurrentIndex(0);
+    Shoot(frame, "sql-page-messages");
+
+    run("INSERT INTO price_list VALUES ('D4', 'Stapler', 12.00);\n"
+        "SELECT code, label FROM price_list WHERE price > 3;\n"
+        "UPDATE price_list SET pricee = 0 WHERE code = 'A1';\n"
+        "DELETE FROM price_list;\n");
+    Shoot(frame, "sql-page-error");
+
+    run("DROP TABLE price_list;");
+    page.GetResultTabs().setCurrentWidget(
+        page.GetResultTabs().widget(page.GetResultTabs().count() - 1));
+    page.GetHistorySearch().setText(QStringLiteral("price_list"));
+    Settle();
+    Shoot(frame, "sql-page-history");
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -249,6 +305,11 @@ int main(int argc, char** argv) {
         g_folder = args[1];
         QDir().mkpath(g_folder);
         return ShootWaits(args[2], args[3], args[4]);
+    }
+    if (args.size() == 3 && args[0] == QLatin1String("--sql")) {
+        g_folder = args[1];
+        QDir().mkpath(g_folder);
+        return ShootSql(args[2]);
     }
     QString mainWindowOnly;
     if (args.size() >= 2 && args[0] == QLatin1String("--main-window")) {

@@ -46,6 +46,7 @@
 #include "framework/ui/WindowText.h"
 #include "resources/ResourceIds.h"
 #include "schema/CCreateTableDlg.h"
+#include "sql/CSqlEditor.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/common/FileFaults.h"
 #include "tests/common/FullFileSystem.h"
@@ -255,15 +256,20 @@ TEST_P(UserCommands, ThePagesFromTheKeyboard) {
     EXPECT_EQ(tabs.GetCurSel(), 1);
     EXPECT_TRUE(View().GetIndicesPage().isVisible());
 
-    // Ctrl+Tab and friends, wherever the focus is in the window.
+    // Ctrl+Tab and friends, wherever the focus is in the window (the SQL
+    // page's editor too, which takes the focus on its page).
     const struct {
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
         int nTab;
     } keys[] = {
         {Qt::Key_Tab, Qt::ControlModifier, 2},
-        {Qt::Key_PageDown, Qt::ControlModifier, 0},
+        {Qt::Key_PageDown, Qt::ControlModifier, 3},
         {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 2},
+        {Qt::Key_Tab, Qt::ControlModifier, 3},
+        {Qt::Key_Tab, Qt::ControlModifier, 0},
+        {Qt::Key_PageUp, Qt::ControlModifier, 3},
+        {Qt::Key_PageUp, Qt::ControlModifier, 2},
         {Qt::Key_PageUp, Qt::ControlModifier, 1},
         {Qt::Key_PageUp, Qt::ControlModifier, 0},
         {Qt::Key_PageDown, Qt::ControlModifier, 1},
@@ -274,9 +280,13 @@ TEST_P(UserCommands, ThePagesFromTheKeyboard) {
         QTest::keyClick(QApplication::focusWidget(), k.key, k.modifiers);
         EXPECT_EQ(tabs.GetCurSel(), k.nTab);
         CFormWindow* pages[] = {&View().GetFieldsPage(), &View().GetIndicesPage(),
-                                &View().GetDataPage()};
+                                &View().GetDataPage(), &View().GetSqlPage()};
         EXPECT_TRUE(pages[k.nTab]->isVisible());
         EXPECT_EQ(View().GetCurrentPage(), pages[k.nTab]);
+        if (k.nTab == 3) {
+            EXPECT_EQ(QApplication::focusWidget(),
+                      static_cast<QWidget*>(&View().GetSqlPage().GetEditor()));
+        }
     }
 
     // F5 on the Data page lists the rows again; on the Fields page, the fields.
@@ -286,14 +296,16 @@ TEST_P(UserCommands, ThePagesFromTheKeyboard) {
     Raw().Exec("INSERT INTO items VALUES (2, 'two')");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
     EXPECT_EQ(DataRows(), 2);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp, Qt::ControlModifier);
     ASSERT_EQ(tabs.GetCurSel(), 0);
     Raw().Exec("ALTER TABLE items ADD note INTEGER");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
     EXPECT_EQ(Column(Fields(), 0), (std::vector<std::string>{"id", "name", "note"}));
 
     // The Delete key in the rows: the question, then the row is gone.
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown, Qt::ControlModifier);
     ASSERT_EQ(tabs.GetCurSel(), 2);
     ASSERT_EQ(DataRows(), 2);
     CRowListView& rows = View().GetDataPage().GetRowList();

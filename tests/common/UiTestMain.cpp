@@ -29,6 +29,9 @@ int main(int argc, char** argv) {
     // Settings written by the tests never reach the user's own.
     const kestrel::test::CTempFolder config("kestrel-ui-config");
     ::setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
+    // ... nor do the files written to the user's data folder (the SQL page's history).
+    const kestrel::test::CTempFolder data("kestrel-ui-data");
+    ::setenv("XDG_DATA_HOME", data.Path().c_str(), 1);
     kestrel::CApplication app(argc, argv);
     // Driver work runs on workers: none of Kestrel's statements on this thread.
     kestrel::test::ForbidDriverCallsOnThisThread();
