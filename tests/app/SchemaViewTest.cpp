@@ -119,12 +119,13 @@ TEST_P(SchemaView, TheFieldsPageShowsTheKeyAndWhatColumnsReferTo) {
 
     CScriptedMessages messages;
     ASSERT_TRUE(ChooseTable("customers"));
-    // The fault is armed once no listing reads on the worker.
+    // The fault is armed and let go while no listing reads on the worker.
     WaitListed(View().GetDataPage());
     {
         ScopedFault fault("SQLForeignKeys", SQL_ERROR);
         ASSERT_TRUE(ChooseTable("order_lines"));
         EXPECT_EQ(fault.Failed(), 1);
+        WaitListed(View().GetDataPage());
     }
     ASSERT_EQ(messages.Count(), 1U);
     EXPECT_EQ(messages.Last().title, "SQLForeignKeys");
