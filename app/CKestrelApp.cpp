@@ -212,7 +212,9 @@ void CKestrelApp::RestoreLastChoice(const CCommandLine& line) {
     if (!pTables->isEnabled()) {
         return;
     }
-    if (!ChooseEntry(*pTables, table, !bNamed) && bNamed) {
+    // A view named on the command line is the entry that says it is one.
+    if (!ChooseEntry(*pTables, table, !bNamed) &&
+        !(bNamed && ChooseEntry(*pTables, table + " (view)", false)) && bNamed) {
         std::fprintf(stderr, "kestrel: no table \"%s\"\n", table.c_str());
     }
 }

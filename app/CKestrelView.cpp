@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDateTime>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLocale>
 #include <QPalette>
@@ -10,6 +11,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStatusBar>
 #include <QUrl>
 #include <algorithm>
 #include <memory>
@@ -18,6 +20,7 @@
 #include "app/CKestrelApp.h"
 #include "app/CMainFrame.h"
 #include "app/ListPrintCommands.h"
+#include "data/CImportDlg.h"
 #include "framework/odbc/CDBException.h"
 #include "framework/odbc/ConnectString.h"
 #include "framework/odbc/SqlIdentifier.h"
@@ -433,9 +436,12 @@ void CKestrelView::OnCreateTable() {
         return;
     }
     FillTableList();
+    ChooseNewTable(dlg.GetTableName());
+}
+
+void CKestrelView::ChooseNewTable(const std::string& typed) {
     // The new table is chosen: as typed, else as the data source folded its
     // name's case, else without the quotes it was typed with.
-    const std::string typed = dlg.GetTableName();
     const std::string bare = BareName(typed, m_db.GetIdentifierQuote());
     int nEntry = -1;
     for (const std::string& name : {typed, bare}) {
@@ -452,6 +458,7 @@ void CKestrelView::OnCreateTable() {
         }
     }
     if (nEntry < 0) {
+        m_nTableEntry = -1;
         EnableTableCommands(false);
         return;
     }
@@ -598,6 +605,10 @@ CCommandState CKestrelView::GetCommandState() const {
     state.bConnected = m_bTablesListed && m_db.IsOpen();
     state.bReadOnly = m_db.IsReadOnly();
     state.bTableChosen = m_bTableChosen;
+    if (m_bTableChosen) {
+        const std::optional<CTableName> table = SelectedTable();
+        state.bView = table && table->IsView();
+    }
     state.bSqlPageShown = m_currentPage == &m_sqlPage;
     for (const CFormWindow* pPage : std::array<const CFormWindow*, 4>{&m_fieldsPage, &m_indicesPage,
                                                                       &m_dataPage, &m_sqlPage}) {
@@ -623,8 +634,13 @@ void CKestrelView::UpdateCommands() {
         pPage->setEnabled(state.IsEnabled(ECommand::ShowTablePages));
     }
     if (auto* pFrame = qobject_cast<CMainFrame*>(window())) {
-        if (QAction* pExport = pFrame->GetCommandAction(ID_FILE_EXPORT_ROWS)) {
-            pExport->setEnabled(state.IsEnabled(ECommand::ExportRows));
+        for (const auto& [nID, command] :
+             {std::pair{ID_FILE_EXPORT_ROWS, ECommand::ExportRows},
+              std::pair{ID_FILE_IMPORT_ROWS, ECommand::ImportRows},
+              std::pair{ID_VIEW_REFRESH_TABLES, ECommand::RefreshTables}}) {
+            if (QAction* pAction = pFrame->GetCommandAction(nID)) {
+                pAction->setEnabled(state.IsEnabled(command));
+            }
         }
     }
 }
@@ -696,8 +712,63 @@ void CKestrelView::OnFileExportRows() {
     m_dataPage.OnExportRows();
 }
 
+void CKestrelView::OnFileImportRows() {
+    // The table is listed again afterwards: changes not saved are saved or let go first.
+    if (!GetCommandState().IsEnabled(ECommand::ImportRows) ||
+        !ConfirmLeavingChanges("importing rows")) {
+        return;
+    }
+    // The file comes from the open dialog only.
+    QFileDialog files(window());
+    files.setAcceptMode(QFileDialog::AcceptOpen);
+    files.setFileMode(QFileDialog::ExistingFile);
+    files.setWindowTitle(QStringLiteral("Import rows"));
+    files.setNameFilters(
+        {QStringLiteral("CSV files (*.csv *.tsv *.txt)"), QStringLiteral("All files (*)")});
+    if (RunModal(files) != QDialog::Accepted || files.selectedFiles().isEmpty()) {
+        return;
+    }
+    const std::string path = FromQ(files.selectedFiles().constFirst());
+    std::string head;
+    std::string error;
+    if (!CImportDlg::ReadHead(path, head, error)) {
+        CMessageService::ShowError(error, this);
+        return;
+    }
+    // Into the chosen table (not a view), or a new one.
+    const std::optional<CTableName> chosen = SelectedTable();
+    const bool bTable = m_bTableChosen && chosen && !chosen->IsView() && m_table.IsTable() &&
+                        m_table.GetTable() == *chosen;
+    CImportDlg dlg(&m_db, path, std::move(head), bTable ? &m_table : nullptr, window());
+    const bool bDone = dlg.DoModal() == IDOK;
+    if (!dlg.HasRun()) {
+        return;
+    }
+    // The table was closed for the import: its pages show it as it is now.
+    if (bDone && dlg.IsNewTable()) {
+        FillTableList();
+        ChooseNewTable(dlg.GetNewTableName());
+    } else {
+        if (dlg.IsNewTable()) {
+            OnViewRefreshTables();  // a new table that could not be dropped again is listed
+        }
+        if (m_bTableChosen) {
+            OnSelchangeTable();
+        }
+    }
+    if (bDone) {
+        ShowStatus(
+            dlg.GetResult().Message(dlg.IsNewTable() ? dlg.GetNewTableName() : chosen->GetShown()));
+    }
+}
+
 void CKestrelView::OnViewRefresh() {
     if (m_tabs == nullptr || m_currentPage == nullptr) {
+        return;
+    }
+    // F5 on the table list reads the list again.
+    if (m_tableCombo != nullptr && m_tableCombo->hasFocus()) {
+        OnViewRefreshTables();
         return;
     }
     if (!m_bTableChosen) {
@@ -712,6 +783,44 @@ void CKestrelView::OnViewRefresh() {
         m_dataPage.OnRefresh();
     } else {
         OnSelchangeTable();
+    }
+}
+
+void CKestrelView::OnViewRefreshTables() {
+    if (m_tableCombo == nullptr || !GetCommandState().IsEnabled(ECommand::RefreshTables)) {
+        return;
+    }
+    const std::optional<CTableName> chosen = SelectedTable();
+    {
+        CWaitCursor wait;
+        FillTableList();
+    }
+    if (!chosen) {
+        return;
+    }
+    // The chosen table stays chosen (and its pages as they are) while it is
+    // listed; it is the same table when the catalog lists the same identity.
+    for (int i = 0; i < m_tableCombo->GetCount(); ++i) {
+        const CTableName* pTable = m_db.GetListedTable(m_tableCombo->GetItemData(i));
+        if (pTable != nullptr && *pTable == *chosen) {
+            m_tableCombo->SetCurSel(i);
+            m_nTableEntry = i;
+            UpdateCommands();
+            return;
+        }
+    }
+    // It is gone: nothing is chosen, nothing of it stays on show.
+    m_nTableEntry = -1;
+    EnableTableCommands(false);
+    m_table = COpenTable();
+    m_db.CloseTable();
+    ClearPages();
+    ShowStatus(FormatText("%s is no longer there.", {chosen->GetShown()}));
+}
+
+void CKestrelView::ShowStatus(const std::string& text) {
+    if (auto* pFrame = qobject_cast<CMainFrame*>(window())) {
+        pFrame->GetStatusBarWindow()->showMessage(ToQ(text), 10000);
     }
 }
 

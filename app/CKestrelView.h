@@ -88,10 +88,19 @@ public:
     void OnFilePrintPreview();
     // File > Export rows...: the Data page's rows to a CSV file.
     void OnFileExportRows();
+    // File > Import rows...: a CSV file chosen in the open dialog, then the
+    // import dialog (CImportDlg) into the chosen table or a new one; the
+    // table is shown again afterwards (a new one chosen).
+    void OnFileImportRows();
     // F5: lists the current page again. The Fields and Indices pages read the
     // chosen table again (as choosing it does); the Data page lists again what
-    // it lists. Without a chosen table, the table list is read again.
+    // it lists. Without a chosen table, or with the focus on the table list,
+    // the table list is read again.
     void OnViewRefresh();
+    // View > Refresh tables (and F5 while the table list has the focus): the
+    // tables and views are listed again; the chosen one stays chosen, with
+    // its pages, while it is still there, else nothing is chosen.
+    void OnViewRefreshTables();
     // Ctrl+Tab / Ctrl+PgDown (+1) and Ctrl+Shift+Tab / Ctrl+PgUp (-1): the
     // next or previous page, round; the page's list takes the focus.
     void OnNextTab(int nStep);
@@ -152,10 +161,16 @@ private:
     // The chosen table once the user said Yes to lpszQuestion (its %s the
     // name shown); nothing when no table is chosen or the answer was No.
     std::optional<CTableName> ConfirmSelectedTable(const char* lpszQuestion);
+    // Chooses a table just made under the name the user typed: as typed,
+    // else as the data source folded its case, else without its quotes; with
+    // none listed, nothing is chosen.
+    void ChooseNewTable(const std::string& typed);
     // The data source's name as the list shows it.
     std::string DataSourceName() const;
     // Shows the hint that fits the state over the pages' area, or hides it.
     void UpdateHint();
+    // A message in the frame's status bar, for a while.
+    void ShowStatus(const std::string& text);
 
     CComboBox* m_tableCombo = nullptr;     // control 1001, bound at the first initial update
     CTabCtrl* m_tabs = nullptr;            // control 1002, bound at the first initial update

@@ -202,6 +202,11 @@ bool CMainFrame::OnCreateClient() {
             m_pView->OnFilePrintPreview();
         }
     });
+    SetCommandHandler(ID_FILE_IMPORT_ROWS, [this] {
+        if (m_pView) {
+            m_pView->OnFileImportRows();
+        }
+    });
     SetCommandHandler(ID_FILE_EXPORT_ROWS, [this] {
         if (m_pView) {
             m_pView->OnFileExportRows();
@@ -210,6 +215,11 @@ bool CMainFrame::OnCreateClient() {
     SetCommandHandler(ID_VIEW_REFRESH, [this] {
         if (m_pView) {
             m_pView->OnViewRefresh();
+        }
+    });
+    SetCommandHandler(ID_VIEW_REFRESH_TABLES, [this] {
+        if (m_pView) {
+            m_pView->OnViewRefreshTables();
         }
     });
     SetCommandHandler(ID_NEXT_TAB, [this] {

@@ -200,7 +200,9 @@ CCatalogRows<CTableName> CCatalogReader::Tables(bool bSqlite) const {
             table.m_strSchema = row.FullText(2);
             table.m_strName = row.FullText(3);
             const std::string type = row.FullText(4);
-            if (type != "TABLE" || table.m_strName.empty() ||
+            // Views are listed as what they are; system tables and views are not.
+            table.m_eKind = type == "VIEW" ? CTableName::EKind::View : CTableName::EKind::Table;
+            if ((type != "TABLE" && type != "VIEW") || table.m_strName.empty() ||
                 !(current.empty() || table.m_strCatalog.empty() || table.m_strCatalog == current)) {
                 return std::nullopt;
             }
@@ -270,6 +272,7 @@ CCatalogRows<CColumnTypeName> CCatalogReader::ColumnTypeNames(const CCatalogArgs
             name.strColumn = row.FullText(4);
             name.nDataType = row.Short(5);
             name.strType = row.FullText(6);
+            name.nSize = row.Long(7);
             name.nNullable = row.Short(11);
             if (table != args.strName || (args.bSchema && schema != args.strSchema) ||
                 !(current.empty() || catalog.empty() || catalog == current)) {
@@ -279,30 +282,76 @@ CCatalogRows<CColumnTypeName> CCatalogReader::ColumnTypeNames(const CCatalogArgs
         });
 }
 
-CCatalogRows<std::string> CCatalogReader::PrimaryKey(const CCatalogArgs& args) const {
-    CCatalogRows<std::pair<std::int16_t, std::string>> columns =
-        Read<std::pair<std::int16_t, std::string>>(
-            m_hdbc, CallText("SQLPrimaryKeys", args), "SQLPrimaryKeys",
-            [&args](SQLHSTMT hstmt) {
-                const CCallArgs a = CallArgs(args);
-                return SQLPrimaryKeys(hstmt, a.pCatalog, a.nCatalog, a.pSchema, a.nSchema, a.pName,
-                                      a.nName);
-            },
-            [](CCatalogRow& row) -> std::optional<std::pair<std::int16_t, std::string>> {
-                std::string column = row.FullText(4);
-                return std::pair{row.Short(5), std::move(column)};
-            });
-    CCatalogRows<std::string> key;
-    key.failure = std::move(columns.failure);
-    if (key.failure) {
-        return key;  // a key read in part is no key
+CCatalogRows<CKeyColumn> CCatalogReader::PrimaryKeyColumns(const CCatalogArgs& args) const {
+    CCatalogRows<CKeyColumn> columns = Read<CKeyColumn>(
+        m_hdbc, CallText("SQLPrimaryKeys", args), "SQLPrimaryKeys",
+        [&args](SQLHSTMT hstmt) {
+            const CCallArgs a = CallArgs(args);
+            return SQLPrimaryKeys(hstmt, a.pCatalog, a.nCatalog, a.pSchema, a.nSchema, a.pName,
+                                  a.nName);
+        },
+        [](CCatalogRow& row) -> std::optional<CKeyColumn> {
+            CKeyColumn column;
+            column.strColumn = row.FullText(4);
+            column.nSeq = row.Short(5);
+            column.strName = row.FullText(6);
+            return column;
+        });
+    if (columns.failure) {
+        columns.rows.clear();  // a key read in part is no key
+        return columns;
     }
     std::stable_sort(columns.rows.begin(), columns.rows.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (auto& entry : columns.rows) {
-        key.rows.push_back(std::move(entry.second));
+                     [](const CKeyColumn& a, const CKeyColumn& b) { return a.nSeq < b.nSeq; });
+    return columns;
+}
+
+CCatalogRows<std::string> CCatalogReader::PrimaryKey(const CCatalogArgs& args) const {
+    CCatalogRows<CKeyColumn> columns = PrimaryKeyColumns(args);
+    CCatalogRows<std::string> key;
+    key.failure = std::move(columns.failure);
+    for (CKeyColumn& column : columns.rows) {
+        key.rows.push_back(std::move(column.strColumn));
     }
     return key;
+}
+
+CCatalogRows<CForeignKeyColumn> CCatalogReader::ForeignKeys(const CCatalogArgs& args) const {
+    // As for SQLColumns: a typed name is looked for in the connection's own database.
+    const std::string current = args.bCatalog ? args.strCatalog : CurrentCatalogOf(m_hdbc);
+    const std::string* pCatalog = args.bCatalog ? &args.strCatalog : nullptr;
+    const std::string* pSchema = args.bSchema ? &args.strSchema : nullptr;
+    CCatalogRows<CForeignKeyColumn> keys = Read<CForeignKeyColumn>(
+        m_hdbc,
+        CallText("SQLForeignKeys", {nullptr, nullptr, nullptr, pCatalog, pSchema, &args.strName}),
+        "SQLForeignKeys",
+        [&args](SQLHSTMT hstmt) {
+            const CCallArgs a = CallArgs(args);
+            return SQLForeignKeys(hstmt, nullptr, 0, nullptr, 0, nullptr, 0, a.pCatalog, a.nCatalog,
+                                  a.pSchema, a.nSchema, a.pName, a.nName);
+        },
+        [&args, &current](CCatalogRow& row) -> std::optional<CForeignKeyColumn> {
+            CForeignKeyColumn key;
+            key.strCatalog = row.FullText(1);
+            key.strSchema = row.FullText(2);
+            key.strTable = row.FullText(3);
+            key.strRefColumn = row.FullText(4);
+            const std::string catalog = row.FullText(5);
+            const std::string schema = row.FullText(6);
+            const std::string table = row.FullText(7);
+            key.strColumn = row.FullText(8);
+            key.nSeq = row.Short(9);
+            key.strName = row.FullText(12);
+            if (table != args.strName || (args.bSchema && schema != args.strSchema) ||
+                !(current.empty() || catalog.empty() || catalog == current)) {
+                return std::nullopt;
+            }
+            return key;
+        });
+    if (keys.failure) {
+        keys.rows.clear();  // a key read in part would name the wrong columns
+    }
+    return keys;
 }
 
 CCatalogRows<CTypeInfo> CCatalogReader::Types() const {

@@ -1,6 +1,7 @@
 #pragma once
-// Reads the catalog of one connection: its tables, a table's index rows, its
-// columns' own type names and its primary key, and the data source's types.
+// Reads the catalog of one connection: its tables and views, a table's index
+// rows, its columns' own type names, its primary key and foreign keys, and the
+// data source's types.
 // Each read is one catalog call and one loop over its rows into typed rows.
 // It runs as driver work, on the connection's worker: it uses only the handle
 // and arguments it is given and returns what it read. A failing call ends the
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "db/CIndexInfo.h"
+#include "db/CKeyInfo.h"
 #include "db/CTableName.h"
 #include "db/CTypeInfo.h"
 #include "framework/odbc/CDBException.h"
@@ -37,12 +39,21 @@ struct CCatalogArgs {
 };
 
 // A column as SQLColumns lists it: the data source's own type name
-// (TYPE_NAME), its SQL type (DATA_TYPE) and whether it takes NULL (NULLABLE).
+// (TYPE_NAME), its SQL type (DATA_TYPE), the size the catalog gives it
+// (COLUMN_SIZE; 0 when none) and whether it takes NULL (NULLABLE).
 struct CColumnTypeName {
     std::string strColumn;
     std::string strType;
     SQLSMALLINT nDataType = SQL_UNKNOWN_TYPE;
+    std::int32_t nSize = 0;
     SQLSMALLINT nNullable = SQL_NULLABLE_UNKNOWN;
+    // The SQL type the type list gives strType where that is a character type
+    // made with a length (0 otherwise): psqlODBC describes a varchar longer
+    // than its MaxVarcharSize as long text, though it has a length.
+    std::int16_t nLengthType = 0;
+    // strType is a type the server makes beyond its driver's list, which the
+    // driver describes as another (psqlODBC's jsonb as a VARCHAR of 255).
+    bool bServerType = false;
 };
 
 class CCatalogReader {
@@ -52,8 +63,9 @@ public:
 
     explicit CCatalogReader(SQLHDBC hdbc) : m_hdbc(hdbc) {}
 
-    // The tables of type "TABLE" of the connected database (some drivers list
-    // every database of the server). Names are read in full: a cut name would
+    // The tables (type "TABLE") and views ("VIEW") of the connected database
+    // (some drivers list every database of the server), in the catalog's
+    // order, each with its kind. Names are read in full: a cut name would
     // name another table. On SQLite (bSqlite) the schema's tables are counted
     // with a statement first: its driver answers SQLTables with no rows and no
     // diagnostic when it cannot read the schema (another program holds the
@@ -68,6 +80,12 @@ public:
     // SQLPrimaryKeys: the key's columns in key order; none after a failure (a
     // key read in part is no key).
     CCatalogRows<std::string> PrimaryKey(const CCatalogArgs& args) const;
+    // The same with the key's name (PK_NAME, where the driver gives one).
+    CCatalogRows<CKeyColumn> PrimaryKeyColumns(const CCatalogArgs& args) const;
+    // SQLForeignKeys with the table as the one that refers: each column that
+    // refers to another table (only rows of exactly this table), in key order
+    // within each key; none after a failure.
+    CCatalogRows<CForeignKeyColumn> ForeignKeys(const CCatalogArgs& args) const;
     // SQLGetTypeInfo(SQL_ALL_TYPES): the data source's types.
     CCatalogRows<CTypeInfo> Types() const;
     // True when the catalog lists an object of exactly this name; throws on failure.

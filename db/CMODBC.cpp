@@ -9,6 +9,7 @@
 #include "db/CGenRecordset.h"
 #include "db/CKeyPages.h"
 #include "db/CMODBCException.h"
+#include "db/TypeRules.h"
 #include "framework/odbc/CDBException.h"
 #include "framework/odbc/CNotSupportedException.h"
 #include "framework/odbc/ConnectString.h"
@@ -136,16 +137,30 @@ void CMODBC::FillTableList(IListTarget& control) {
             return Reported(CCatalogReader(hdbc).Tables(bSqlite));
         });
 
-    // A name listed under several schemas shows its schema.
+    // A name listed under several schemas shows its schema; a view says it is one.
     std::unordered_map<std::string, int> nameCount;
     for (const CTableName& table : tables) {
         ++nameCount[table.m_strName];
     }
     for (CTableName& table : tables) {
+        std::string notes;
         if (nameCount[table.m_strName] > 1 && !table.m_strSchema.empty()) {
-            table.m_strShown = table.m_strName + " (" + table.m_strSchema + ")";
+            notes = table.m_strSchema;
+        }
+        if (table.IsView()) {
+            notes += notes.empty() ? "view" : ", view";
+        }
+        if (!notes.empty()) {
+            table.m_strShown = table.m_strName + " (" + notes + ")";
         }
     }
+    // The tables first, then the views, each in the order the list sorts names.
+    std::stable_sort(tables.begin(), tables.end(), [](const CTableName& a, const CTableName& b) {
+        if (a.IsView() != b.IsView()) {
+            return b.IsView();
+        }
+        return CompareNoCase(a.GetShown(), b.GetShown()) < 0;
+    });
     m_aTables = std::move(tables);
     for (std::size_t i = 0; i < m_aTables.size(); ++i) {
         control.AddItem(m_aTables[i].GetShown(), static_cast<std::intptr_t>(i));
@@ -176,35 +191,50 @@ COpenTable CMODBC::OpenTable(const CTableName& table) {
     CloseTable();
     const std::string sql = FormatText("select * from %s", {TableForSql(table)});
     m_strTable = table.GetShown();
-    // The index rows are read before the recordset opens.
+    // The catalog is read before the recordset opens: the index rows, the
+    // columns' own types and the keys of a table; a view has only columns.
     auto pRecordset = std::make_shared<CGenRecordset>(this);
     pRecordset->SetFillHolders(false);  // the listing reads the values themselves
     struct COpened {
-        std::vector<CIndexInfo> indices;
-        std::vector<CColumnTypeName> typeNames;
+        CTableCatalog catalog;
         std::exception_ptr error;
     };
     COpened opened = RunOnConnection(
-        "Opening " + table.GetShown(),
-        [args = CCatalogArgs::Of(table, GetIdentifierQuote()), pRecordset, sql](SQLHDBC hdbc) {
+        "Opening " + table.GetShown(), [args = CCatalogArgs::Of(table, GetIdentifierQuote()),
+                                        bView = table.IsView(), pRecordset, sql](SQLHDBC hdbc) {
             const CCatalogReader reader(hdbc);
             COpened result;
-            result.indices = Reported(reader.IndexRows(args));
-            result.typeNames = Reported(reader.ColumnTypeNames(args));
+            if (!bView) {
+                result.catalog.indexRows = Reported(reader.IndexRows(args));
+            }
+            result.catalog.typeNames = Reported(reader.ColumnTypeNames(args));
+            if (!bView) {
+                for (CKeyColumn& column : Reported(reader.PrimaryKeyColumns(args))) {
+                    result.catalog.primaryKey.strName = column.strName;
+                    result.catalog.primaryKey.columns.push_back(std::move(column.strColumn));
+                }
+                result.catalog.foreignKeys = Reported(reader.ForeignKeys(args));
+            }
             try {
                 // By key, a page at a time, where the driver would hold the whole result.
                 CKeyPages::OpenTableRows(
-                    *pRecordset, sql, result.indices,
-                    [&] { return Reported(reader.PrimaryKey(args)); },
-                    [&result] { return result.typeNames; });
+                    *pRecordset, sql, result.catalog.indexRows,
+                    [&result] { return result.catalog.primaryKey.columns; },
+                    [&result] { return result.catalog.typeNames; });
             } catch (...) {
                 result.error = CurrentWorkFailure();
             }
             return result;
         });
+    for (CColumnTypeName& typeName : opened.catalog.typeNames) {
+        const CTypeInfo* pType = m_types.FindColumnType(typeName.strType);
+        if (pType != nullptr && kestrel::TypeRequiresSize(*pType)) {
+            typeName.nLengthType = pType->m_nDataType;
+        }
+        typeName.bServerType = pType != nullptr && pType->m_bServerType;
+    }
     // A recordset that failed to open stays the open table, not open.
-    m_open =
-        COpenTable(table, sql, pRecordset, std::move(opened.indices), std::move(opened.typeNames));
+    m_open = COpenTable(table, sql, pRecordset, std::move(opened.catalog));
     m_table = m_open;
     if (opened.error) {
         std::rethrow_exception(opened.error);
@@ -555,9 +585,65 @@ std::vector<CColumnTypeName> CMODBC::GetColumnTypeNames(const CTableName& table)
 void CMODBC::LoadTypeInfo() {
     CheckOpen();
     m_types.Clear();
-    m_types.Assign(RunOnConnection("Reading the data types", [](SQLHDBC hdbc) {
-        return Reported(CCatalogReader(hdbc).Types());
-    }));
+    m_types.Assign(RunOnConnection("Reading the data types",
+                                   [dbms = GetDbmsName(), bMySql = IsMySqlFamily()](SQLHDBC hdbc) {
+                                       CCatalogRows<CTypeInfo> read = CCatalogReader(hdbc).Types();
+                                       if (read.failure) {
+                                           // What could be read, as it was read.
+                                           return Reported(std::move(read));
+                                       }
+                                       return CompleteTypeList(std::move(read.rows), dbms,
+                                                               ReadServerTypes(hdbc, dbms, bMySql));
+                                   }));
+}
+
+CServerTypes CMODBC::ReadServerTypes(SQLHDBC hdbc, const std::string& dbms, bool bMySql) {
+    CServerTypes server;
+    server.strServer = dbms;
+    try {
+        if (EqualsNoCase(dbms, "PostgreSQL")) {
+            std::vector<CSqlParam> params;
+            std::string markers;
+            for (const std::string& name : PostgresOptionalTypes()) {
+                params.push_back({name, SQL_VARCHAR, 0, 0});
+                markers += markers.empty() ? "?" : ", ?";
+            }
+            const std::optional<std::string> names = QueryDirect(
+                hdbc,
+                "SELECT string_agg(CAST(typname AS text), ',') FROM pg_catalog.pg_type WHERE "
+                "typnamespace = "
+                "(SELECT oid FROM pg_catalog.pg_namespace WHERE nspname = 'pg_catalog') AND "
+                "typname IN (" +
+                    markers + ")",
+                params);
+            const std::string list = names.value_or("");
+            for (std::string_view rest = list; !rest.empty();) {
+                const std::size_t comma = std::min(rest.find(','), rest.size());
+                server.names.emplace_back(rest.substr(0, comma));
+                rest.remove_prefix(std::min(comma + 1, rest.size()));
+            }
+            server.nMaxVarchar = kPostgresMaxLength;
+            server.nMaxChar = kPostgresMaxLength;
+        } else if (bMySql) {
+            // Tables are made in the database's character set; the widest of its characters.
+            const long nBytes = LeadingInteger(
+                QueryDirect(hdbc,
+                            "SELECT MAXLEN FROM information_schema.CHARACTER_SETS WHERE "
+                            "CHARACTER_SET_NAME = @@character_set_database")
+                    .value_or("0"));
+            if (nBytes > 0) {
+                server.nMaxVarchar = static_cast<std::int32_t>(kMySqlMaxVarcharBytes / nBytes);
+            }
+        } else if (EqualsNoCase(dbms, "SQLite")) {
+            server.nMaxVarchar = kSqliteMaxLength;
+            server.nMaxChar = kSqliteMaxLength;
+        }
+    } catch (const CDBException& e) {
+        // The driver's list stays as it is.
+        ReportPartialFailure(e);
+        server = CServerTypes();
+    }
+    return server;
 }
 
 int CMODBC::GetTypeCount() {

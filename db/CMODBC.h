@@ -23,6 +23,7 @@
 #include "db/CTableName.h"
 #include "db/CTypeInfo.h"
 #include "db/CTypeList.h"
+#include "db/TypeRules.h"
 #include "framework/odbc/CDatabase.h"
 #include "framework/odbc/ListTarget.h"
 
@@ -47,8 +48,9 @@ public:
 
     // Lists. The target must be a list or combo box (else CNotSupportedException).
     void FillDataSourceList(IListTarget& control);
-    // Lists the tables of the connection; each entry carries its position in
-    // the listed tables, the identity of the table it shows. A failing catalog
+    // Lists the tables of the connection, sorted by name, then its views
+    // ("customer_orders (view)"); each entry carries its position in the
+    // listed tables, the identity of the table it shows. A failing catalog
     // call is reported; the entries read until then stay.
     void FillTableList(IListTarget& control);
     // The listed table at a position, or the one shown as a text; nullptr when there is none.
@@ -58,10 +60,11 @@ public:
     // The return code of the last call of FillDataSourceList.
     SQLSMALLINT GetLastRetCode() const { return m_nRetCode; }
 
-    // Opens a table: its index rows and its columns' own type names are read,
-    // then its recordset opens on "select * from <table>". The open table
-    // before it is closed. A failing catalog read is reported and the table
-    // still opens; a recordset that cannot open throws.
+    // Opens a table: its index rows, its columns' own type names, its primary
+    // key and foreign keys are read (of a view only the types), then its
+    // recordset opens on "select * from <table>". The open table before it is
+    // closed. A failing catalog read is reported and the table still opens; a
+    // recordset that cannot open throws.
     COpenTable OpenTable(const CTableName& table);
     // A text that runs as the user's own statement (IsStatementText) opens as
     // that statement (no catalog call is made with it); any other text is a
@@ -114,7 +117,8 @@ public:
     // SQLColumns), in column order (a failure is reported, with the rows read).
     std::vector<CColumnTypeName> GetColumnTypeNames(const CTableName& table);
 
-    // The type list of the connected data source.
+    // The type list of the connected data source: what its driver lists, with
+    // what its server allows beyond that (CompleteTypeList, db/TypeRules.h).
     void LoadTypeInfo();
     const CTypeList& GetTypeList() const { return m_types; }
     // Puts another type list in place of the data source's (what another
@@ -171,6 +175,9 @@ protected:
 
 private:
     void CheckOpen() const;
+    // What the server allows beyond its driver's type list (on the worker);
+    // a failure is reported and nothing more is known.
+    static CServerTypes ReadServerTypes(SQLHDBC hdbc, const std::string& dbms, bool bMySql);
 
     std::string m_strTable;                // the text last given to OpenTable
     std::string m_strDSN;                  // the data source used when Open/OpenEx get none

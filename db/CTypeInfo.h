@@ -23,6 +23,13 @@ struct CTypeInfo {
     std::int16_t m_nMinimumScale = 0;
     std::int16_t m_nMaximumScale = 0;
     std::int32_t m_nColumnSize = 0;
+    // Who says m_nColumnSize is the largest size: empty for the ODBC driver,
+    // else the data source's name ("PostgreSQL") where its server allows more
+    // than its driver reports (TypeRules.h).
+    std::string m_strSizeSource;
+    // Not of the driver's list: a type the server makes that its driver
+    // leaves out (TypeRules.h), and may describe as another.
+    bool m_bServerType = false;
 };
 
 }  // namespace kestrel

@@ -34,11 +34,15 @@ bool CTypeList::RequiresSize(const std::string& strName) const {
     return pType != nullptr && TypeRequiresSize(*pType);
 }
 
-std::optional<bool> CTypeList::IsComparable(const std::string& strTypeName) const {
+const CTypeInfo* CTypeList::FindColumnType(const std::string& strTypeName) const {
     // SQLite's driver gives the declared type, size and all.
     std::string name = strTypeName.substr(0, strTypeName.find('('));
     TrimRight(name);
-    const CTypeInfo* pType = name.empty() ? nullptr : Find(name);
+    return name.empty() ? nullptr : Find(name);
+}
+
+std::optional<bool> CTypeList::IsComparable(const std::string& strTypeName) const {
+    const CTypeInfo* pType = FindColumnType(strTypeName);
     if (pType == nullptr) {
         return std::nullopt;
     }

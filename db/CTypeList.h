@@ -22,6 +22,10 @@ public:
     // nullptr when no type has the name.
     const CTypeInfo* Find(const std::string& strName) const;
 
+    // The type of a column as SQLColumns names it (a declared size, as
+    // SQLite's "VARCHAR(20)", is ignored); nullptr when none has the name.
+    const CTypeInfo* FindColumnType(const std::string& strTypeName) const;
+
     // COLUMN_SIZE of the type; -1 when no type matches.
     std::int32_t GetSize(const std::string& strName) const;
     // CREATE_PARAMS of the type; empty when no type matches.

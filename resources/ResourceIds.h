@@ -23,6 +23,7 @@ inline constexpr int IDD_RECORD = 136;
 inline constexpr int IDD_ADD_FIELD = 137;
 // Kestrel's own: the SQL page, whose widgets are laid out in code.
 inline constexpr int IDD_SQL_PAGE = 138;
+inline constexpr int IDD_IMPORT = 139;
 
 // Controls. A number means the same kind of thing wherever it appears; where
 // forms use it differently, each use has its own name.
@@ -61,7 +62,19 @@ inline constexpr int IDC_APPLY = 1036;         // 135 "&Apply"
 inline constexpr int IDC_SELECT_LABEL = 1037;  // 135 "&Select:"
 inline constexpr int IDC_EDIT = 1040;          // 135 "&Edit" (hidden)
 inline constexpr int IDC_VALUE = 1043;         // 136 value box
+inline constexpr int IDC_PRIMARY_KEY = 1044;   // 131 "Primary &key"
+inline constexpr int IDC_IMPORT_FILE = 1045;   // 139 the file's name
+inline constexpr int IDC_ENCODING = 1046;      // 139
+inline constexpr int IDC_SEPARATOR = 1047;     // 139
+inline constexpr int IDC_QUOTE = 1048;         // 139
+inline constexpr int IDC_HEADER = 1049;        // 139 "First line holds the column names"
 inline constexpr int IDC_READ_ONLY = 1050;     // 101 "Read-on&ly": the data source opened read-only
+inline constexpr int IDC_TARGET = 1051;        // 139 the chosen table or a new one
+inline constexpr int IDC_NEW_TABLE = 1052;     // 139 the new table's name
+inline constexpr int IDC_PREVIEW = 1053;       // 139 the first rows
+inline constexpr int IDC_MAPPING = 1054;       // 139 the columns and where they go
+inline constexpr int IDC_IMPORT_STATUS = 1055;  // 139 what the dialog is doing
+inline constexpr int IDC_EMPTY_NULL = 1056;     // 139 "Empty fields are NULL"
 
 // Commands.
 inline constexpr int ID_FILE_NEW = 57600;
@@ -84,13 +97,15 @@ inline constexpr int ID_APP_EXIT = 57665;
 inline constexpr int ID_NEXT_PANE = 57680;
 inline constexpr int ID_PREV_PANE = 57681;
 // Kestrel's own commands.
-inline constexpr int ID_FILE_EXPORT_ROWS = 32771;    // the Data page's rows to a CSV file
-inline constexpr int ID_VIEW_REFRESH = 32772;        // list the current page again (F5)
-inline constexpr int ID_VIEW_STATEMENT_LOG = 32773;  // the statements sent, in a window
-inline constexpr int ID_NEXT_TAB = 32774;            // Ctrl+Tab, Ctrl+PgDown
-inline constexpr int ID_PREV_TAB = 32775;            // Ctrl+Shift+Tab, Ctrl+PgUp
-inline constexpr int ID_VIEW_TOOLBAR = 59392;        // also the toolbar's window number
-inline constexpr int ID_VIEW_STATUS_BAR = 59393;     // also the status bar's window number
+inline constexpr int ID_FILE_EXPORT_ROWS = 32771;     // the Data page's rows to a CSV file
+inline constexpr int ID_VIEW_REFRESH = 32772;         // list the current page again (F5)
+inline constexpr int ID_VIEW_STATEMENT_LOG = 32773;   // the statements sent, in a window
+inline constexpr int ID_NEXT_TAB = 32774;             // Ctrl+Tab, Ctrl+PgDown
+inline constexpr int ID_PREV_TAB = 32775;             // Ctrl+Shift+Tab, Ctrl+PgUp
+inline constexpr int ID_FILE_IMPORT_ROWS = 32776;     // rows of a CSV file into a table
+inline constexpr int ID_VIEW_REFRESH_TABLES = 32777;  // read the table list again
+inline constexpr int ID_VIEW_TOOLBAR = 59392;         // also the toolbar's window number
+inline constexpr int ID_VIEW_STATUS_BAR = 59393;      // also the status bar's window number
 
 // Strings.
 inline constexpr int IDS_APP_TITLE = 57344;

@@ -32,7 +32,12 @@ std::map<int, std::string> MakeStrings() {
         {ID_FILE_EXPORT_ROWS,
          "Write the rows listed on the Data page (or the highlighted ones) to a CSV file\nExport "
          "rows"},
+        {ID_FILE_IMPORT_ROWS,
+         "Insert the rows of a CSV file into the chosen table or into a new one\nImport rows"},
         {ID_VIEW_REFRESH, "List the current page again\nRefresh"},
+        {ID_VIEW_REFRESH_TABLES,
+         "Read the data source's tables and views again, keeping the chosen one\nRefresh "
+         "tables"},
         {ID_VIEW_STATEMENT_LOG,
          "Show the statements and catalog calls sent to the data source\nStatement log"},
         {ID_NEXT_TAB, "Show the next page\nNext page"},

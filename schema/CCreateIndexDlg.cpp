@@ -6,12 +6,12 @@
 #include <QPushButton>
 
 #include "db/CMODBC.h"
+#include "db/ColumnSql.h"
 #include "framework/odbc/CDBException.h"
 #include "framework/odbc/TextUtil.h"
 #include "framework/ui/CListBox.h"
 #include "framework/ui/HandlerGuard.h"
 #include "framework/ui/QtText.h"
-#include "schema/SchemaSql.h"
 #include "schema/ShowFailure.h"
 
 namespace kestrel {

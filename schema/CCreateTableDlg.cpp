@@ -1,10 +1,12 @@
 #include "schema/CCreateTableDlg.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <array>
 
 #include "db/CMODBC.h"
+#include "db/ColumnSql.h"
 #include "framework/odbc/CException.h"
 #include "framework/odbc/TextUtil.h"
 #include "framework/ui/CComboBox.h"
@@ -12,7 +14,6 @@
 #include "framework/ui/CMessageService.h"
 #include "framework/ui/HandlerGuard.h"
 #include "framework/ui/QtText.h"
-#include "schema/SchemaSql.h"
 #include "schema/ShowFailure.h"
 
 namespace kestrel {
@@ -29,6 +30,8 @@ CCreateTableDlg::CCreateTableDlg(CMODBC* pDB, QWidget* pParent)
     Connect(Item<QPushButton>(IDC_DELETE), &QPushButton::clicked, this, [this] { OnDelete(); });
     Connect(Item<QPushButton>(IDC_UP), &QPushButton::clicked, this, [this] { OnUp(); });
     Connect(Item<QPushButton>(IDC_DOWN), &QPushButton::clicked, this, [this] { OnDown(); });
+    Connect(Item<QCheckBox>(IDC_PRIMARY_KEY), &QCheckBox::clicked, this,
+            [this] { OnPrimaryKey(); });
 }
 
 bool CCreateTableDlg::OnInitDialog() {
@@ -37,10 +40,13 @@ bool CCreateTableDlg::OnInitDialog() {
 
     m_pFieldList->SetExtendedStyle(CListCtrl::FullRowSelect | CListCtrl::GridLines);
     const int w = m_pFieldList->GetClientWidth();
-    m_pFieldList->InsertColumn(colName, "Name", CListCtrl::ColumnFormat::Left, w / 3 + 22);
+    // The design's four columns made room for the key.
+    m_pFieldList->InsertColumn(colName, "Name", CListCtrl::ColumnFormat::Left, w / 3);
     m_pFieldList->InsertColumn(colType, "Type", CListCtrl::ColumnFormat::Left, w / 4);
-    m_pFieldList->InsertColumn(colSize, "Size", CListCtrl::ColumnFormat::Left, w / 6);
-    m_pFieldList->InsertColumn(colNullable, "Nullable", CListCtrl::ColumnFormat::Left, w / 5);
+    m_pFieldList->InsertColumn(colSize, "Size", CListCtrl::ColumnFormat::Left, w / 7);
+    m_pFieldList->InsertColumn(colNullable, "Nullable", CListCtrl::ColumnFormat::Left, w / 7);
+    m_pFieldList->InsertColumn(colKey, "Key", CListCtrl::ColumnFormat::Left,
+                               w - w / 3 - w / 4 - 2 * (w / 7));
 
     FillTypeBox();
     UpdateControls();
@@ -49,7 +55,18 @@ bool CCreateTableDlg::OnInitDialog() {
 
 void CCreateTableDlg::ReadFields() {
     ReadDefinition();
+    m_bPrimaryKey = Item<QCheckBox>(IDC_PRIMARY_KEY)->isChecked();
     m_strTable = FromQ(Item<QLineEdit>(IDC_TABLE_NAME)->text());
+}
+
+void CCreateTableDlg::OnPrimaryKey() {
+    auto* pNullable = Item<QCheckBox>(IDC_NULLABLE);
+    const bool bKey = Item<QCheckBox>(IDC_PRIMARY_KEY)->isChecked();
+    if (bKey) {
+        pNullable->setChecked(false);
+    }
+    pNullable->setEnabled(!bKey);
+    UpdateControls();
 }
 
 void CCreateTableDlg::UpdateControls() {
@@ -99,13 +116,17 @@ void CCreateTableDlg::OnAdd() {
     if (bSized) {
         m_pFieldList->SetItemText(nRow, colSize, m_strFieldSize);
     }
-    m_pFieldList->SetItemText(nRow, colNullable, m_bNullable ? "Y" : "N");
+    m_pFieldList->SetItemText(nRow, colNullable, m_bNullable && !m_bPrimaryKey ? "Y" : "N");
+    m_pFieldList->SetItemText(nRow, colKey, m_bPrimaryKey ? "Y" : "");
 
     // Ready for the next definition. The size field keeps its state until a type is chosen.
     m_strFieldName.clear();
     m_strFieldSize.clear();
     m_pTypeBox->SetCurSel(-1);
     m_bNullable = true;
+    m_bPrimaryKey = false;
+    Item<QCheckBox>(IDC_PRIMARY_KEY)->setChecked(false);
+    Item<QCheckBox>(IDC_NULLABLE)->setEnabled(true);
     WriteDefinition();
     GotoDlgCtrl(m_pNameEdit);
     UpdateControls();
@@ -139,7 +160,7 @@ void CCreateTableDlg::MoveRow(int nStep, const char* lpszNoneMessage) {
     if (nTo < 0 || nTo >= m_pFieldList->GetItemCount()) {
         return;
     }
-    std::array<std::string, 4> texts;
+    std::array<std::string, 5> texts;
     for (int col = 0; col < static_cast<int>(texts.size()); ++col) {
         texts[col] = m_pFieldList->GetItemText(nRow, col);
     }
@@ -167,21 +188,15 @@ void CCreateTableDlg::OnOK() {
     // Typed names go in as typed when they are identifiers (the table's also
     // when it is a schema-qualified chain of them), else quoted; the sizes in
     // the list passed the size check of Add.
-    m_strSQL = "CREATE TABLE " + m_pDB->SqlName(m_strTable) + "( ";
+    std::vector<CColumnDefinition> columns;
     for (int i = 0; i < m_pFieldList->GetItemCount(); ++i) {
-        if (i > 0) {
-            m_strSQL += ", ";
-        }
-        m_strSQL += TypedNameForSql(*m_pDB, m_pFieldList->GetItemText(i, colName));
-        m_strSQL += ' ';
-        m_strSQL += TypeForSql(*m_pDB, m_pFieldList->GetItemText(i, colType));
-        const std::string size = m_pFieldList->GetItemText(i, colSize);
-        if (!size.empty()) {
-            m_strSQL += "(" + size + ")";
-        }
-        m_strSQL += m_pFieldList->GetItemText(i, colNullable) == "Y" ? " NULL" : " NOT NULL";
+        columns.push_back({m_pFieldList->GetItemText(i, colName),
+                           m_pFieldList->GetItemText(i, colType),
+                           m_pFieldList->GetItemText(i, colSize),
+                           m_pFieldList->GetItemText(i, colNullable) == "Y",
+                           m_pFieldList->GetItemText(i, colKey) == "Y"});
     }
-    m_strSQL += ")";
+    m_strSQL = CreateTableSql(*m_pDB, m_strTable, columns);
 
     // A refused statement leaves the dialog open with everything in it, to be corrected.
     if (!RunShowingFailure<CException>(this, [this] { m_pDB->ExecuteSQL(m_strSQL); })) {

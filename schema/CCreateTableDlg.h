@@ -1,6 +1,8 @@
 #pragma once
 // The "Create table" dialog (form 131): a table name and an ordered list of
-// field definitions, made into one CREATE TABLE statement on OK.
+// field definitions, made into one CREATE TABLE statement on OK. A field
+// marked "Primary key" is part of the table's primary key (one or several
+// fields, in the list's order), and so never NULL.
 
 #include <QWidget>
 #include <string>
@@ -19,7 +21,7 @@ public:
     explicit CCreateTableDlg(CMODBC* pDB, QWidget* pParent = nullptr);
 
     // Columns of the field list.
-    enum { colName, colType, colSize, colNullable };
+    enum { colName, colType, colSize, colNullable, colKey };
 
     // Button handlers.
     void OnAdd();
@@ -28,8 +30,9 @@ public:
     void OnDown();
     void OnOK() override;
 
-    // After OK: the table's name as typed.
+    // After OK: the table's name as typed, and the statement that made it.
     const std::string& GetTableName() const { return m_strTable; }
+    const std::string& GetStatement() const { return m_strSQL; }
 
 protected:
     bool OnInitDialog() override;
@@ -43,9 +46,13 @@ private:
     // Moves the first selected row by nStep rows, if it can move.
     void MoveRow(int nStep, const char* lpszNoneMessage);
 
+    // The Primary key check box: a key field is never NULL, so Nullable goes off.
+    void OnPrimaryKey();
+
     CListCtrl* m_pFieldList;
-    std::string m_strTable;  // the table name edit
-    std::string m_strSQL;    // the statement OK built
+    bool m_bPrimaryKey = false;  // the Primary key check box
+    std::string m_strTable;      // the table name edit
+    std::string m_strSQL;        // the statement OK built
 };
 
 }  // namespace kestrel

@@ -6,12 +6,12 @@
 #include <QSignalBlocker>
 
 #include "db/CMODBC.h"
+#include "db/ColumnSql.h"
 #include "framework/odbc/TextUtil.h"
 #include "framework/ui/CComboBox.h"
 #include "framework/ui/CListTarget.h"
 #include "framework/ui/HandlerGuard.h"
 #include "framework/ui/QtText.h"
-#include "schema/SchemaSql.h"
 
 namespace kestrel {
 
@@ -107,18 +107,21 @@ std::string CFieldDefinitionDlg::FieldSizeMessage() const {
     if (!IsSizeText(m_strFieldSize)) {
         message = kSizeTextMessage;
     }
-    // The upper bound is the driver's COLUMN_SIZE for the type, which is not
-    // always the server's own limit (psqlODBC's varchar gives its MaxVarcharSize
-    // setting), so the message says where it comes from. A driver that gives no
-    // column size (0, or SQL_NO_TOTAL) sets no upper bound.
+    // The upper bound is the type's COLUMN_SIZE: the driver's, or the server's
+    // own limit where the server allows more than its driver reports
+    // (psqlODBC's varchar gives its MaxVarcharSize setting), so the message
+    // says where it comes from. A driver that gives no column size (0, or
+    // SQL_NO_TOTAL) sets no upper bound.
     const std::string type = SelectedType();
     const std::int32_t nMax = m_pDB->GetTypeSize(type);
     const long nValue = LeadingInteger(m_strFieldSize);
     if (nMax > 0 && (nValue < 1 || nValue > nMax)) {
-        message = FormatText(
-            "Field size must be between 1 and %s, the largest size the ODBC "
-            "driver reports for %s",
-            {std::to_string(nMax), type});
+        const CTypeInfo* pType = m_pDB->GetTypeList().Find(type);
+        const std::string source = pType != nullptr && !pType->m_strSizeSource.empty()
+                                       ? pType->m_strSizeSource + " allows"
+                                       : std::string("the ODBC driver reports");
+        message = FormatText("Field size must be between 1 and %s, the largest size %s for %s",
+                             {std::to_string(nMax), source, type});
     } else if (nValue < 1) {
         message = "Field size must be at least 1";
     }

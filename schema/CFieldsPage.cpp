@@ -1,6 +1,7 @@
 #include "schema/CFieldsPage.h"
 
 #include "db/CMODBC.h"
+#include "db/ColumnSql.h"
 #include "framework/odbc/CException.h"
 #include "framework/odbc/TextUtil.h"
 #include "framework/ui/CListCtrl.h"
@@ -8,14 +9,23 @@
 #include "schema/CAddFieldDlg.h"
 #include "schema/ITableHost.h"
 #include "schema/ListPage.h"
-#include "schema/SchemaSql.h"
 #include "schema/ShowFailure.h"
 
 namespace kestrel {
 
 namespace {
-enum { colName, colType, colSize };
+enum { colName, colType, colSize, colKey };
+
+// What the Key column says of a field: "Primary key", the columns it refers
+// to ("→ customers.id"), or both.
+std::string KeyText(const CFieldEntry& field) {
+    std::string text = field.bPrimaryKey ? "Primary key" : "";
+    if (!field.strReferences.empty()) {
+        text += (text.empty() ? "\u2192 " : ", \u2192 ") + field.strReferences;
+    }
+    return text;
 }
+}  // namespace
 
 CFieldsPage::CFieldsPage()
     : CFormWindow(IDD_FIELDS_PAGE), m_pFieldList(Item<CListCtrl>(IDC_FIELD_LIST)) {
@@ -33,14 +43,16 @@ void CFieldsPage::UpdateCommands(const CCommandState& state) {
 }
 
 bool CFieldsPage::OnInitDialog() {
-    SetUpPageList(*m_pFieldList, {"Name", "Type", "Size"});
+    SetUpPageList(*m_pFieldList, {"Name", "Type", "Size", "Key"});
     OnSize(width(), height());
     return true;
 }
 
 void CFieldsPage::OnSize(int cx, int cy) {
     LayOutListPage(*this, *m_pFieldList, GetDlgItem(IDC_ADD)->size(), cx, cy);
-    SetPageColumnWidths(*m_pFieldList, {cx / 2, cx / 4 - 12, cx / 4 - 14});
+    // The design's three columns made room for the keys.
+    SetPageColumnWidths(*m_pFieldList,
+                        {cx / 3, cx / 5 - 6, cx / 8 - 6, cx - cx / 3 - cx / 5 - cx / 8 - 14});
 }
 
 void CFieldsPage::Refresh(CMODBC* pDB, const COpenTable& table) {
@@ -54,6 +66,7 @@ void CFieldsPage::Refresh(CMODBC* pDB, const COpenTable& table) {
         m_pFieldList->SetItemText(nRow, colType, field.strTypeName);
         m_pFieldList->SetItemText(nRow, colSize,
                                   field.nSize > 0 ? std::to_string(field.nSize) : "N/A");
+        m_pFieldList->SetItemText(nRow, colKey, KeyText(field));
     }
     // A long name or type widens its column.
     OnSize(width(), height());

@@ -11,7 +11,7 @@
 namespace kestrel {
 
 namespace {
-enum { colName, colColumns, colUnique };
+enum { colName, colColumns, colUnique, colKey };
 }
 
 CIndicesPage::CIndicesPage()
@@ -33,7 +33,7 @@ void CIndicesPage::UpdateCommands(const CCommandState& state) {
 }
 
 bool CIndicesPage::OnInitDialog() {
-    SetUpPageList(*m_pIndexList, {"Name", "Columns", "Unique"});
+    SetUpPageList(*m_pIndexList, {"Name", "Columns", "Unique", "Key"});
     m_buttonSize = GetDlgItem(IDC_DELETE)->size();
     return true;
 }
@@ -43,7 +43,9 @@ void CIndicesPage::OnSize(int cx, int cy) {
         return;  // not initialised yet
     }
     LayOutListPage(*this, *m_pIndexList, m_buttonSize, cx, cy);
-    SetPageColumnWidths(*m_pIndexList, {cx / 3, cx / 2 - 18, cx / 6 - 4});
+    // The design's three columns made room for the primary key's mark.
+    SetPageColumnWidths(*m_pIndexList, {cx / 3, cx / 3 - 6, cx / 6 - 4,
+                                        cx - cx / 3 - (cx / 3 - 6) - (cx / 6 - 4) - 22});
 }
 
 void CIndicesPage::Refresh(CMODBC* pDB, const COpenTable& table) {
@@ -56,6 +58,7 @@ void CIndicesPage::Refresh(CMODBC* pDB, const COpenTable& table) {
             i++, index.strName.empty() ? index.strQualifier : index.strName);
         m_pIndexList->SetItemText(nRow, colColumns, index.strColumns);
         m_pIndexList->SetItemText(nRow, colUnique, index.bUnique ? "Y" : "N");
+        m_pIndexList->SetItemText(nRow, colKey, index.bPrimaryKey ? "Primary" : "");
     }
     CommandsChanged();
     // A long name or column list widens its column.

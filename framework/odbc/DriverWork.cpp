@@ -47,6 +47,20 @@ void CDriverTask::Cancel() {
     std::thread(m_cancel).detach();
 }
 
+CDriverTask::CProgress CDriverTask::GetProgress() const {
+    const std::lock_guard lock(m_mutex);
+    return m_progress;
+}
+
+void CDriverTask::SetProgress(std::uint64_t nDone, std::uint64_t nTotal,
+                              std::string strText) const {
+    const std::lock_guard lock(m_mutex);
+    m_progress.nDone = nDone;
+    m_progress.nTotal = nTotal;
+    m_progress.strText = std::move(strText);
+    ++m_progress.nSerial;
+}
+
 void CDriverTask::Finish() {
     std::function<void()> wake;
     {
@@ -121,6 +135,12 @@ CCurrentWork::~CCurrentWork() {
 
 bool IsCurrentWorkCancelled() {
     return t_pCurrentTask != nullptr && t_pCurrentTask->WasCancelled();
+}
+
+void ReportWorkProgress(std::uint64_t nDone, std::uint64_t nTotal, std::string strText) {
+    if (t_pCurrentTask != nullptr) {
+        t_pCurrentTask->SetProgress(nDone, nTotal, std::move(strText));
+    }
 }
 
 std::exception_ptr CurrentWorkFailure() {

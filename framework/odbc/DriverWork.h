@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <exception>
 #include <functional>
@@ -55,6 +56,18 @@ public:
     // False for work that cannot be cancelled (connecting): it can only be left.
     bool CanCancel() const { return static_cast<bool>(m_cancel); }
 
+    // How far the work has come, where it says so (ReportWorkProgress): done
+    // of total (total 0: not known) and what the progress dialog says then;
+    // nSerial counts the reports (0: none yet).
+    struct CProgress {
+        std::uint64_t nDone = 0;
+        std::uint64_t nTotal = 0;
+        std::string strText;
+        std::uint64_t nSerial = 0;
+    };
+    CProgress GetProgress() const;
+    void SetProgress(std::uint64_t nDone, std::uint64_t nTotal, std::string strText) const;
+
 protected:
     // Marks the work done and wakes the waiter.
     void Finish();
@@ -64,6 +77,7 @@ private:
     std::function<void()> m_cancel;
     std::atomic<bool> m_bCancelled{false};
     mutable std::mutex m_mutex;
+    mutable CProgress m_progress;  // under m_mutex
     mutable std::condition_variable m_done;
     bool m_bDone = false;
     std::function<void()> m_wake;
@@ -181,6 +195,9 @@ bool IsCancelFailure(const CDBException& e);
 // True on a worker while it runs work the user cancelled (so that nothing
 // there reports the failure the cancel causes).
 bool IsCurrentWorkCancelled();
+// Work that knows how far it has come says so, for the progress dialog of the
+// window waiting for it (nothing happens where no one waits).
+void ReportWorkProgress(std::uint64_t nDone, std::uint64_t nTotal, std::string strText);
 
 // While alive, the calling thread runs the task's work.
 class CCurrentWork {

@@ -4,12 +4,15 @@ namespace kestrel {
 
 bool CCommandState::IsEnabled(ECommand command) const {
     const bool bTable = bConnected && bTableChosen;
-    const bool bChange = bTable && !bReadOnly;
+    // Nothing changes a view's rows or structure here.
+    const bool bChange = bTable && !bReadOnly && !bView;
     switch (command) {
         case ECommand::ChooseTable:
         case ECommand::Refresh:
+        case ECommand::RefreshTables:
             return bConnected;
         case ECommand::CreateTable:
+        case ECommand::ImportRows:  // into the chosen table, or a new one
             return bConnected && !bReadOnly;
         case ECommand::DeleteTable:
         case ECommand::EmptyTable:

@@ -27,7 +27,9 @@ enum class ECommand {
     DeleteRecord,       // Delete, the Delete key and the list's Delete record
     StopListing,        // Stop
     ExportRows,         // File > Export rows... and the list's Export rows...
+    ImportRows,         // File > Import rows...
     Refresh,            // F5
+    RefreshTables,      // View > Refresh tables, F5 on the table list
     RunSql,             // the SQL page's Run and Run statement
     StopSql,            // ... Stop
     EndSqlTransaction,  // ... Commit and Rollback
@@ -37,6 +39,7 @@ struct CCommandState {
     bool bConnected = false;         // a data source is open and its tables are listed
     bool bReadOnly = false;          // ... opened read-only: nothing may change
     bool bTableChosen = false;       // a table is chosen in the list
+    bool bView = false;              // ... and it is a view: its rows are read, never changed
     bool bFieldHighlighted = false;  // the Fields page has a field highlighted
     bool bIndexHighlighted = false;  // the Indices page has an index highlighted
     bool bRowsListed = false;  // the Data page lists rows of some statement (headings at least)

@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -175,6 +177,29 @@ bool CQtDriverWait::Wait(CDriverTask& task) {
         }
         grace.start(policy.grace);
     };
+    // Work that says how far it has come shows it: a bar and its own words.
+    QTimer progress;
+    progress.setInterval(100);
+    std::uint64_t nShownSerial = 0;
+    const auto showProgress = [&] {
+        const CDriverTask::CProgress now = task.GetProgress();
+        if (!pDialog || task.WasCancelled() || now.nSerial == nShownSerial) {
+            return;
+        }
+        nShownSerial = now.nSerial;
+        if (now.nTotal > 0) {
+            pDialog->setRange(0, 1000);
+            pDialog->setValue(static_cast<int>(std::min<std::uint64_t>(
+                1000, now.nDone * 1000 / std::max<std::uint64_t>(now.nTotal, 1))));
+        }
+        if (!now.strText.empty()) {
+            const QString text = ToQ(now.strText);
+            pDialog->setMinimumWidth(std::max(pDialog->minimumWidth(),
+                                              pDialog->fontMetrics().horizontalAdvance(text) + 80));
+            pDialog->setLabelText(text);
+        }
+    };
+    QObject::connect(&progress, &QTimer::timeout, &pState->loop, showProgress);
     QTimer delay;
     delay.setSingleShot(true);
     QObject::connect(&delay, &QTimer::timeout, &pState->loop, [&] {
@@ -201,7 +226,9 @@ bool CQtDriverWait::Wait(CDriverTask& task) {
             }
         }
         arrow.emplace();
+        showProgress();
         pDialog->show();
+        progress.start();
         if (policy.onShown) {
             policy.onShown(*pDialog);
         }

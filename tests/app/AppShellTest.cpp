@@ -121,10 +121,12 @@ TEST(MainFrame, HasTheMenuToolbarAndStatusBarOfItsResources) {
                 EXPECT_EQ(FromQ(pItem->text()), expected.text);
                 EXPECT_EQ(pItem, frame.GetCommandAction(expected.nID));
                 // Each has a handler; Export rows waits for rows to be listed,
-                // the recent files' place for a recent file.
-                EXPECT_EQ(pItem->isEnabled(),
-                          expected.nID != ID_FILE_EXPORT_ROWS && expected.nID != ID_FILE_MRU_FILE1)
-                    << expected.text;
+                // the recent files' place for a recent file, Import rows and
+                // Refresh tables for a data source.
+                const bool bWaits =
+                    expected.nID == ID_FILE_EXPORT_ROWS || expected.nID == ID_FILE_MRU_FILE1 ||
+                    expected.nID == ID_FILE_IMPORT_ROWS || expected.nID == ID_VIEW_REFRESH_TABLES;
+                EXPECT_EQ(pItem->isEnabled(), !bWaits) << expected.text;
                 EXPECT_FALSE(pItem->statusTip().isEmpty()) << expected.text;
             }
         }
@@ -210,10 +212,11 @@ TEST(MainFrame, EveryMenuHasAccessKeysOfItsOwn) {
         expectOwnKeys(pPopup->menu()->actions(), pPopup->text());
     }
     expectOwnKeys(kestrel.View().GetDataPage().GetRowList().actions(), QStringLiteral("the rows"));
-    // The File menu's items as the design names them, Export with its own key;
-    // the script's commands first.
+    // The File menu's items as the design names them, Import and Export with
+    // keys of their own; the script's commands first.
     const QList<QAction*> file = popups.front()->menu()->actions();
     EXPECT_EQ(accessKey(file[0]->text()), QChar(u'n'));
+    EXPECT_EQ(accessKey(frame.GetCommandAction(ID_FILE_IMPORT_ROWS)->text()), QChar(u'i'));
     EXPECT_EQ(accessKey(frame.GetCommandAction(ID_FILE_EXPORT_ROWS)->text()), QChar(u'e'));
     EXPECT_EQ(frame.GetCommandAction(ID_FILE_PRINT_SETUP)->text(),
               QStringLiteral("P&rint Setup..."));

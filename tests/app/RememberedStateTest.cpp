@@ -183,6 +183,15 @@ TEST(RememberedState, ReadOnlyFromTheCommandLineIsRememberedForTheSource) {
     EXPECT_FALSE(kestrel.View().GetDatabase().IsReadOnly());
 }
 
+// A view is named on the command line by its name alone.
+TEST(RememberedState, AViewNamedOnTheCommandLine) {
+    CSqliteSource source("Named View", {"CREATE TABLE orders (id INTEGER)",
+                                        "CREATE VIEW open_orders AS SELECT id FROM orders"});
+    CKestrel kestrel({source.Describe()}, {"--data-source", source.name, "--table", "open_orders"});
+    EXPECT_EQ(Chosen(kestrel.Tables()), "open_orders (view)");
+    EXPECT_TRUE(kestrel.View().GetTabs()->isEnabled());
+}
+
 TEST(RememberedState, ASourceThatAsksForALoginAsksAgainAndNoSecretIsWritten) {
     const std::string server = ServerConnectString(Engine::PostgreSQL);
     const std::string user = ConnectValue(server, "Uid").value_or("");

@@ -1,9 +1,9 @@
 // Takes the screenshots kept in docs/screenshots from real windows: Kestrel's
 // main window on a data source, its three pages and its dialogs, each filled a
-// little as a user would, and the Data page's editing (a cell typed into,
-// changes pending, a change made meanwhile refused, read-only), captured from
-// the screen (run it under Xvfb; see
-// scripts/screenshots).
+// little as a user would (keys and relations, a view, the import dialog),
+// and the Data page's editing (a cell typed into, changes pending, a change
+// made meanwhile refused, read-only), captured from the screen (run it under
+// Xvfb; see scripts/screenshots).
 //
 //   kestrel_screenshots FOLDER [DATA_SOURCE [TABLE]]
 //   kestrel_screenshots --main-window NAME FOLDER [DATA_SOURCE [TABLE]]
@@ -24,6 +24,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -49,6 +51,7 @@
 #include "app/CStatementLogWnd.h"
 #include "data/CCellDelegate.h"
 #include "data/CDataPage.h"
+#include "data/CImportDlg.h"
 #include "framework/odbc/CDatabase.h"
 #include "framework/ui/CApplication.h"
 #include "framework/ui/CComboBox.h"
@@ -546,5 +549,68 @@ int main(int argc, char** argv) {
     list.setCurrentIndex(page.GetRowModel().index(1, columnNamed("city")));
     Shoot(frame, "read-only");
     view.Item<QCheckBox>(IDC_READ_ONLY)->click();
+
+    // Keys and relations: the lines of the orders, a key of two fields each
+    // referring to another table.
+    view.GetTabs()->SetCurSel(0);
+    view.OnSelchangeTab();
+    Choose(*view.Item<CComboBox>(IDC_TABLE), "order_items");
+    Shoot(frame, "fields-page-keys");
+    view.GetTabs()->SetCurSel(1);
+    view.OnSelchangeTab();
+    Shoot(frame, "indices-page-keys");
+
+    // The view after the tables in the list, and its rows.
+    auto* pTables = view.Item<CComboBox>(IDC_TABLE);
+    pTables->showPopup();
+    Settle();
+    Shoot(frame, "table-list-views");
+    pTables->hidePopup();
+    Choose(*pTables, "customer_orders (view)");
+    view.GetTabs()->SetCurSel(2);
+    view.OnSelchangeTab();
+    WaitUntil([&] { return !view.GetDataPage().IsListing(); });
+    Shoot(frame, "view-data-page");
+
+    // File > Import rows...: a file of new customers (semicolons, a byte
+    // order mark, quotes, a NULL), into the customers by their headings and
+    // into a new table with the types guessed.
+    const QString csv = QDir::temp().filePath(QStringLiteral("new customers.csv"));
+    {
+        QFile file(csv);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(
+                "\xEF\xBB\xBF"
+                "last_name;first_name;city;country;email;since\r\n"
+                "Nakamura;Yuki;\"\xE6\x9D\xB1\xE4\xBA\xAC\";Japan;yuki.n@example.org;"
+                "2026-03-01\r\n"
+                "O'Brien;Se\xC3\xA1n;Dublin;Ireland;;2026-03-02\r\n"
+                "Lef\xC3\xA8vre;\"Chlo\xC3\xA9\";Paris;France;chloe.l@example.org;"
+                "2026-03-05\r\n"
+                "\"Kowalski; Jr.\";Piotr;Krak\xC3\xB3w;Poland;piotr@example.org;"
+                "2026-03-09\r\n");
+        }
+    }
+    Choose(*pTables, "customers");
+    const auto importInto = [&](const char* name, bool bNewTable) {
+        script.Then([&](QDialog& d) {
+            dynamic_cast<QFileDialog&>(d).selectFile(csv);
+            return static_cast<int>(QDialog::Accepted);
+        });
+        script.Then([&, name, bNewTable](QDialog& d) {
+            auto& dlg = dynamic_cast<CImportDlg&>(d);
+            if (bNewTable) {
+                Choose(*dlg.Item<CComboBox>(IDC_TARGET), "a new table");
+                SetWindowText(dlg.GetDlgItem(IDC_NEW_TABLE), "new_customers");
+                WaitUntil([&] { return !dlg.IsGuessing(); });
+            }
+            Shoot(dlg, name);
+            return IDCANCEL;
+        });
+        view.OnFileImportRows();
+    };
+    importInto("import-preview", false);
+    importInto("import-new-table", true);
+    QFile::remove(csv);
     return script.Pending() == 0 && script.Unexpected() == 0 ? 0 : 1;
 }

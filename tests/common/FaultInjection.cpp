@@ -261,6 +261,24 @@ SQLRETURN __wrap_SQLPrimaryKeys(SQLHSTMT stmt, SQLCHAR* c, SQLSMALLINT cl, SQLCH
     return __real_SQLPrimaryKeys(stmt, c, cl, s, sl, t, tl);
 }
 
+SQLRETURN __real_SQLForeignKeys(SQLHSTMT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*,
+                                SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*,
+                                SQLSMALLINT);
+// The call is recorded with the arguments of the table whose keys refer (the
+// foreign-key table's).
+SQLRETURN __wrap_SQLForeignKeys(SQLHSTMT stmt, SQLCHAR* pc, SQLSMALLINT pcl, SQLCHAR* ps,
+                                SQLSMALLINT psl, SQLCHAR* pt, SQLSMALLINT ptl, SQLCHAR* c,
+                                SQLSMALLINT cl, SQLCHAR* s, SQLSMALLINT sl, SQLCHAR* t,
+                                SQLSMALLINT tl) {
+    CheckThread("SQLForeignKeys", stmt);
+    RecordCatalogCall("SQLForeignKeys", c, cl, s, sl, t, tl);
+    SQLRETURN rc;
+    if (ShouldFail("SQLForeignKeys", rc)) {
+        return rc;
+    }
+    return __real_SQLForeignKeys(stmt, pc, pcl, ps, psl, pt, ptl, c, cl, s, sl, t, tl);
+}
+
 SQLRETURN __real_SQLColumns(SQLHSTMT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*,
                             SQLSMALLINT, SQLCHAR*, SQLSMALLINT);
 SQLRETURN __wrap_SQLColumns(SQLHSTMT stmt, SQLCHAR* c, SQLSMALLINT cl, SQLCHAR* s, SQLSMALLINT sl,

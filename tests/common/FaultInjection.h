@@ -66,7 +66,8 @@ public:
     // The statements run on one connection (its SQLHDBC), oldest first; safe
     // while work still runs on the connections' workers.
     std::vector<std::string> StatementsOn(const void* hdbc) const;
-    // "SQLStatistics", "SQLPrimaryKeys", "SQLColumns": the call and its catalog, schema and
+    // "SQLStatistics", "SQLPrimaryKeys", "SQLForeignKeys" (the referring table's),
+    // "SQLColumns": the call and its catalog, schema and
     // table arguments (nothing for a null argument).
     struct CCatalogCall {
         std::string function;

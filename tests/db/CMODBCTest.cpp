@@ -149,14 +149,21 @@ TEST(CMODBCConnection, StoredDataSourceNameAndClose) {
     EXPECT_FALSE(db.IsOpen());
 }
 
-TEST_P(CMODBCTest, TableListShowsTablesOnly) {
-    Raw().Exec("CREATE TABLE alpha (a INTEGER)");
+TEST_P(CMODBCTest, TableListShowsTablesThenViews) {
     Raw().Exec("CREATE TABLE beta (b INTEGER)");
+    Raw().Exec("CREATE TABLE alpha (a INTEGER)");
     Raw().Exec("CREATE VIEW gamma AS SELECT a FROM alpha");
+    Raw().Exec("CREATE VIEW aardvark AS SELECT b FROM beta");
     CListRecorder list(IListTarget::Kind::ComboBox);
     m_db.FillTableList(list);
-    EXPECT_EQ(Sorted(list.m_items), (std::vector<std::string>{"alpha", "beta"}));
+    // Sorted, the views after the tables and marked as views.
+    EXPECT_EQ(list.m_items,
+              (std::vector<std::string>{"alpha", "beta", "aardvark (view)", "gamma (view)"}));
     EXPECT_EQ(list.m_nResets, 1);
+    ASSERT_EQ(m_db.GetListedTables().size(), 4U);
+    EXPECT_FALSE(m_db.GetListedTables()[1].IsView());
+    EXPECT_TRUE(m_db.GetListedTables()[2].IsView());
+    EXPECT_EQ(m_db.GetListedTables()[2].m_strName, "aardvark");
 
     CListRecorder other(IListTarget::Kind::Other);
     EXPECT_THROW(m_db.FillTableList(other), CNotSupportedException);

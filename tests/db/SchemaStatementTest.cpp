@@ -294,7 +294,9 @@ TEST_P(SchemaStatements, AQualifierThatIsTheTablesName) {
     ASSERT_EQ(opened.GetIndexRows().size(), 1u);
     std::vector<CIndexInfo> rows = opened.GetIndexRows();
     rows[0].m_strQualifier = "Orders";
-    const COpenTable qualified(opened.GetTable(), opened.GetStatement(), nullptr, rows, {});
+    CTableCatalog catalog;
+    catalog.indexRows = rows;
+    const COpenTable qualified(opened.GetTable(), opened.GetStatement(), nullptr, catalog);
     ScopedStatementLog log;
     EXPECT_THROW(m_db.DropIndex(qualified, "ix_id"), CDBException);  // SQLite knows no such form
     EXPECT_EQ(log.Statements(), std::vector<std::string>{"DROP INDEX ix_id on Orders"});

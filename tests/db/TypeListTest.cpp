@@ -2,6 +2,7 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <map>
 
 #include "db/CMODBCException.h"
 #include "db/TypeRules.h"
@@ -45,19 +46,30 @@ TEST_P(TypeListTest, TheDriversTypes) {
 
     // Every type is shown under a name: its local name, or else its type name.
     // Numeric columns the driver leaves NULL read as 0, not as the last row's value.
+    // The driver's rows come first, as it lists them; a size the server
+    // allows beyond the driver's says whose it is.
     CStmtHandle stmt;
     ASSERT_TRUE(SQL_SUCCEEDED(stmt.Allocate(m_db.GetConnection()->GetHandle())));
     ASSERT_TRUE(SQL_SUCCEEDED(SQLGetTypeInfo(stmt.Get(), SQL_ALL_TYPES)));
-    for (int i = 0; i < count; ++i) {
-        ASSERT_TRUE(SQL_SUCCEEDED(SQLFetch(stmt.Get())));
+    int nDriverRows = 0;
+    for (; SQLFetch(stmt.Get()) == SQL_SUCCESS; ++nDriverRows) {
+        const int i = nDriverRows;
+        ASSERT_LT(i, count);
         CTypeInfo type;
         m_db.GetTypeInfo(i, type);
         SCOPED_TRACE(type.m_strTypeName);
+        const long nDriverSize = Number(stmt.Get(), 3).value_or(0);
+        if (type.m_strSizeSource.empty()) {
+            EXPECT_EQ(type.m_nColumnSize, nDriverSize);
+        } else {
+            EXPECT_EQ(type.m_strSizeSource, m_db.GetDbmsName());
+            EXPECT_GT(type.m_nColumnSize, nDriverSize);
+            EXPECT_TRUE(TypeRequiresSize(type));
+        }
         const std::pair<SQLUSMALLINT, long> numbers[] = {
-            {3, type.m_nColumnSize},         {7, type.m_nNullable},
-            {8, type.m_nCaseSensitive},      {9, type.m_nSearchable},
-            {10, type.m_nUnsignedAttribute}, {11, type.m_nFixedPrecScale},
-            {12, type.m_nAutoUniqueValue}};
+            {7, type.m_nNullable},        {8, type.m_nCaseSensitive},
+            {9, type.m_nSearchable},      {10, type.m_nUnsignedAttribute},
+            {11, type.m_nFixedPrecScale}, {12, type.m_nAutoUniqueValue}};
         for (const auto& [column, value] : numbers) {
             EXPECT_EQ(value, Number(stmt.Get(), column).value_or(0)) << column;
         }
@@ -70,6 +82,18 @@ TEST_P(TypeListTest, TheDriversTypes) {
         EXPECT_EQ(type.m_nMaximumScale, Number(stmt.Get(), 15).value_or(0));
         EXPECT_EQ(type.m_nColumnSize, m_db.GetTypeSize(i));
     }
+    // After them, what the server makes that its driver does not list: on
+    // PostgreSQL plain timestamp, json, jsonb and the serial notations.
+    std::vector<std::string> added;
+    for (int i = nDriverRows; i < count; ++i) {
+        CTypeInfo type;
+        m_db.GetTypeInfo(i, type);
+        added.push_back(type.m_strTypeName);
+    }
+    EXPECT_EQ(added, GetEngine() == Engine::PostgreSQL
+                         ? (std::vector<std::string>{"timestamp", "jsonb", "json", "serial",
+                                                     "bigserial", "smallserial"})
+                         : std::vector<std::string>{});
 
     // The combo offers each type a field can be made of once: psqlODBC and
     // MariaDB list some names under two SQL types, MariaDB lists ENUM and SET.
@@ -95,7 +119,10 @@ TEST_P(TypeListTest, TheDriversTypes) {
     EXPECT_TRUE(m_db.TypeNeedsSize("VarChar"));
     EXPECT_TRUE(m_db.TypeRequiresSize("VarChar"));
     EXPECT_FALSE(m_db.GetTypeCreateParams("varchar").empty());
-    EXPECT_EQ(m_db.GetTypeSize("VARCHAR"), 255);
+    // The server's own limit, not the driver's 255 (psqlODBC's MaxVarcharSize).
+    const std::map<Engine, std::int32_t> varcharLimits = {
+        {Engine::SQLite, 1000000000}, {Engine::PostgreSQL, 10485760}, {Engine::MariaDB, 16383}};
+    EXPECT_EQ(m_db.GetTypeSize("VARCHAR"), varcharLimits.at(GetEngine()));
     EXPECT_TRUE(EqualsNoCase(m_db.GetCreateTypeName("VarChar"), "varchar"));
     for (const int nDataType : {SQL_DOUBLE, SQL_LONGVARCHAR}) {
         const auto first =

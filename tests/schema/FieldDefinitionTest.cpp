@@ -9,9 +9,9 @@
 #include <QLabel>
 #include <optional>
 
+#include "db/ColumnSql.h"
 #include "schema/CAddFieldDlg.h"
 #include "schema/CCreateTableDlg.h"
-#include "schema/SchemaSql.h"
 #include "tests/schema/SchemaTestSupport.h"
 
 using namespace kestrel;
@@ -47,7 +47,20 @@ const std::string kVarcharRange =
 
 // One thing the user does in a field definition.
 struct Step {
-    enum Kind { Name, TypeChoice, Size, Nullable, Table, Add, Select, Delete, Up, Down, OK } kind;
+    enum Kind {
+        Name,
+        TypeChoice,
+        Size,
+        Nullable,
+        Key,
+        Table,
+        Add,
+        Select,
+        Delete,
+        Up,
+        Down,
+        OK
+    } kind;
     std::string text;
     int nRow = -1;
 };
@@ -88,6 +101,9 @@ void Apply(Dlg& dlg, const Step& step) {
             break;
         case Step::Nullable:
             dlg.template Item<QCheckBox>(IDC_NULLABLE)->click();
+            break;
+        case Step::Key:
+            dlg.template Item<QCheckBox>(IDC_PRIMARY_KEY)->click();
             break;
         case Step::Table:
             TypeInto(dlg.GetDlgItem(IDC_TABLE_NAME), step.text);
@@ -447,6 +463,27 @@ TEST_P(FieldDefinitionTest, CreateTableDialog) {
          0,
          {{"B", "VARCHAR", "9", "Y"}, {"ID", "INTEGER", "", "Y"}},
          {false, false, true, true, true}},
+        // A key field is never NULL: Primary key clears Nullable (and leaves
+        // it unchecked, for a while disabled); the key moves with its row.
+        {"a key field",
+         {Name("ID"), PickType("INTEGER"), Press(Step::Key), Press(Step::Add)},
+         "",
+         IDC_FIELD_NAME,
+         {{"ID", "INTEGER", "", "N", "Y"}},
+         none},
+        {"a key field unmarked again",
+         {Name("ID"), PickType("INTEGER"), Press(Step::Key), Press(Step::Key), Press(Step::Add)},
+         "",
+         IDC_FIELD_NAME,
+         {{"ID", "INTEGER", "", "N"}},
+         none},
+        {"a key field moved up",
+         plus(id(), {Name("K"), PickType("INTEGER"), Press(Step::Key), Press(Step::Add),
+                     SelectRow(1), Press(Step::Up)}),
+         "",
+         0,
+         {{"K", "INTEGER", "", "N", "Y"}, {"ID", "INTEGER", "", "Y"}},
+         {false, false, true, true, true}},
         {"Down",
          plus(plus(id(), {Name("B"), PickType("INTEGER"), Press(Step::Add)}),
               {SelectRow(0), Press(Step::Down)}),
@@ -527,7 +564,11 @@ TEST_P(FieldDefinitionTest, CreateTableDialog) {
             if (c.nFocus != 0) {
                 EXPECT_EQ(dlg.focusWidget(), dlg.GetDlgItem(c.nFocus));
             }
-            EXPECT_EQ(ListRows(list), c.rows);
+            R expected = c.rows;
+            for (auto& row : expected) {
+                row.resize(5);  // no mark in the Key column
+            }
+            EXPECT_EQ(ListRows(list), expected);
             const std::vector<bool> enabled = {
                 Enabled(dlg.GetDlgItem(IDOK)), Enabled(dlg.GetDlgItem(IDC_ADD)),
                 Enabled(dlg.GetDlgItem(IDC_DELETE)), Enabled(dlg.GetDlgItem(IDC_UP)),
@@ -539,6 +580,8 @@ TEST_P(FieldDefinitionTest, CreateTableDialog) {
                 EXPECT_EQ(GetWindowText(dlg.GetDlgItem(IDC_FIELD_SIZE)), "");
                 EXPECT_EQ(dlg.Item<CComboBox>(IDC_FIELD_TYPE)->GetCurSel(), -1);
                 EXPECT_TRUE(dlg.Item<QCheckBox>(IDC_NULLABLE)->isChecked());
+                EXPECT_TRUE(dlg.Item<QCheckBox>(IDC_NULLABLE)->isEnabled());
+                EXPECT_FALSE(dlg.Item<QCheckBox>(IDC_PRIMARY_KEY)->isChecked());
             }
             return IDCANCEL;
         });

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "db/ColumnSql.h"
 #include "schema/CAddFieldDlg.h"
 #include "schema/CCreateIndexDlg.h"
 #include "schema/CCreateTableDlg.h"
-#include "schema/SchemaSql.h"
 #include "tests/schema/SchemaTestSupport.h"
 
 using namespace kestrel;

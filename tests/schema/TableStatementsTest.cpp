@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include "schema/CAddFieldDlg.h"
 #include "schema/CCreateIndexDlg.h"
@@ -20,13 +21,16 @@ class TableStatementsTest : public SchemaTest {
 protected:
     // One definition added in the Create table dialog.
     static void AddDefinition(CCreateTableDlg& dlg, const std::string& name,
-                              const std::string& type, const std::string& size, bool bNullable) {
+                              const std::string& type, const std::string& size, bool bNullable,
+                              bool bKey = false) {
         TypeInto(dlg.GetDlgItem(IDC_FIELD_NAME), name);
         EXPECT_TRUE(Choose(*dlg.Item<CComboBox>(IDC_FIELD_TYPE), type)) << type;
         if (!size.empty()) {
             TypeInto(dlg.GetDlgItem(IDC_FIELD_SIZE), size);
         }
-        if (dlg.Item<QCheckBox>(IDC_NULLABLE)->isChecked() != bNullable) {
+        if (bKey) {
+            dlg.Item<QCheckBox>(IDC_PRIMARY_KEY)->click();
+        } else if (dlg.Item<QCheckBox>(IDC_NULLABLE)->isChecked() != bNullable) {
             dlg.Item<QCheckBox>(IDC_NULLABLE)->click();
         }
         ASSERT_TRUE(Enabled(dlg.GetDlgItem(IDC_ADD)));
@@ -119,6 +123,106 @@ TEST_P(TableStatementsTest, CreateTable) {
     host.Select(Listed("People"));
     ExpectFields(host.m_fields, {{"ID", "INTEGER", "N/A"}, {"Name", "VARCHAR", "40"}});
     EXPECT_EQ(Raw().Count("existing"), 0);
+}
+
+// A primary key of two fields, marked in the dialog in the list's order (one
+// named with a quote, quoted in the key as well): NOT NULL, and what the
+// catalog then says the key is, on the Fields and Indices pages; a victim
+// table untouched.
+TEST_P(TableStatementsTest, CreateTableWithAKeyOfTwoFields) {
+    const std::string integer = Shown(SQL_INTEGER, false);
+    const std::string varchar = Shown(SQL_VARCHAR, true);
+    const std::string region = Q("re\"gion");
+    Raw().Exec("CREATE TABLE victim (id INTEGER)");
+    Raw().Exec("INSERT INTO victim VALUES (7)");
+    ScopedStatementLog log;
+    CCreateTableDlg dlg(&m_db);
+    m_script.Then([&](QDialog&) {
+        AddDefinition(dlg, "re\"gion", varchar, "10", true, true);
+        // Ready for the next field: the key's mark off, Nullable on again.
+        EXPECT_FALSE(dlg.Item<QCheckBox>(IDC_PRIMARY_KEY)->isChecked());
+        EXPECT_TRUE(dlg.Item<QCheckBox>(IDC_NULLABLE)->isEnabled());
+        AddDefinition(dlg, "note", varchar, "40", true);
+        AddDefinition(dlg, "nr", integer, "", true, true);
+        TypeInto(dlg.GetDlgItem(IDC_TABLE_NAME), "keyed");
+        EXPECT_TRUE(CModalScript::Press(dlg, IDOK));
+        return IDCANCEL;
+    });
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(Changes(log),
+              (std::vector<std::string>{
+                  "CREATE TABLE keyed( " + region + " " + CreateName(varchar) +
+                  "(10) NOT NULL, note " + CreateName(varchar) + "(40) NULL, nr " +
+                  CreateName(integer) + " NOT NULL, PRIMARY KEY (" + region + ", nr))"}));
+    EXPECT_EQ(m_db.GetPrimaryKey(ListedTable(m_db, "keyed")),
+              (std::vector<std::string>{"re\"gion", "nr"}));
+    CTestHost host(m_db);
+    host.Select(Listed("keyed"));
+    const auto fields = ListRows(host.m_fields.Item<CListCtrl>(IDC_FIELD_LIST));
+    ASSERT_EQ(fields.size(), 3U);
+    EXPECT_EQ(fields[0][3], "Primary key");
+    EXPECT_EQ(fields[1][3], "");
+    EXPECT_EQ(fields[2][3], "Primary key");
+    const auto indices = ListRows(host.m_indices.Item<CListCtrl>(IDC_INDEX_LIST));
+    ASSERT_FALSE(indices.empty());
+    EXPECT_EQ(indices[0][1], "re\"gion+nr");
+    EXPECT_EQ(indices[0][3], "Primary");
+    // Both key fields refuse NULL.
+    EXPECT_THROW(Raw().Exec("INSERT INTO keyed (" + region + ", nr) VALUES (NULL, 1)"),
+                 std::exception);
+    EXPECT_EQ(Raw().Count("victim"), 1);
+}
+
+// What each engine's type list offers beyond its driver's list: on
+// PostgreSQL plain timestamp, jsonb and the serials, and on every engine a
+// VARCHAR longer than the driver's 255. Each is made and reads back as made.
+TEST_P(TableStatementsTest, TheTypesTheServerMakesBeyondItsDriversList) {
+    struct Field {
+        std::string name, shown, size, listed, listedSize;
+    };
+    const std::string varchar = Shown(SQL_VARCHAR, true);
+    std::vector<Field> fields = {{"long_text", varchar, "1000", "VARCHAR", "1000"}};
+    if (GetEngine() == Engine::PostgreSQL) {
+        fields.push_back({"id", "serial", "", "INTEGER", "N/A"});
+        fields.push_back({"big", "bigserial", "", "BIGINT", "N/A"});
+        fields.push_back({"at", "timestamp", "", "timestamp", "N/A"});
+        fields.push_back({"doc", "jsonb", "", "jsonb", "N/A"});
+    }
+    ScopedStatementLog log;
+    CCreateTableDlg dlg(&m_db);
+    m_script.Then([&](QDialog&) {
+        for (const Field& field : fields) {
+            AddDefinition(dlg, field.name, field.shown, field.size,
+                          field.shown != "serial" && field.shown != "bigserial");
+        }
+        TypeInto(dlg.GetDlgItem(IDC_TABLE_NAME), "typed");
+        EXPECT_TRUE(CModalScript::Press(dlg, IDOK));
+        return IDCANCEL;
+    });
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    ASSERT_EQ(Changes(log).size(), 1U);
+    if (GetEngine() == Engine::PostgreSQL) {
+        EXPECT_EQ(Changes(log)[0],
+                  "CREATE TABLE typed( long_text varchar(1000) NULL, id serial NOT NULL, big "
+                  "bigserial NOT NULL, at timestamp NULL, doc jsonb NULL)");
+        Raw().Exec("INSERT INTO typed (long_text, at, doc) VALUES ('" + std::string(1000, 'x') +
+                   "', '2026-01-05 10:30:00', '{\"a\": 1}')");
+        EXPECT_EQ(Raw().Query("SELECT id, big, at, doc FROM typed"),
+                  (Rows{{"1", "1", "2026-01-05 10:30:00", "{\"a\": 1}"}}));
+        EXPECT_EQ(Raw().Scalar("SELECT data_type FROM information_schema.columns WHERE "
+                               "table_name = 'typed' AND column_name = 'at'"),
+                  "timestamp without time zone");
+    } else {
+        Raw().Exec("INSERT INTO typed (long_text) VALUES ('" + std::string(1000, 'x') + "')");
+        EXPECT_EQ(Raw().Scalar("SELECT long_text FROM typed"), std::string(1000, 'x'));
+    }
+    CTestHost host(m_db);
+    host.Select(Listed("typed"));
+    std::vector<std::vector<std::string>> expected;
+    for (const Field& field : fields) {
+        expected.push_back({field.name, field.listed, field.listedSize});
+    }
+    ExpectFields(host.m_fields, expected);
 }
 
 TEST_P(TableStatementsTest, CancelSendsNothing) {
@@ -273,16 +377,26 @@ TEST_P(TableStatementsTest, TypesThatNeedNoSize) {
     }
 }
 
-// Create table and Add Field take a VARCHAR of the driver's largest size and
-// refuse one past it alike, saying where the limit comes from.
+// Create table and Add Field take a VARCHAR of the largest size and refuse one
+// past it alike, saying where the limit comes from: each engine's server
+// allows more than its driver reports (255), and says so.
 TEST_P(TableStatementsTest, BothDialogsShareTheSizeLimit) {
     const std::string varchar = Shown(SQL_VARCHAR, true);
     const std::int32_t nMax = m_db.GetTypeSize(varchar);
-    ASSERT_GT(nMax, 0);
+    const std::map<Engine, std::pair<std::int32_t, std::string>> limits = {
+        {Engine::SQLite, {1000000000, "SQLite"}},
+        {Engine::PostgreSQL, {10485760, "PostgreSQL"}},
+        {Engine::MariaDB, {16383, "MariaDB"}},  // 65535 bytes of utf8mb4, 4 a character
+    };
+    EXPECT_EQ(nMax, limits.at(GetEngine()).first);
     const std::string largest = std::to_string(nMax);
-    const std::string past = std::to_string(nMax + 1);
+    const std::string past = std::to_string(static_cast<long>(nMax) + 1);
     const std::string refused = "Field size must be between 1 and " + largest +
-                                ", the largest size the ODBC driver reports for " + varchar;
+                                ", the largest size " + limits.at(GetEngine()).second +
+                                " allows for " + varchar;
+    // MariaDB's 65535 bytes are also the most a row's columns share: there
+    // two columns of half that size stand for the largest.
+    const std::string taken = GetEngine() == Engine::MariaDB ? "8000" : largest;
 
     CCreateTableDlg dlg(&m_db);
     m_script.Then([&](QDialog&) {
@@ -291,7 +405,7 @@ TEST_P(TableStatementsTest, BothDialogsShareTheSizeLimit) {
         EXPECT_EQ(m_messages.Last().text, refused);
         EXPECT_EQ(dlg.focusWidget(), dlg.GetDlgItem(IDC_FIELD_SIZE));
         EXPECT_EQ(dlg.Item<CListCtrl>(IDC_FIELDDEF_LIST)->GetItemCount(), 0);
-        TypeInto(dlg.GetDlgItem(IDC_FIELD_SIZE), largest);
+        TypeInto(dlg.GetDlgItem(IDC_FIELD_SIZE), taken);
         dlg.Item<QPushButton>(IDC_ADD)->click();
         EXPECT_TRUE(CModalScript::Press(dlg, IDOK));
         return IDCANCEL;
@@ -310,7 +424,7 @@ TEST_P(TableStatementsTest, BothDialogsShareTheSizeLimit) {
         EXPECT_FALSE(CModalScript::Press(d, IDOK));
         EXPECT_EQ(m_messages.Last().text, refused);
         EXPECT_EQ(add.focusWidget(), add.GetDlgItem(IDC_FIELD_SIZE));
-        TypeInto(add.GetDlgItem(IDC_FIELD_SIZE), largest);
+        TypeInto(add.GetDlgItem(IDC_FIELD_SIZE), taken);
         EXPECT_TRUE(CModalScript::Press(d, IDOK));
         return IDCANCEL;
     });
@@ -318,8 +432,8 @@ TEST_P(TableStatementsTest, BothDialogsShareTheSizeLimit) {
     EXPECT_EQ(m_messages.Count(), 2U);
     EXPECT_EQ(Changes(log),
               (std::vector<std::string>{"ALTER TABLE " + ListedSql("sized") + " ADD b " +
-                                        CreateName(varchar) + "(" + largest + ")"}));
-    ExpectFields(host.m_fields, {{"a", "VARCHAR", largest}, {"b", "VARCHAR", largest}});
+                                        CreateName(varchar) + "(" + taken + ")"}));
+    ExpectFields(host.m_fields, {{"a", "VARCHAR", taken}, {"b", "VARCHAR", taken}});
 }
 
 // CREATE INDEX from the Indices page, the index then listed; a refused one

@@ -93,7 +93,7 @@ private:
 // to a control that takes input.
 TEST(Templates, ControlsLieInsideTheirFormsAndNumbersAreUnique) {
     const std::vector<int> ids = GetDialogTemplateIds();
-    EXPECT_EQ(ids, (std::vector<int>{100, 101, 130, 131, 133, 134, 135, 136, 137, 138}));
+    EXPECT_EQ(ids, (std::vector<int>{100, 101, 130, 131, 133, 134, 135, 136, 137, 138, 139}));
     for (const int nID : ids) {
         const CDialogTemplate& tmpl = GetDialogTemplate(nID);
         EXPECT_EQ(tmpl.fontFace, "MS Sans Serif");

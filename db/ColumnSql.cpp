@@ -1,4 +1,4 @@
-#include "schema/SchemaSql.h"
+#include "db/ColumnSql.h"
 
 #include "db/CMODBC.h"
 #include "framework/odbc/SqlIdentifier.h"
@@ -19,6 +19,33 @@ std::string TypedNameForSql(const CMODBC& db, const std::string& strName) {
 std::string TypeForSql(CMODBC& db, const std::string& strShown) {
     const std::string& typeName = db.GetCreateTypeName(strShown);
     return typeName.empty() ? strShown : typeName;
+}
+
+std::string CreateTableSql(CMODBC& db, const std::string& strTable,
+                           const std::vector<CColumnDefinition>& columns) {
+    std::string sql = "CREATE TABLE " + db.SqlName(strTable) + "( ";
+    std::string key;  // the key's fields, in their order
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const CColumnDefinition& column = columns[i];
+        if (i > 0) {
+            sql += ", ";
+        }
+        const std::string name = TypedNameForSql(db, column.strName);
+        if (column.bPrimaryKey) {
+            key += (key.empty() ? "" : ", ") + name;
+        }
+        sql += name;
+        sql += ' ';
+        sql += TypeForSql(db, column.strType);
+        if (!column.strSize.empty()) {
+            sql += "(" + column.strSize + ")";
+        }
+        sql += column.bNullable && !column.bPrimaryKey ? " NULL" : " NOT NULL";
+    }
+    if (!key.empty()) {
+        sql += ", PRIMARY KEY (" + key + ")";
+    }
+    return sql + ")";
 }
 
 bool IsSizeText(std::string_view size) {
