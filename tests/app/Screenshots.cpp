@@ -46,6 +46,8 @@
 #include "app/CStatementLogWnd.h"
 #include "data/CCellDelegate.h"
 #include "data/CDataPage.h"
+#include "data/CFilterHeader.h"
+#include "data/CFindBar.h"
 #include "framework/odbc/CDatabase.h"
 #include "framework/ui/CApplication.h"
 #include "framework/ui/CComboBox.h"
@@ -346,6 +348,45 @@ int main(int argc, char** argv) {
     view.GetDataPage().OnSortColumn(nCity);
     Settle();
     Shoot(frame, "data-page-sorted");
+
+    // The filter line in use, the sort kept: two boxes applied (the data
+    // source filters the table), a third being typed into.
+    {
+        CDataPage& data = view.GetDataPage();
+        const auto column = [&](const char* name) {
+            const auto& columns = data.GetRowModel().GetColumns();
+            for (std::size_t i = 0; i < columns.size(); ++i) {
+                if (columns[i].strName == name) {
+                    return static_cast<int>(i);
+                }
+            }
+            return 0;
+        };
+        CFilterHeader& boxes = data.GetRowList().GetFilterHeader();
+        boxes.GetBox(column("country"))->setText(QStringLiteral("land"));
+        boxes.GetBox(column("id"))->setText(QStringLiteral("<= 100"));
+        data.OnFilterEdited(true);
+        WaitUntil([&] { return !data.IsListing(); });
+        QLineEdit* pTyping = boxes.GetBox(column("email"));
+        pTyping->setFocus();
+        pTyping->setText(QStringLiteral("*@exa"));
+        Settle();
+        Shoot(frame, "filter-line");
+        boxes.SetTexts({});
+        data.OnFilterEdited(true);
+        WaitUntil([&] { return !data.IsListing(); });
+
+        // Find: a text outside ASCII found with its case ignored, the second time.
+        data.GetRowList().setCurrentIndex(data.GetRowModel().index(0, 0));
+        data.OnFind();
+        data.GetFindBar().GetBox().setText(QStringLiteral("øster"));
+        data.OnFindNext(true);
+        data.OnFindNext(true);
+        WaitUntil([&] { return !data.GetFindBar().IsSearching(); });
+        Settle();
+        Shoot(frame, "find-bar");
+        data.GetFindBar().Close();
+    }
 
     // Print preview of the Data tab: its first page.
     script.Then([](QDialog& d) {
