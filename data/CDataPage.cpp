@@ -158,11 +158,28 @@ CDataPage::CDataPage()
         HandlerKind::Command);
     m_list.addAction(m_pDeleteAction);
     AddEditCommands();
-    // Find... in the rows' menu as well.
+    // Find... in the rows' menu as well, and the filter line from the keyboard.
     auto* pFindSeparator = new QAction(&m_list);
     pFindSeparator->setSeparator(true);
     m_list.addAction(pFindSeparator);
     m_list.addAction(m_pFindAction);
+    auto* pFilterAction = new QAction(QStringLiteral("Fil&ter this column"), &m_list);
+    pFilterAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+    pFilterAction->setShortcutContext(Qt::WidgetShortcut);
+    pFilterAction->setShortcutVisibleInContextMenu(true);
+    Connect(
+        pFilterAction, &QAction::triggered, this, [this] { OnFilterColumn(); },
+        HandlerKind::Command);
+    m_list.addAction(pFilterAction);
+}
+
+void CDataPage::OnFilterColumn() {
+    const QModelIndex current = m_list.currentIndex();
+    QLineEdit* pBox = m_list.GetFilterHeader().GetBox(current.isValid() ? current.column() : 0);
+    if (pBox != nullptr && pBox->isVisible() && pBox->isEnabled()) {
+        pBox->setFocus(Qt::ShortcutFocusReason);
+        pBox->selectAll();
+    }
 }
 
 void CDataPage::AddEditCommands() {

@@ -125,6 +125,9 @@ public:
     // previous (Shift+F3).
     void OnFind();
     void OnFindNext(bool bForward);
+    // Filter this column (Ctrl+Shift+F in the rows): the focus goes to the
+    // current column's box (Down in it goes back).
+    void OnFilterColumn();
     CFindBar& GetFindBar() { return m_findBar; }
     // Export rows...: the rows listed (or the highlighted ones) to a CSV file
     // chosen in a save dialog.

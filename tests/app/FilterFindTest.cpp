@@ -306,6 +306,15 @@ TEST_P(FilterLine, TheFilterAndTheSortGoTogetherAndChangesAreAskedFor) {
     EXPECT_EQ(Shown(), (Ids{"5", "4", "3", "2", "1"}));
     EXPECT_EQ(Statement().rfind(all + " ORDER BY " + Q("qty") + " DESC", 0), 0u) << Statement();
 
+    // From the keyboard: Ctrl+Shift+F in the rows goes to the current
+    // column's box, Down back to the rows.
+    List().setFocus();
+    List().setCurrentIndex(Model().index(1, ColumnNamed("note")));
+    QTest::keyClick(&List(), Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), Boxes().GetBox(ColumnNamed("note")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), &List());
+
     // A change pending: asked first; Cancel keeps it, and the box its text.
     Filter("qty", ">=10");
     List().setFocus();

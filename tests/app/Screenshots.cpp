@@ -1,8 +1,8 @@
 // Takes the screenshots kept in docs/screenshots from real windows: Kestrel's
 // main window on a data source, its three pages and its dialogs, each filled a
-// little as a user would, and the Data page's editing (a cell typed into,
-// changes pending, a change made meanwhile refused, read-only), captured from
-// the screen (run it under Xvfb; see
+// little as a user would, the Data page's filter line and find bar, and its
+// editing (a cell typed into, changes pending, a change made meanwhile
+// refused, read-only), captured from the screen (run it under Xvfb; see
 // scripts/screenshots).
 //
 //   kestrel_screenshots FOLDER [DATA_SOURCE [TABLE]]
