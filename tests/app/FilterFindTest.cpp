@@ -116,14 +116,15 @@ protected:
         for (const std::string& table : {Q(name), std::string("victim")}) {
             Raw().Exec("CREATE TABLE " + table +
                        " (id INTEGER PRIMARY KEY, name VARCHAR(30), qty INTEGER, note "
-                       "VARCHAR(30), born DATE)");
+                       "VARCHAR(30), born DATE, code CHAR(4), memo " +
+                       LongTextType() + ")");
             Raw().Exec("INSERT INTO " + table +
-                       " VALUES (1, '50% off', 5, NULL, '2023-05-01'), "
-                       "(2, '50 percent', 10, 'x', '2024-02-29'), "
-                       "(3, 'a_b', 20, 'it''s', '2024-03-01'), "
-                       "(4, 'AXB', 30, NULL, NULL), "
+                       " VALUES (1, '50% off', 5, NULL, '2023-05-01', 'A1', 'first memo'), "
+                       "(2, '50 percent', 10, 'x', '2024-02-29', 'B2', 'Second'), "
+                       "(3, 'a_b', 20, 'it''s', '2024-03-01', 'A3', NULL), "
+                       "(4, 'AXB', 30, NULL, NULL, 'B4', 'a MEMO'), "
                        "(5, 'Ber!n" +
-                       backslash + "', 40, 'NULL', '2025-01-01')");
+                       backslash + "', 40, 'NULL', '2025-01-01', 'C5', '')");
         }
     }
 };
@@ -170,6 +171,10 @@ TEST_P(FilterLine, TheTableIsFilteredByTheDataSourceWithBoundValues) {
         {"qty", "<10", {"1"}, {}},
         {"born", "2024-02-29", {"2"}, " WHERE born = ?"},
         {"born", ">2024-02-29", {"3", "5"}, {}},
+        {"code", "a", {"1", "3"}, {}},  // a fixed-length text
+        {"code", "=B2", {"2"}, {}},
+        {"memo", "MEMO", {"1", "4"}, {}},  // a long text
+        {"memo", "not null", {"1", "2", "4", "5"}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.column) + ": " + c.typed);
@@ -392,7 +397,7 @@ TEST_P(FilterLine, AStatementsRowsAreFilteredWhereTheyAre) {
     Filter("name", "a*");
     EXPECT_EQ(Shown(), (Ids{"4", "3"}));
     EXPECT_TRUE(log.Statements().empty());
-    Raw().Exec("INSERT INTO victim VALUES (6, 'a-b', 60, NULL, NULL), (7, 'a-c', 1, NULL, NULL)");
+    Raw().Exec("INSERT INTO victim (id, name, qty) VALUES (6, 'a-b', 60), (7, 'a-c', 1)");
     Frame().GetCommandAction(ID_VIEW_REFRESH)->trigger();
     WaitListed(Page());
     EXPECT_EQ(Shown(), (Ids{"6", "4", "3"}));
