@@ -44,6 +44,7 @@
 #include "framework/ui/CListPrinter.h"
 #include "framework/ui/CPreviewPages.h"
 #include "framework/ui/CPrintPreviewDlg.h"
+#include "framework/ui/RowText.h"
 #include "framework/ui/WindowText.h"
 #include "resources/ResourceIds.h"
 
@@ -161,6 +162,21 @@ void FindAndFilterFigures(const Source& source, CDataPage& page) {
     const double raw = Since(start);
     std::printf("%-11s   plain loop over the store's cells: %.3f s (%ld found)\n",
                 source.name.c_str(), raw, nHits);
+    // The same through the model's texts, as a view's search would go (a
+    // QVariant and a QString a cell).
+    start = Clock::now();
+    const QString needle = QStringLiteral("no such text");
+    for (int r = 0; r < nRows; ++r) {
+        for (int c = 0; c < static_cast<int>(nColumns); ++c) {
+            nHits += model.data(model.index(r, c), CellTextRole)
+                             .toString()
+                             .contains(needle, Qt::CaseInsensitive)
+                         ? 1
+                         : 0;
+        }
+    }
+    std::printf("%-11s   the same through the model's QVariant texts, case ignored: %.3f s\n",
+                source.name.c_str(), Since(start));
     CFindBar& bar = page.GetFindBar();
     CGapMeter gaps;
     const std::string last = "Row " + std::to_string(nRows);  // the last id's note: "... row N"
