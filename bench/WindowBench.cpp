@@ -8,13 +8,19 @@
 //   run on the window's thread (as Kestrel did it before);
 // - the print preview of a list of M rows (default 100,000): laying its pages
 //   out and going through them, against Qt's preview dialog that records every
-//   page first (as before), with the resident memory during and after.
+//   page first (as before), with the resident memory during and after;
+// - Find over the N rows (a text in no cell: every cell looked at; one in the
+//   last row), case ignored and matched, against a plain loop over the same
+//   cells of the row store (std::string_view::find); and the filter line on
+//   the statement's rows, filtered where they are (a text and a number).
 //
 //   bench_window [--rows N] [--preview M] [SQLite|PostgreSQL|MariaDB ...]
 
 #include <malloc.h>
 
+#include <QCheckBox>
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -24,17 +30,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/BenchCommon.h"
 #include "bench/EventLoop.h"
 #include "data/CDataPage.h"
+#include "data/CFilterHeader.h"
+#include "data/CFindBar.h"
 #include "db/CMODBC.h"
 #include "framework/ui/CApplication.h"
 #include "framework/ui/CListPrinter.h"
 #include "framework/ui/CPreviewPages.h"
 #include "framework/ui/CPrintPreviewDlg.h"
+#include "framework/ui/RowText.h"
 #include "framework/ui/WindowText.h"
 #include "resources/ResourceIds.h"
 
@@ -131,6 +141,97 @@ void SortFigures(const Source& source, CDataPage& page) {
     }
 }
 
+void FindAndFilterFigures(const Source& source, CDataPage& page) {
+    List(page, "SELECT * FROM bench_rows WHERE id > 0");
+    const CRowModel& model = page.GetRowModel();
+    const int nRows = model.GetRowCount();
+    const auto nColumns = static_cast<std::size_t>(model.columnCount());
+    std::printf("%-11s find and filter in %d rows of the user's own statement:\n",
+                source.name.c_str(), nRows);
+    // The plain loop: every cell of the store, searched as bytes.
+    Clock::time_point start = Clock::now();
+    std::vector<std::string_view> cells(nColumns);
+    std::unique_ptr<bool[]> nulls(new bool[nColumns]);
+    long nHits = 0;
+    for (int r = 0; r < nRows; ++r) {
+        model.GetStore().GetRowCells(model.GetStoreRow(r), cells.data(), nulls.get());
+        for (std::size_t c = 0; c < nColumns; ++c) {
+            nHits += cells[c].find("no such text") != std::string_view::npos ? 1 : 0;
+        }
+    }
+    const double raw = Since(start);
+    std::printf("%-11s   plain loop over the store's cells: %.3f s (%ld found)\n",
+                source.name.c_str(), raw, nHits);
+    // The same through the model's texts, as a view's search would go (a
+    // QVariant and a QString a cell).
+    start = Clock::now();
+    const QString needle = QStringLiteral("no such text");
+    for (int r = 0; r < nRows; ++r) {
+        for (int c = 0; c < static_cast<int>(nColumns); ++c) {
+            nHits += model.data(model.index(r, c), CellTextRole)
+                             .toString()
+                             .contains(needle, Qt::CaseInsensitive)
+                         ? 1
+                         : 0;
+        }
+    }
+    std::printf("%-11s   the same through the model's QVariant texts, case ignored: %.3f s\n",
+                source.name.c_str(), Since(start));
+    CFindBar& bar = page.GetFindBar();
+    CGapMeter gaps;
+    const std::string last = "Row " + std::to_string(nRows);  // the last id's note: "... row N"
+    const struct {
+        const char* text;
+        bool bMatchCase;
+        const char* what;
+    } finds[] = {
+        {"no such text", false, "a text in no cell, case ignored"},
+        {"no such text", true, "a text in no cell, case matched"},
+        {last.c_str(), false, "a text of one row (the note of the last id), case ignored"},
+    };
+    for (const auto& find : finds) {
+        page.GetRowList().setCurrentIndex(model.index(0, 0));
+        bar.GetBox().setText(QString::fromUtf8(find.text));
+        bar.GetMatchCase().setChecked(find.bMatchCase);
+        gaps.Start();
+        start = Clock::now();
+        page.OnFindNext(true);
+        RunUntil([&] { return !bar.IsSearching(); });
+        const double seconds = Since(start);
+        const double longest = gaps.Stop();
+        std::printf(
+            "%-11s   Find, %s: %.3f s (%.2f x the plain loop), longest gap of the window's loop "
+            "%.0f ms (target <= 100): %s\n",
+            source.name.c_str(), find.what, seconds, raw > 0 ? seconds / raw : 0.0, longest,
+            bar.GetNote().c_str());
+    }
+    bar.Close();
+    CFilterHeader& boxes = page.GetRowList().GetFilterHeader();
+    const struct {
+        const char* column;
+        const char* text;
+    } filters[] = {{"note", "row 5"}, {"qty", ">= 50"}, {"note", "*row 99?9"}};
+    for (const auto& filter : filters) {
+        std::vector<std::string> texts(nColumns);
+        texts[static_cast<std::size_t>(ColumnOf(page, filter.column))] = filter.text;
+        boxes.SetTexts(texts);
+        gaps.Start();
+        start = Clock::now();
+        page.OnFilterEdited(true);
+        RunUntil([&] { return !page.IsSorting(); });
+        const double seconds = Since(start);
+        const double longest = gaps.Stop();
+        std::printf(
+            "%-11s   filter %s \"%s\": %d of %d rows in %.3f s, longest gap of the window's "
+            "loop %.0f ms (target <= 100)\n",
+            source.name.c_str(), filter.column, filter.text, model.GetRowCount(), nRows, seconds,
+            longest);
+    }
+    boxes.SetTexts({});
+    page.OnFilterEdited(true);
+    RunUntil([&] { return !page.IsSorting(); });
+}
+
 void PreviewFigures(const Source& source, CDataPage& page) {
     List(page, "SELECT * FROM bench_preview");
     const int nRows = page.GetRowModel().GetRowCount();
@@ -218,8 +319,8 @@ int main(int argc, char** argv) {
     char name[] = "bench_window";
     char* qtArgv[] = {name, nullptr};
     CApplication app(qtArgc, qtArgv);
-    std::printf("bench_window: sort of %ld rows, print preview of %ld rows\n", options.rows,
-                previewRows);
+    std::printf("bench_window: sort, find and filter of %ld rows, print preview of %ld rows\n",
+                options.rows, previewRows);
     for (const Source& source : Sources(dir, options.wanted)) {
         GenerateTable(source, options.rows);
         GenerateTable(source, previewRows, "bench_preview");
@@ -238,6 +339,7 @@ int main(int argc, char** argv) {
         page.Refresh(&db, db.OpenTable(*pTable));
         RunUntil([&] { return !page.IsListing(); });
         SortFigures(source, page);
+        FindAndFilterFigures(source, page);
         PreviewFigures(source, page);
         std::fflush(stdout);
     }

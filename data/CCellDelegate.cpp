@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "data/CRowListView.h"
 #include "framework/ui/CModalScript.h"
 #include "framework/ui/RowText.h"
 
@@ -121,16 +122,26 @@ QColor CCellDelegate::EditedColour(const QColor& background, const QColor& highl
                             mix(background.blueF(), highlight.blueF()));
 }
 
+QColor CCellDelegate::FoundColour() {
+    return {255, 214, 102};
+}
+
 void CCellDelegate::initStyleOption(QStyleOptionViewItem* pOption, const QModelIndex& index) const {
     CNullCellDelegate::initStyleOption(pOption, index);
-    if (!index.data(CellEditedRole).toBool()) {
-        return;
+    if (index.data(CellEditedRole).toBool()) {
+        // Changed, not saved: a tinted ground, and the text in bold, in every state.
+        pOption->backgroundBrush = EditedColour(pOption->palette.color(QPalette::Base),
+                                                pOption->palette.color(QPalette::Highlight));
+        pOption->font.setBold(true);
+        pOption->fontMetrics = QFontMetrics(pOption->font);
     }
-    // Changed, not saved: a tinted ground, and the text in bold, in every state.
-    pOption->backgroundBrush = EditedColour(pOption->palette.color(QPalette::Base),
-                                            pOption->palette.color(QPalette::Highlight));
-    pOption->font.setBold(true);
-    pOption->fontMetrics = QFontMetrics(pOption->font);
+    const auto* pView = qobject_cast<const CRowListView*>(parent());
+    if (pView != nullptr && index.isValid() && pView->GetFoundCell() == index) {
+        // The cell Find found, apart from its highlighted row: dark text on amber.
+        pOption->state &= ~QStyle::State_Selected;
+        pOption->backgroundBrush = FoundColour();
+        pOption->palette.setColor(QPalette::Text, Qt::black);
+    }
 }
 
 QWidget* CCellDelegate::createEditor(QWidget* pParent, const QStyleOptionViewItem&,

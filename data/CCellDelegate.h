@@ -1,11 +1,10 @@
 #pragma once
 // How the Data page draws and edits its cells. Drawing: NULL apart
 // (CNullCellDelegate), and a cell with a pending change on a tinted ground.
-// Editing in place (CCellEditor): a line for the text, and for a text of
-// several lines (Shift+Enter or the "..." button) an editor of its own.
-// Enter keeps the change, Escape drops it, Tab goes on to the next cell. A
-// cell left as it was is no change: a NULL stays NULL, an empty text stays
-// an empty text.
+// The cell Find found on a ground of its own. Editing in place (CCellEditor): a line for the text,
+// and for a text of several lines (Shift+Enter or the "..." button) an editor of its own. Enter
+// keeps the change, Escape drops it, Tab goes on to the next cell. A cell left as it was is no
+// change: a NULL stays NULL, an empty text stays an empty text.
 
 #include <QLineEdit>
 #include <QRect>
@@ -58,6 +57,8 @@ public:
 
     // The ground of a changed cell on a background (also on the highlight).
     static QColor EditedColour(const QColor& background, const QColor& highlight);
+    // The ground of the cell Find found.
+    static QColor FoundColour();
 
     QWidget* createEditor(QWidget* pParent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;

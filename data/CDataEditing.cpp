@@ -131,10 +131,10 @@ bool CDataEditing::IsBinaryColumn(int nColumn) const {
 }
 
 std::vector<std::optional<std::string>> CDataEditing::CurrentValues(std::size_t nStoreRow) const {
+    // By the stored row: a row the filter hides keeps its values.
     std::vector<std::optional<std::string>> values;
-    const int nRow = m_model.ShownRowOf(nStoreRow);
     for (int c = 0; c < static_cast<int>(m_columns.size()); ++c) {
-        values.push_back(m_model.GetCurrentValue(nRow, c));
+        values.push_back(m_model.GetCurrentStoredValue(nStoreRow, c));
     }
     return values;
 }
@@ -155,6 +155,9 @@ std::string CDataEditing::RowName(std::size_t nStoreRow, const CRowCondition& id
         }
     }
     const int nRow = m_model.ShownRowOf(nStoreRow);
+    if (nRow < 0) {
+        return FormatText("a row the filter hides (%s)", {named});
+    }
     return FormatText("row %s (%s)", {std::to_string(nRow + 1), named});
 }
 

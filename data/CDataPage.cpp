@@ -10,8 +10,10 @@
 #include <limits>
 #include <vector>
 
+#include "data/CFilterHeader.h"
 #include "data/CRecordDlg.h"
 #include "data/CRowsExport.h"
+#include "data/RowFilter.h"
 #include "db/CMODBC.h"
 #include "db/SortOrder.h"
 #include "framework/odbc/CDBException.h"
@@ -37,7 +39,8 @@ constexpr int kRowsForFreshSections = 65536;
 CDataPage::CDataPage()
     : CFormWindow(IDD_DATA_PAGE),
       m_listing(m_model, m_list, m_note, m_stop),
-      m_editing(m_model, m_list, this) {
+      m_editing(m_model, m_list, this),
+      m_findBar(m_model, m_list, this) {
     m_list.SetRowModel(&m_model);
     ReplaceDlgItem(IDC_ROW_LIST, m_list);
 
@@ -105,6 +108,35 @@ CDataPage::CDataPage()
     pHeadings->setSortIndicatorShown(false);
     Connect(pHeadings, &QHeaderView::sectionClicked, this,
             [this](int nColumn) { OnSortColumn(nColumn); });
+    // The filter line under the headings.
+    CFilterHeader& filters = m_list.GetFilterHeader();
+    Connect(&filters, &CFilterHeader::filterEdited, this,
+            [this](bool bAtOnce) { OnFilterEdited(bAtOnce); });
+    Connect(&filters, &CFilterHeader::leftToRows, this,
+            [this] { m_list.setFocus(Qt::OtherFocusReason); });
+
+    // Find: Ctrl+F, F3 and Shift+F3 wherever the focus is in the window while
+    // the page shows (a page hidden behind another takes no keys).
+    m_pFindAction = new QAction(QStringLiteral("&Find..."), this);
+    m_pFindAction->setObjectName(QStringLiteral("kestrelFind"));
+    m_pFindAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    m_pFindAction->setShortcutContext(Qt::WindowShortcut);
+    m_pFindAction->setShortcutVisibleInContextMenu(true);
+    Connect(
+        m_pFindAction, &QAction::triggered, this, [this] { OnFind(); }, HandlerKind::Command);
+    addAction(m_pFindAction);
+    for (const bool bForward : {true, false}) {
+        auto* pAction = new QAction(
+            bForward ? QStringLiteral("Find next") : QStringLiteral("Find previous"), this);
+        pAction->setShortcut(bForward ? QKeySequence(Qt::Key_F3)
+                                      : QKeySequence(Qt::SHIFT | Qt::Key_F3));
+        pAction->setShortcutContext(Qt::WindowShortcut);
+        Connect(
+            pAction, &QAction::triggered, this, [this, bForward] { OnFindNext(bForward); },
+            HandlerKind::Command);
+        addAction(pAction);
+    }
+    Connect(&m_findBar, &CFindBar::shownChanged, this, [this] { OnSize(width(), height()); });
 
     // Copy, Export and Delete from the list's keys and its context menu.
     AddCopyCommands(m_list);
@@ -126,6 +158,28 @@ CDataPage::CDataPage()
         HandlerKind::Command);
     m_list.addAction(m_pDeleteAction);
     AddEditCommands();
+    // Find... in the rows' menu as well, and the filter line from the keyboard.
+    auto* pFindSeparator = new QAction(&m_list);
+    pFindSeparator->setSeparator(true);
+    m_list.addAction(pFindSeparator);
+    m_list.addAction(m_pFindAction);
+    auto* pFilterAction = new QAction(QStringLiteral("Fil&ter this column"), &m_list);
+    pFilterAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+    pFilterAction->setShortcutContext(Qt::WidgetShortcut);
+    pFilterAction->setShortcutVisibleInContextMenu(true);
+    Connect(
+        pFilterAction, &QAction::triggered, this, [this] { OnFilterColumn(); },
+        HandlerKind::Command);
+    m_list.addAction(pFilterAction);
+}
+
+void CDataPage::OnFilterColumn() {
+    const QModelIndex current = m_list.currentIndex();
+    QLineEdit* pBox = m_list.GetFilterHeader().GetBox(current.isValid() ? current.column() : 0);
+    if (pBox != nullptr && pBox->isVisible() && pBox->isEnabled()) {
+        pBox->setFocus(Qt::ShortcutFocusReason);
+        pBox->selectAll();
+    }
 }
 
 void CDataPage::AddEditCommands() {
@@ -184,7 +238,14 @@ void CDataPage::OnSize(int cx, int cy) {
     MoveWindow(del, QRect(2 * bw + 24, buttonsTop, del->width(), del->height()));
     MoveWindow(&m_save, QRect(3 * bw + 32, buttonsTop, bw, bh));
     MoveWindow(&m_discard, QRect(4 * bw + 40, buttonsTop, bw, bh));
-    MoveWindow(&m_list, QRect(8, 8, cx - 16, cy - 2 * bh - 24));
+    // The find bar, when it shows, takes the bottom of the rows' place.
+    int listHeight = cy - 2 * bh - 24;
+    if (m_findBar.isVisibleTo(this)) {
+        const int fh = m_findBar.GetBarHeight();
+        MoveWindow(&m_findBar, QRect(8, 8 + listHeight - fh, cx - 16, fh));
+        listHeight = std::max(listHeight - fh - 4, 0);
+    }
+    MoveWindow(&m_list, QRect(8, 8, cx - 16, listHeight));
     // The status takes the rest of the buttons' row, Stop its right end.
     const int noteLeft = 5 * bw + 48;
     MoveWindow(&m_stop, QRect(cx - bw - 8, buttonsTop, bw, bh));
@@ -240,12 +301,15 @@ void CDataPage::Refresh(CMODBC* pDB, const COpenTable& table) {
     m_strSelect = SelectAllText(m_table);
     SetWindowText(GetDlgItem(IDC_SELECT), m_strSelect);
     ForgetSort();
+    ForgetFilter();
     // What is open now is the page's table itself, opened by its identity.
-    List(table, m_strSelect, table.IsTable());
+    List(table, m_strSelect, table.IsTable(), {});
 }
 
-void CDataPage::List(const COpenTable& opened, const std::string& statement, bool bPageTable) {
+void CDataPage::List(const COpenTable& opened, const std::string& statement, bool bPageTable,
+                     std::vector<CSqlParam> params) {
     m_strListed = statement;
+    m_listedParams = std::move(params);
     m_bListedTable = bPageTable;
     ForgetRows(true);
     m_aListedColumns.clear();
@@ -258,26 +322,38 @@ void CDataPage::List(const COpenTable& opened, const std::string& statement, boo
     m_listing.SetColumns(m_aListedColumns);
     m_editing.SetListing(m_pDB, m_tableOpened, m_aListedColumns, bPageTable, m_pDB->IsReadOnly());
     ShowSortIndicator();
+    SetFilterBoxes();
+    ShowFilterState();
     m_listing.Start(*m_pDB, opened.GetRecordset());
+    UpdateNoteSuffix();
     CommandsChanged();
 }
 
 void CDataPage::OnListingEnded() {
-    // The statement's rows, sorted as they were before they were listed again.
-    const bool bSort =
-        m_bSortWhenListed && m_nSortColumn >= 0 && m_nSortColumn < m_model.columnCount();
-    m_bSortWhenListed = false;
-    if (bSort) {
+    // The statement's rows, filtered and sorted as they were before they
+    // were listed again.
+    const bool bArrange =
+        m_bArrangeWhenListed &&
+        ((m_nSortColumn >= 0 && m_nSortColumn < m_model.columnCount()) || m_pFilter);
+    m_bArrangeWhenListed = false;
+    if (bArrange) {
         m_nSortColumnBefore = -1;
         m_bSortDescendingBefore = false;
-        SortListedRows();
+        m_filterTextsBefore.clear();
+        m_pFilterBefore.reset();
+        ArrangeListedRows(m_pFilter ? "Filtering %s..." : std::string());
     }
+    UpdateNoteSuffix();
     CommandsChanged();
     emit listingEnded();
 }
 
 void CDataPage::OnStopListing() {
     m_listing.Stop();
+}
+
+std::string CDataPage::GetNote() const {
+    return FromQ(m_note.text());
 }
 
 std::string CDataPage::GetListingNote() const {
@@ -301,8 +377,10 @@ void CDataPage::Forget() {
     m_pDB = nullptr;
     m_table = CTableName();
     m_strListed.clear();
+    m_listedParams.clear();
     m_bListedTable = false;
     ForgetSort();
+    ForgetFilter();
     ShowSortIndicator();
     m_strSelect.clear();
     SetWindowText(GetDlgItem(IDC_SELECT), m_strSelect);
@@ -335,15 +413,19 @@ void CDataPage::OnItemChangedList() {
     CommandsChanged();
 }
 
-std::string CDataPage::StatementForText(const std::string& text, bool& bPageTable) const {
+std::string CDataPage::StatementForText(const std::string& text, bool& bPageTable,
+                                        std::vector<CSqlParam>& params) const {
     bPageTable = false;
+    params.clear();
     if (text.empty() || text == SelectAllText(m_table)) {
         bPageTable = true;
         return SelectAllText(m_table);
     }
-    // The page's table as listed now (sorted by the data source) stays the page's table.
+    // The page's table as listed now (filtered and sorted by the data source)
+    // stays the page's table, its filter's values with it.
     if (m_bListedTable && text == m_strListed) {
         bPageTable = true;
+        params = m_listedParams;
         return text;
     }
     // A name of the table list is that table, whatever its name reads as.
@@ -368,12 +450,15 @@ void CDataPage::OnApply() {
     }
     m_strSelect = GetWindowText(GetDlgItem(IDC_SELECT));
     bool bPageTable = false;
-    const std::string statement = StatementForText(m_strSelect, bPageTable);
-    // Another statement lists rows of its own; the same one keeps their sort.
+    std::vector<CSqlParam> params;
+    const std::string statement = StatementForText(m_strSelect, bPageTable, params);
+    // Another statement lists rows of its own; the same one keeps their sort
+    // and filter.
     if (statement != m_strListed || bPageTable != m_bListedTable) {
         ForgetSort();
+        ForgetFilter();
     }
-    OpenAndList(statement, bPageTable);
+    OpenAndList(statement, bPageTable, std::move(params));
 }
 
 void CDataPage::OnRefresh() {
@@ -387,17 +472,19 @@ void CDataPage::OnRefresh() {
     if (!ConfirmLeavingChanges("listing the rows again")) {
         return;
     }
-    OpenAndList(m_strListed, m_bListedTable);
+    OpenAndList(m_strListed, m_bListedTable, m_listedParams);
 }
 
-bool CDataPage::OpenAndList(const std::string& statement, bool bPageTable) {
+bool CDataPage::OpenAndList(const std::string& statement, bool bPageTable,
+                            std::vector<CSqlParam> params) {
     const std::string saved = m_strListed;
+    const std::vector<CSqlParam> savedParams = m_listedParams;
     const bool bSavedTable = m_bListedTable;
     COpenTable opened;
     bool bOpened = false;
     try {
         m_pDB->CloseTable();
-        opened = m_pDB->OpenTable(statement);
+        opened = m_pDB->OpenTable(statement, params);
         bOpened = true;
     } catch (const CCancelledException& e) {
         NothingListed("Cancelled; no rows listed.",
@@ -409,18 +496,18 @@ bool CDataPage::OpenAndList(const std::string& statement, bool bPageTable) {
     } catch (const CException&) {
         // Said, and what was listed before is listed again.
         ReportFailure(std::current_exception(), this);
-        opened = Reopen(saved);
+        opened = Reopen(saved, savedParams);
     }
-    // The rows of a statement sorted here are sorted again once they are listed.
+    // The rows of a statement filtered or sorted here are so again once they are listed.
     const bool bTable = bOpened ? bPageTable : bSavedTable;
-    m_bSortWhenListed = m_nSortColumn >= 0 && !bTable;
-    List(opened, bOpened ? statement : saved, bTable);
+    m_bArrangeWhenListed = (m_nSortColumn >= 0 || m_pFilter) && !bTable;
+    List(opened, bOpened ? statement : saved, bTable, bOpened ? std::move(params) : savedParams);
     return bOpened;
 }
 
-COpenTable CDataPage::Reopen(const std::string& saved) {
+COpenTable CDataPage::Reopen(const std::string& saved, const std::vector<CSqlParam>& params) {
     if (!saved.empty()) {
-        return m_pDB->OpenTable(saved);
+        return m_pDB->OpenTable(saved, params);
     }
     return m_pDB->OpenTable(m_table);
 }
@@ -432,8 +519,10 @@ void CDataPage::NothingListed(const std::string& note, const std::string& why) {
     ForgetRows(true);
     m_aListedColumns.clear();
     m_strListed.clear();
+    m_listedParams.clear();
     m_bListedTable = false;
     ForgetSort();
+    ForgetFilter();
     ShowSortIndicator();
     ListEmptied();
     m_listing.SetStatus(note, why);
@@ -442,7 +531,7 @@ void CDataPage::NothingListed(const std::string& note, const std::string& why) {
 void CDataPage::ForgetSort() {
     m_nSortColumn = -1;
     m_bSortDescending = false;
-    m_bSortWhenListed = false;
+    m_bArrangeWhenListed = false;
 }
 
 void CDataPage::ShowSortIndicator() {
@@ -464,22 +553,15 @@ void CDataPage::OnSortColumn(int nColumn) {
         if (!ConfirmLeavingChanges("sorting the rows")) {
             return;
         }
-        // The data source sorts its table, however many rows it has. The name
-        // the driver described is exact: always quoted, so that a column
-        // named like a keyword ("order") or holding quotes sorts as well.
-        // NULL comes first ascending and last descending on every engine.
-        const std::string statement =
-            SelectAllText(m_table) + " ORDER BY " +
-            OrderByColumn(
-                *m_pDB,
-                QuoteIdentifier(m_aListedColumns[static_cast<std::size_t>(nColumn)].m_strName,
-                                m_pDB->GetIdentifierQuote()),
-                bDescending);
+        // The data source sorts its table, however many rows it has (the
+        // filter kept).
         const int nPreviousColumn = m_nSortColumn;
         const bool bPreviousDescending = m_bSortDescending;
         m_nSortColumn = nColumn;
         m_bSortDescending = bDescending;
-        if (OpenAndList(statement, true)) {
+        std::vector<CSqlParam> params;
+        const std::string statement = TableStatement(params);
+        if (OpenAndList(statement, true, std::move(params))) {
             m_strSelect = statement;
             SetWindowText(GetDlgItem(IDC_SELECT), m_strSelect);
         } else {
@@ -494,11 +576,13 @@ void CDataPage::OnSortColumn(int nColumn) {
     if (!IsSorting()) {
         m_nSortColumnBefore = m_model.IsSorted() ? m_nSortColumn : -1;
         m_bSortDescendingBefore = m_bSortDescending;
+        m_filterTextsBefore = m_filterTexts;
+        m_pFilterBefore = m_pFilter;
     }
     m_nSortColumn = nColumn;
     m_bSortDescending = bDescending;
     if (IsListing()) {
-        m_bSortWhenListed = true;
+        m_bArrangeWhenListed = true;
         OnStopListing();
         ShowSortIndicator();
         return;
@@ -510,34 +594,74 @@ void CDataPage::SortListedRows() {
     if (m_nSortColumn < 0 || m_nSortColumn >= m_model.columnCount()) {
         return;
     }
+    ArrangeListedRows({});
+}
+
+void CDataPage::ArrangeListedRows(const std::string& note) {
+    const bool bSort = m_nSortColumn >= 0 && m_nSortColumn < m_model.columnCount();
+    if (!bSort && !m_pFilter) {
+        // Every row in the listing's order: nothing to work out.
+        if (IsSorting()) {
+            m_model.CancelSort();
+            m_cancelSort.hide();
+            m_listing.RestoreStatus(m_noteBeforeSort);
+        }
+        m_model.ArrangeRows({});
+        ShowSortIndicator();
+        ShowFilterState();
+        UpdateNoteSuffix();
+        OnItemChangedList();
+        return;
+    }
     if (!IsSorting()) {
         m_noteBeforeSort = m_listing.SaveStatus();
     }
-    const std::string column =
-        m_model.GetColumns()[static_cast<std::size_t>(m_nSortColumn)].strName;
-    const int nRows = m_model.GetRowCount();
     // The window keeps answering meanwhile; the rows show as they were until
-    // they show sorted.
-    m_model.StartSort(m_nSortColumn, m_bSortDescending, [this](bool bSorted) {
-        m_cancelSort.hide();
-        m_listing.RestoreStatus(m_noteBeforeSort);
-        if (!bSorted) {
-            m_nSortColumn = m_nSortColumnBefore;
-            m_bSortDescending = m_bSortDescendingBefore;
-            ShowSortIndicator();
-            CMessageService::ShowPlain(
-                "The rows could not be sorted: there is not enough memory for it. They keep the "
-                "order they had.",
-                this);
-        }
-        OnItemChangedList();
-        emit sortEnded();
-    });
-    m_listing.SetStatus(FormatText(
-        "Sorting %s by %s...", {std::to_string(nRows) + (nRows == 1 ? " row" : " rows"), column}));
+    // they show filtered and sorted.
+    m_model.StartArrange({m_pFilter, bSort ? m_nSortColumn : -1, m_bSortDescending},
+                         [this, bSort](bool bDone) {
+                             m_cancelSort.hide();
+                             m_listing.RestoreStatus(m_noteBeforeSort);
+                             if (!bDone) {
+                                 RestoreArrangementBefore();
+                                 CMessageService::ShowPlain(
+                                     bSort ? "The rows could not be sorted: there is not enough "
+                                             "memory for it. They keep the order they had."
+                                           : "The rows could not be filtered: there is not enough "
+                                             "memory for it. They show as they did.",
+                                     this);
+                             }
+                             ShowFilterState();
+                             UpdateNoteSuffix();
+                             OnItemChangedList();
+                             emit sortEnded();
+                         });
+    if (!note.empty()) {
+        const auto nRows = m_model.GetListedRowCount();
+        m_listing.SetStatus(
+            FormatText(note, {std::to_string(nRows) + (nRows == 1 ? " row" : " rows")}));
+    } else {
+        const std::string column =
+            m_model.GetColumns()[static_cast<std::size_t>(m_nSortColumn)].strName;
+        const int nRows = m_model.GetRowCount();
+        m_listing.SetStatus(
+            FormatText("Sorting %s by %s...",
+                       {std::to_string(nRows) + (nRows == 1 ? " row" : " rows"), column}));
+    }
     m_cancelSort.setEnabled(true);
     m_cancelSort.show();
     ShowSortIndicator();
+    UpdateNoteSuffix();
+}
+
+void CDataPage::RestoreArrangementBefore() {
+    m_nSortColumn = m_nSortColumnBefore;
+    m_bSortDescending = m_bSortDescendingBefore;
+    m_filterTexts = m_filterTextsBefore;
+    m_pFilter = m_pFilterBefore;
+    m_list.GetFilterHeader().SetTexts(m_filterTexts);
+    ShowSortIndicator();
+    ShowFilterState();
 }
 
 void CDataPage::OnCancelSort() {
@@ -547,10 +671,10 @@ void CDataPage::OnCancelSort() {
     m_model.CancelSort();
     m_cancelSort.hide();
     m_listing.RestoreStatus(m_noteBeforeSort);
-    // The rows keep the order they have, and the headings say which.
-    m_nSortColumn = m_nSortColumnBefore;
-    m_bSortDescending = m_bSortDescendingBefore;
-    ShowSortIndicator();
+    // The rows keep the order and filter they have, and the headings and
+    // the boxes say which.
+    RestoreArrangementBefore();
+    UpdateNoteSuffix();
 }
 
 void CDataPage::OnAddRecord() {
@@ -627,11 +751,32 @@ void CDataPage::OnUndoChange() {
     m_editing.Undo();
 }
 
+void CDataPage::UpdateNoteSuffix() {
+    // Short, for a narrow window.
+    std::vector<std::string> parts;
+    if (!m_strFilterRefused.empty()) {
+        parts.push_back(m_strFilterRefused);
+    }
+    if (m_pFilter && m_bListedTable) {
+        parts.emplace_back("filtered");
+    } else if (m_model.IsFiltered() && !IsSorting()) {
+        parts.push_back(FormatText("filtered: %s shown", {std::to_string(m_model.GetRowCount())}));
+    }
+    const std::size_t nChanged = m_editing.GetPendingRowCount();
+    if (nChanged > 0) {
+        parts.push_back(FormatText("%s changed", {std::to_string(nChanged)}));
+    }
+    std::string suffix;
+    for (const std::string& part : parts) {
+        suffix += (suffix.empty() ? " \u2014 " : ", ") + part;
+    }
+    m_listing.SetStatusSuffix(suffix);
+}
+
 void CDataPage::OnEditsChanged() {
     const std::size_t nRows = m_editing.GetPendingRowCount();
-    // Short, for a narrow window; the whole sentence on the note's tooltip.
-    m_listing.SetStatusSuffix(
-        nRows == 0 ? std::string() : FormatText(" \u2014 %s changed", {std::to_string(nRows)}));
+    UpdateNoteSuffix();
+    // The whole sentence on the note's tooltip.
     m_note.setToolTip(nRows == 0
                           ? QString()
                           : ToQ(FormatText(nRows == 1 ? "%s row changed, not saved (Ctrl+S saves)"
@@ -664,6 +809,192 @@ void CDataPage::OnEditRecord() {
     // The row's values as the dialog left them, saved as changes made in place are.
     m_editing.SetRowValues(nRow, dlg.GetValues());
     m_editing.Save();
+}
+
+std::string CDataPage::TableStatement(std::vector<CSqlParam>& params) const {
+    params.clear();
+    std::string statement = SelectAllText(m_table);
+    if (m_pFilter) {
+        statement += m_pFilter->Where(*m_pDB, m_aListedColumns, params);
+    }
+    if (m_nSortColumn >= 0 && static_cast<std::size_t>(m_nSortColumn) < m_aListedColumns.size()) {
+        // The name the driver described is exact: always quoted, so that a
+        // column named like a keyword ("order") or holding quotes sorts as
+        // well. NULL comes first ascending and last descending on every engine.
+        statement +=
+            " ORDER BY " +
+            OrderByColumn(
+                *m_pDB,
+                QuoteIdentifier(m_aListedColumns[static_cast<std::size_t>(m_nSortColumn)].m_strName,
+                                m_pDB->GetIdentifierQuote()),
+                m_bSortDescending);
+    }
+    return statement;
+}
+
+namespace {
+
+bool SameFilters(const std::shared_ptr<const CRowFilter>& a,
+                 const std::shared_ptr<const CRowFilter>& b) {
+    if (!a || !b) {
+        return !a && !b;
+    }
+    return std::equal(a->GetFilters().begin(), a->GetFilters().end(), b->GetFilters().begin(),
+                      b->GetFilters().end(), [](const CColumnFilter& x, const CColumnFilter& y) {
+                          return x.nColumn == y.nColumn && x.op == y.op && x.value == y.value;
+                      });
+}
+
+}  // namespace
+
+void CDataPage::OnFilterEdited(bool bAtOnce) {
+    if (m_pDB == nullptr || m_aListedColumns.empty() ||
+        m_model.columnCount() != static_cast<int>(m_aListedColumns.size())) {
+        return;
+    }
+    CFilterHeader& boxes = m_list.GetFilterHeader();
+    std::vector<std::string> texts = boxes.GetTexts();
+    texts.resize(m_aListedColumns.size());
+    // Every box read; a text that is no filter is said, and nothing is sent.
+    std::vector<CColumnFilter> filters;
+    std::string refused;
+    for (std::size_t c = 0; c < m_aListedColumns.size(); ++c) {
+        const CODBCFieldInfo& column = m_aListedColumns[c];
+        const CParsedFilter parsed =
+            ParseColumnFilter(static_cast<int>(c), column.m_strName, column.m_nSQLType, texts[c]);
+        if (!parsed.strError.empty()) {
+            boxes.SetBoxState(static_cast<int>(c), CFilterHeader::BoxState::Refused,
+                              ToQ(parsed.strError));
+            if (refused.empty()) {
+                refused = parsed.strError;
+            }
+        } else if (parsed.bFilter) {
+            filters.push_back(parsed.filter);
+        }
+    }
+    if (!refused.empty()) {
+        m_strFilterRefused = refused + " Nothing was sent.";
+        UpdateNoteSuffix();
+        if (bAtOnce) {
+            CMessageService::ShowPlain(m_strFilterRefused, this);
+        }
+        return;
+    }
+    m_strFilterRefused.clear();
+    std::shared_ptr<const CRowFilter> pFilter =
+        filters.empty() ? nullptr : std::make_shared<CRowFilter>(std::move(filters));
+    if (SameFilters(pFilter, m_pFilter)) {
+        m_filterTexts = texts;
+        ShowFilterState();
+        UpdateNoteSuffix();
+        return;
+    }
+    if (m_bListedTable) {
+        // The data source filters its table, the sort kept.
+        if (!ConfirmLeavingChanges("filtering the rows")) {
+            boxes.SetTexts(m_filterTexts);
+            ShowFilterState();
+            UpdateNoteSuffix();
+            return;
+        }
+        const std::vector<std::string> textsBefore = m_filterTexts;
+        const std::shared_ptr<const CRowFilter> pBefore = m_pFilter;
+        m_filterTexts = texts;
+        m_pFilter = pFilter;
+        std::vector<CSqlParam> params;
+        const std::string statement = TableStatement(params);
+        if (OpenAndList(statement, true, std::move(params))) {
+            m_strSelect = statement;
+            SetWindowText(GetDlgItem(IDC_SELECT), m_strSelect);
+        } else {
+            // Refused by the data source (said): the filter listed before stays.
+            m_filterTexts = textsBefore;
+            m_pFilter = pBefore;
+        }
+        ShowFilterState();
+        UpdateNoteSuffix();
+        return;
+    }
+    // The rows of the user's own statement are filtered where they are; a
+    // listing that runs stops first and its rows are filtered when it has ended.
+    if (!IsSorting()) {
+        m_nSortColumnBefore = m_model.IsSorted() ? m_nSortColumn : -1;
+        m_bSortDescendingBefore = m_bSortDescending;
+        m_filterTextsBefore = m_filterTexts;
+        m_pFilterBefore = m_pFilter;
+    }
+    m_filterTexts = texts;
+    m_pFilter = pFilter;
+    if (IsListing()) {
+        m_bArrangeWhenListed = true;
+        OnStopListing();
+        ShowFilterState();
+        return;
+    }
+    ArrangeListedRows(m_pFilter ? "Filtering %s..." : std::string());
+}
+
+void CDataPage::ForgetFilter() {
+    m_filterTexts.clear();
+    m_pFilter.reset();
+    m_filterTextsBefore.clear();
+    m_pFilterBefore.reset();
+    m_strFilterRefused.clear();
+    m_list.GetFilterHeader().SetTexts({});
+    ShowFilterState();
+}
+
+void CDataPage::ShowFilterState() {
+    CFilterHeader& boxes = m_list.GetFilterHeader();
+    for (int c = 0; c < m_model.columnCount(); ++c) {
+        bool bApplied = false;
+        if (m_pFilter) {
+            for (const CColumnFilter& filter : m_pFilter->GetFilters()) {
+                bApplied = bApplied || filter.nColumn == c;
+            }
+        }
+        boxes.SetBoxState(
+            c, bApplied ? CFilterHeader::BoxState::Applied : CFilterHeader::BoxState::Plain);
+    }
+}
+
+void CDataPage::SetFilterBoxes() {
+    CFilterHeader& boxes = m_list.GetFilterHeader();
+    const QString how = m_bListedTable ? QStringLiteral("The data source filters the table.")
+                                       : QStringLiteral("The rows listed are filtered here.");
+    for (std::size_t c = 0; c < m_aListedColumns.size(); ++c) {
+        const int nColumn = static_cast<int>(c);
+        switch (FilterKindOf(m_aListedColumns[c].m_nSQLType)) {
+            case FilterKind::Text:
+                boxes.SetBoxEnabled(
+                    nColumn, true,
+                    QStringLiteral(
+                        "The rows whose value contains the text (case ignored); * and ? are "
+                        "wildcards of the whole value (Ber* begins with Ber). =, <>, <, <=, >, >= "
+                        "compare; NULL, NOT NULL. Enter applies, Escape clears. ") +
+                        how);
+                break;
+            case FilterKind::None:
+                boxes.SetBoxEnabled(nColumn, false,
+                                    QStringLiteral("Binary values cannot be filtered."));
+                break;
+            default:
+                boxes.SetBoxEnabled(
+                    nColumn, true,
+                    QStringLiteral("The rows whose value equals this one; =, <>, <, <=, >, >= "
+                                   "compare; NULL, NOT NULL. Enter applies, Escape clears. ") +
+                        how);
+                break;
+        }
+    }
+}
+
+void CDataPage::OnFind() {
+    m_findBar.Open();
+}
+
+void CDataPage::OnFindNext(bool bForward) {
+    m_findBar.Find(bForward);
 }
 
 }  // namespace kestrel

@@ -9,7 +9,11 @@
 // A click on a heading sorts by that column (again: the other way): the
 // page's table is listed again with ORDER BY, so the data source sorts (NULL
 // first ascending, last descending, on every engine); the rows of the user's
-// own statement are sorted where they are, on a thread of their own. The rows
+// own statement are sorted where they are, on a thread of their own. The
+// filter line under the headings narrows the rows the same two ways (the
+// table listed again with WHERE, a statement's rows filtered where they
+// are; RowFilter says what a box's text means), together with the sort.
+// Find (Ctrl+F, F3) searches the rows listed (CFindBar). The rows
 // can be copied (Ctrl+C, with headings Ctrl+Shift+C) and exported to a CSV
 // file (CCsvWriter); the Delete key deletes the highlighted rows as Delete does
 // (CRowWriter).
@@ -26,6 +30,7 @@
 
 #include "data/CDataEditing.h"
 #include "data/CDataListing.h"
+#include "data/CFindBar.h"
 #include "data/CRowListView.h"
 #include "data/CRowModel.h"
 #include "data/CRowsExport.h"
@@ -40,6 +45,7 @@ class QProgressDialog;
 namespace kestrel {
 
 class CMODBC;
+class CRowFilter;
 
 class CDataPage : public CFormWindow {
     Q_OBJECT
@@ -71,9 +77,10 @@ public:
     void OnStopListing();
     // True while rows are being read.
     bool IsListing() const { return m_listing.IsListing(); }
-    // True while the rows listed are being sorted (they show as they were until then).
+    // True while the rows listed are being sorted or filtered where they are
+    // (they show as they were until then).
     bool IsSorting() const { return m_model.IsSorting(); }
-    // Cancel of a sort that runs: the rows stay as they were.
+    // Cancel of a sort or filter that runs: the rows stay as they were.
     void OnCancelSort();
 
     // Apply: runs the box's statement (or the page's table) and lists it.
@@ -103,8 +110,25 @@ public:
     void OnItemChangedList();
     // A click on heading nColumn: sorted by it, ascending; again, descending.
     void OnSortColumn(int nColumn);
-    // Lists again what is listed (its sort kept).
+    // Lists again what is listed (its sort and filter kept).
     void OnRefresh();
+    // The filter line's texts are applied (after a pause in typing; bAtOnce:
+    // Enter or Escape in a box). A text that cannot be a filter is said (a
+    // message box too when bAtOnce) and nothing is sent. The page's table is
+    // listed again with the boxes' WHERE (its sort kept), after asking about
+    // pending changes; a statement's rows are filtered where they are.
+    void OnFilterEdited(bool bAtOnce);
+    // The filter's texts, one a column, and what they say (nullptr: no filter).
+    const std::vector<std::string>& GetFilterTexts() const { return m_filterTexts; }
+    const std::shared_ptr<const CRowFilter>& GetFilter() const { return m_pFilter; }
+    // Find... (Ctrl+F): the find bar, its box focused; Find next (F3) and
+    // previous (Shift+F3).
+    void OnFind();
+    void OnFindNext(bool bForward);
+    // Filter this column (Ctrl+Shift+F in the rows): the focus goes to the
+    // current column's box (Down in it goes back).
+    void OnFilterColumn();
+    CFindBar& GetFindBar() { return m_findBar; }
     // Export rows...: the rows listed (or the highlighted ones) to a CSV file
     // chosen in a save dialog.
     void OnExportRows();
@@ -115,8 +139,10 @@ public:
     // The column the rows are sorted by (-1: none) and whether descending.
     int GetSortColumn() const { return m_nSortColumn; }
     bool IsSortDescending() const { return m_bSortDescending; }
-    // The statement of the rows listed, and whether they are the page's table.
+    // The statement of the rows listed, its parameters (the filter's values),
+    // and whether they are the page's table.
     const std::string& GetListedStatement() const { return m_strListed; }
+    const std::vector<CSqlParam>& GetListedParams() const { return m_listedParams; }
     bool IsListedTable() const { return m_bListedTable; }
     const CTableName& GetTable() const { return m_table; }
 
@@ -130,6 +156,8 @@ public:
     std::string GetListingNote() const;
     // What the page says of the listing ("Listing... 100 rows", "2 rows").
     std::string GetListingStatus() const { return m_listing.GetStatus(); }
+    // The whole note: that, and what follows it ("2 rows — filtered, 1 changed").
+    std::string GetNote() const;
 
     void AddCommandState(CCommandState& state) const override;
     void UpdateCommands(const CCommandState& state) override;
@@ -138,7 +166,7 @@ signals:
     // A listing ended (its last row, Stop, a failure or the memory budget),
     // and a statement's rows sorted if they were to be.
     void listingEnded();
-    // A sort of a statement's rows ended (sorted, or not for want of memory).
+    // A sort or filter of a statement's rows ended (done, or not for want of memory).
     void sortEnded();
 
 protected:
@@ -149,7 +177,8 @@ protected:
 
 private:
     // Lists what was opened; bPageTable: the rows are the page's table itself.
-    void List(const COpenTable& opened, const std::string& statement, bool bPageTable);
+    void List(const COpenTable& opened, const std::string& statement, bool bPageTable,
+              std::vector<CSqlParam> params);
     // What the page does when its listing has ended.
     void OnListingEnded();
     // Lets the rows go (with bColumnsToo, the columns as well), and the
@@ -159,21 +188,37 @@ private:
     void ListEmptied();
     // The statement "SELECT * FROM <table>" for a table.
     std::string SelectAllText(const CTableName& table) const;
-    // The statement the box's text runs, and whether it lists the page's table.
-    std::string StatementForText(const std::string& text, bool& bPageTable) const;
+    // The statement the box's text runs, whether it lists the page's table,
+    // and its parameters (those of the rows listed, when it is their statement).
+    std::string StatementForText(const std::string& text, bool& bPageTable,
+                                 std::vector<CSqlParam>& params) const;
+    // The page's table listed with the filter and the sort: SELECT * FROM t
+    // [WHERE ...] [ORDER BY ...], the filter's values in params.
+    std::string TableStatement(std::vector<CSqlParam>& params) const;
     // Opens a statement and lists it; when the data source refuses it, what
     // was listed before is opened and listed again (false).
-    bool OpenAndList(const std::string& statement, bool bPageTable);
+    bool OpenAndList(const std::string& statement, bool bPageTable,
+                     std::vector<CSqlParam> params = {});
     // The statement was cancelled (or given up waiting for): no rows listed,
     // the note says so and its tool tip why.
     void NothingListed(const std::string& note, const std::string& why);
-    COpenTable Reopen(const std::string& saved);
-    // The rows of the user's own statement sorted by the sort chosen, away
-    // from the window's thread; the page says so meanwhile.
+    COpenTable Reopen(const std::string& saved, const std::vector<CSqlParam>& params);
+    // The rows of the user's own statement filtered and sorted as chosen,
+    // away from the window's thread; the page says what it does meanwhile.
     void SortListedRows();
+    void ArrangeListedRows(const std::string& note);
     // The sort shown by the heading's indicator; a statement's rows sorted.
     void ShowSortIndicator();
     void ForgetSort();
+    // The filter goes (the boxes emptied).
+    void ForgetFilter();
+    // The boxes show which filters apply, and what each column's box takes.
+    void ShowFilterState();
+    void SetFilterBoxes();
+    // A filter or sort of a statement's rows was cancelled or failed: what showed before.
+    void RestoreArrangementBefore();
+    // The note's end: the filter, a refused filter text, the pending changes.
+    void UpdateNoteSuffix();
     // The row as listed: each cell's text, nothing for NULL.
     std::vector<std::optional<std::string>> RowValues(int nRow) const;
     // The pending changes in the note and the row header.
@@ -189,6 +234,7 @@ private:
     QPushButton m_cancelSort;  // while a statement's rows are sorted
     CDataListing m_listing;
     CDataEditing m_editing;
+    CFindBar m_findBar;
     QPushButton m_save;                     // Save the pending changes
     QPushButton m_discard;                  // ... or let them go
     COpenTable m_tableOpened;               // the page's table as the view opened it
@@ -198,14 +244,22 @@ private:
     std::string m_strSelect;
     CTableName m_table;                            // the page's table
     std::string m_strListed;                       // the statement of the rows listed
+    std::vector<CSqlParam> m_listedParams;         // ... and its parameters
     bool m_bListedTable = false;                   // the rows listed are the page's table itself
     std::vector<CODBCFieldInfo> m_aListedColumns;  // the columns of the rows listed
     int m_nSortColumn = -1;                        // the column sorted by, -1 for none
     bool m_bSortDescending = false;
-    bool m_bSortWhenListed = false;  // a statement's rows are sorted when the listing ends
+    // A statement's rows are filtered and sorted when the listing ends.
+    bool m_bArrangeWhenListed = false;
     std::pair<QString, QString> m_noteBeforeSort;  // the note a sort replaces meanwhile
     int m_nSortColumnBefore = -1;                  // the sort shown before the one that runs
     bool m_bSortDescendingBefore = false;
+    std::vector<std::string> m_filterTexts;        // the filter line's texts as applied
+    std::shared_ptr<const CRowFilter> m_pFilter;   // what they say (nullptr: no filter)
+    std::vector<std::string> m_filterTextsBefore;  // shown before the filter that runs
+    std::shared_ptr<const CRowFilter> m_pFilterBefore;
+    std::string m_strFilterRefused;  // why a box's text is no filter (shown in the note)
+    QAction* m_pFindAction = nullptr;
     QSize m_applySize;  // client size of the Apply button
     QSize m_labelSize;  // client size of the "&Select:" label
 };

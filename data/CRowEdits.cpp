@@ -49,6 +49,20 @@ const CRowEdits::Value* CRowEdits::FindSaved(std::size_t nRow, int nColumn) cons
     return cell != row->second.end() ? &cell->second : nullptr;
 }
 
+std::vector<std::size_t> CRowEdits::GetChangedRows() const {
+    std::vector<std::size_t> rows;
+    for (const auto& [nRow, cells] : m_pending) {
+        rows.push_back(nRow);
+    }
+    for (const auto& [nRow, cells] : m_saved) {
+        if (m_pending.count(nRow) == 0) {
+            rows.push_back(nRow);
+        }
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
 std::vector<std::size_t> CRowEdits::GetPendingRows() const {
     std::vector<std::size_t> rows;
     for (const std::size_t nRow : m_order) {

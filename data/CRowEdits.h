@@ -28,6 +28,14 @@ public:
     const Value* FindSaved(std::size_t nRow, int nColumn) const;
 
     bool HasPending() const { return !m_pending.empty(); }
+    // True when no cell shows other than listed (nothing pending or saved).
+    bool IsEmpty() const { return m_pending.empty() && m_saved.empty(); }
+    // True when a cell of the row shows other than listed.
+    bool HasRowChanges(std::size_t nRow) const {
+        return m_pending.count(nRow) != 0 || m_saved.count(nRow) != 0;
+    }
+    // The rows with a cell that shows other than listed.
+    std::vector<std::size_t> GetChangedRows() const;
     bool IsRowPending(std::size_t nRow) const { return m_pending.count(nRow) != 0; }
     std::size_t GetPendingRowCount() const { return m_pending.size(); }
     // The rows with pending changes, in the order their first change was made.

@@ -4,12 +4,17 @@
 #include <QItemSelectionModel>
 #include <algorithm>
 
+#include <QScrollBar>
+
 #include "data/CCellDelegate.h"
+#include "data/CFilterHeader.h"
 #include "data/CRowModel.h"
 
 namespace kestrel {
 
-CRowListView::CRowListView(QWidget* pParent) : QTableView(pParent) {
+CRowListView::CRowListView(QWidget* pParent)
+    : QTableView(pParent), m_pFilterHeader(new CFilterHeader(this)) {
+    setHorizontalHeader(m_pFilterHeader);
     ApplyReportViewStyle(*this);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setShowGrid(true);
@@ -20,6 +25,24 @@ CRowListView::CRowListView(QWidget* pParent) : QTableView(pParent) {
     setItemDelegate(new CCellDelegate(this));
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                     QAbstractItemView::AnyKeyPressed);
+    // The filter line follows the columns when the list scrolls sideways.
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, m_pFilterHeader,
+            [this] { m_pFilterHeader->PlaceBoxes(); });
+}
+
+void CRowListView::ShowFoundCell(const QModelIndex& index) {
+    const QModelIndex before = m_found;
+    m_found = index;
+    if (before.isValid()) {
+        viewport()->update(visualRect(before));
+    }
+    if (!index.isValid() || selectionModel() == nullptr) {
+        return;
+    }
+    selectionModel()->setCurrentIndex(
+        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    scrollTo(index, QAbstractItemView::EnsureVisible);
+    viewport()->update(visualRect(index));
 }
 
 bool CRowListView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* pEvent) {
@@ -49,6 +72,15 @@ void CRowListView::SetRowModel(CRowModel* pModel) {
     setModel(pModel);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { emit itemStateChanged(); });
+    // Another cell made current is no longer the one found.
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (m_found.isValid() && current != m_found) {
+                    const QModelIndex before = m_found;
+                    m_found = QPersistentModelIndex();
+                    viewport()->update(visualRect(before));
+                }
+            });
 }
 
 std::vector<int> CRowListView::GetSelectedRows() const {

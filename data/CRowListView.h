@@ -4,8 +4,10 @@
 // The rows come from a CRowModel. Cells of the columns the model lets change
 // are edited in place (CCellDelegate): a double click, F2 or a key typed on
 // the current cell. The row header shows while rows have pending changes,
-// marking them.
+// marking them. The headings carry the filter line (CFilterHeader); the
+// cell Find found is drawn apart until another cell becomes current.
 
+#include <QPersistentModelIndex>
 #include <QTableView>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 
 namespace kestrel {
 
+class CFilterHeader;
 class CRowModel;
 
 class CRowListView : public QTableView {
@@ -37,6 +40,12 @@ public:
     int GetStringWidth(const std::string& text) const;
     // Shows the row header (with the marks of changed rows), or hides it.
     void ShowRowMarks(bool bShow);
+    // The headings with the filter line.
+    CFilterHeader& GetFilterHeader() const { return *m_pFilterHeader; }
+    // The cell Find found: current, its row highlighted, scrolled to and
+    // drawn apart (an invalid index: none).
+    void ShowFoundCell(const QModelIndex& index);
+    QModelIndex GetFoundCell() const { return m_found; }
 
 signals:
     // The rows' selection changed, by the user or by program.
@@ -49,6 +58,8 @@ protected:
 
 private:
     CRowModel* m_pModel = nullptr;
+    CFilterHeader* m_pFilterHeader;
+    QPersistentModelIndex m_found;
 };
 
 }  // namespace kestrel

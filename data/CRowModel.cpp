@@ -7,8 +7,9 @@
 #include <new>
 #include <thread>
 
+#include "data/RowFilter.h"
 #include "data/RowOrder.h"
-
+#include "data/TextMatch.h"
 #include "framework/odbc/TextUtil.h"
 #include "framework/ui/QtText.h"
 #include "framework/ui/QueuedCall.h"
@@ -55,9 +56,16 @@ void CRowModel::Reset() {
     m_columns.clear();
     m_longest.clear();
     m_store.SetColumnCount(0);
-    m_nShownRows = 0;
-    std::vector<std::uint32_t>().swap(m_order);
+    ForgetArrangement();
     endResetModel();
+}
+
+void CRowModel::ForgetArrangement() {
+    m_nShownRows = 0;
+    m_nListedRows = 0;
+    m_arrangement = CArrangement();
+    m_bOrdered = false;
+    std::vector<std::uint32_t>().swap(m_order);
 }
 
 void CRowModel::DeleteAllRows() {
@@ -68,8 +76,7 @@ void CRowModel::DeleteAllRows() {
     ForgetLongest();
     beginResetModel();
     m_store.Clear();
-    m_nShownRows = 0;
-    std::vector<std::uint32_t>().swap(m_order);
+    ForgetArrangement();
     endResetModel();
 }
 
@@ -83,8 +90,7 @@ void CRowModel::SetColumns(std::vector<CColumn> columns) {
     m_columns = std::move(columns);
     ForgetLongest();
     m_store.SetColumnCount(static_cast<int>(m_columns.size()));
-    m_nShownRows = 0;
-    std::vector<std::uint32_t>().swap(m_order);
+    ForgetArrangement();
     endResetModel();
 }
 
@@ -109,7 +115,7 @@ void CRowModel::AppendRows(const CRowBatch& batch) {
     // Each commit costs the view a layout of all its rows (the row header
     // places every section anew) and a repaint: a few a second, however
     // fast the rows come.
-    if (m_nShownRows == 0 || !m_sinceCommit.isValid() ||
+    if (m_nListedRows == 0 || !m_sinceCommit.isValid() ||
         m_sinceCommit.elapsed() >= kCommitIntervalMs) {
         Commit();
     } else if (!m_commitTimer.isActive()) {
@@ -173,35 +179,124 @@ QString CRowModel::DisplayText(std::string_view cell) {
 void CRowModel::Commit() {
     m_commitTimer.stop();
     m_sinceCommit.start();
-    const auto stored = static_cast<int>(std::min<std::size_t>(m_store.GetRowCount(), INT_MAX));
-    if (stored <= m_nShownRows) {
+    const std::size_t stored = std::min<std::size_t>(m_store.GetRowCount(), INT_MAX);
+    if (stored <= m_nListedRows) {
         return;
     }
-    NoteLongest(static_cast<std::size_t>(m_nShownRows));
-    beginInsertRows(QModelIndex(), m_nShownRows, stored - 1);
-    // Rows that come after a sort show after the sorted ones.
-    for (int nRow = m_nShownRows; !m_order.empty() && nRow < stored; ++nRow) {
-        m_order.push_back(static_cast<std::uint32_t>(nRow));
+    NoteLongest(m_nListedRows);
+    if (!m_bOrdered) {
+        beginInsertRows(QModelIndex(), m_nShownRows, static_cast<int>(stored) - 1);
+        m_nListedRows = stored;
+        m_nShownRows = static_cast<int>(stored);
+        endInsertRows();
+        return;
     }
-    m_nShownRows = stored;
+    // Rows that come after a sort show after the sorted ones; with a filter,
+    // those that pass it.
+    std::vector<std::uint32_t> added;
+    for (std::size_t r = m_nListedRows; r < stored; ++r) {
+        if (!m_arrangement.pFilter || PassesFilter(*m_arrangement.pFilter, r)) {
+            added.push_back(static_cast<std::uint32_t>(r));
+        }
+    }
+    m_nListedRows = stored;
+    if (added.empty()) {
+        return;
+    }
+    beginInsertRows(QModelIndex(), m_nShownRows, m_nShownRows + static_cast<int>(added.size()) - 1);
+    m_order.insert(m_order.end(), added.begin(), added.end());
+    m_nShownRows = static_cast<int>(m_order.size());
     endInsertRows();
+}
+
+bool CRowModel::PassesFilter(const CRowFilter& filter, std::size_t nStoreRow) const {
+    const std::size_t nColumns = m_columns.size();
+    std::vector<std::string_view> cells(nColumns);
+    std::unique_ptr<bool[]> nulls(new bool[std::max<std::size_t>(nColumns, 1)]);
+    m_store.GetRowCells(nStoreRow, cells.data(), nulls.get());
+    std::vector<CRowEdits::Value> shown;
+    if (m_edits.HasRowChanges(nStoreRow)) {
+        for (std::size_t c = 0; c < nColumns; ++c) {
+            shown.push_back(GetShownStoredValue(nStoreRow, static_cast<int>(c)));
+            nulls[c] = !shown.back();
+        }
+        for (std::size_t c = 0; c < nColumns; ++c) {
+            cells[c] = shown[c] ? std::string_view(*shown[c]) : std::string_view();
+        }
+    }
+    return filter.Matches(cells.data(), nulls.get());
+}
+
+std::shared_ptr<const CChangedValues> CRowModel::ChangedValues() const {
+    if (m_edits.IsEmpty()) {
+        return nullptr;
+    }
+    auto pChanged = std::make_shared<CChangedValues>();
+    for (const std::size_t nStoreRow : m_edits.GetChangedRows()) {
+        std::vector<CRowEdits::Value>& values = (*pChanged)[nStoreRow];
+        for (int c = 0; c < static_cast<int>(m_columns.size()); ++c) {
+            values.push_back(GetShownStoredValue(nStoreRow, c));
+        }
+    }
+    return pChanged;
+}
+
+std::vector<std::uint32_t> CRowModel::MakeArrangement(const CArrangement& arrangement,
+                                                      std::size_t nRows,
+                                                      const std::atomic<bool>* pCancel) const {
+    return MakeArrangement(m_store, m_columns, ChangedValues().get(), arrangement, nRows, pCancel);
+}
+
+std::vector<std::uint32_t> CRowModel::MakeArrangement(
+    const CRowStore& store, const std::vector<CColumn>& columns, const CChangedValues* pChanged,
+    const CArrangement& arrangement, std::size_t nRows, const std::atomic<bool>* pCancel) {
+    const bool bSort =
+        arrangement.nSortColumn >= 0 && arrangement.nSortColumn < static_cast<int>(columns.size());
+    const SortKind kind =
+        bSort ? SortKindOf(columns[static_cast<std::size_t>(arrangement.nSortColumn)].nSQLType)
+              : SortKind::Text;
+    if (!arrangement.pFilter) {
+        return bSort ? MakeOrder(store, nRows, arrangement.nSortColumn, kind,
+                                 arrangement.bDescending, pCancel)
+                     : std::vector<std::uint32_t>();
+    }
+    std::vector<std::uint32_t> rows =
+        MatchRows(store, nRows, *arrangement.pFilter, pChanged, pCancel);
+    return bSort ? MakeOrder(store, std::move(rows), arrangement.nSortColumn, kind,
+                             arrangement.bDescending, pCancel)
+                 : rows;
+}
+
+void CRowModel::ArrangeRows(CArrangement arrangement) {
+    CancelSort();
+    if (arrangement.nSortColumn >= static_cast<int>(m_columns.size())) {
+        arrangement.nSortColumn = -1;
+    }
+    std::vector<std::uint32_t> order = MakeArrangement(arrangement, m_nListedRows, nullptr);
+    ApplyOrder(std::move(arrangement), std::move(order), m_nListedRows);
 }
 
 void CRowModel::SortRows(int nColumn, bool bDescending) {
     if (nColumn < 0 || nColumn >= static_cast<int>(m_columns.size())) {
         return;
     }
-    CancelSort();
-    ApplyOrder(MakeOrder(m_store, static_cast<std::size_t>(m_nShownRows), nColumn,
-                         SortKindOf(m_columns[static_cast<std::size_t>(nColumn)].nSQLType),
-                         bDescending, nullptr));
+    ArrangeRows({m_arrangement.pFilter, nColumn, bDescending});
 }
 
-// A sort on its thread: what it sorts is fixed when it starts, and the store
-// is not written until it has ended (whatever would, cancels it first).
+void CRowModel::UnsortRows() {
+    if (!IsSorted()) {
+        return;
+    }
+    ArrangeRows({m_arrangement.pFilter, -1, false});
+}
+
+// A filter or sort on its thread: what it arranges is fixed when it starts,
+// and the store is not written until it has ended (whatever would, cancels
+// it first).
 struct CRowModel::CSort {
     std::atomic<bool> bCancel{false};
     std::thread thread;
+    CArrangement arrangement;
     std::function<void(bool)> done;
 
     void Join() {
@@ -212,43 +307,59 @@ struct CRowModel::CSort {
 };
 
 void CRowModel::StartSort(int nColumn, bool bDescending, std::function<void(bool)> done) {
-    CancelSort();
     if (nColumn < 0 || nColumn >= static_cast<int>(m_columns.size())) {
+        CancelSort();
         return;
     }
+    // The filter of a run that has not ended yet stays.
+    StartArrange(
+        {m_pSort ? m_pSort->arrangement.pFilter : m_arrangement.pFilter, nColumn, bDescending},
+        std::move(done));
+}
+
+void CRowModel::StartArrange(CArrangement arrangement, std::function<void(bool)> done) {
+    CancelSort();
+    if (arrangement.nSortColumn >= static_cast<int>(m_columns.size())) {
+        arrangement.nSortColumn = -1;
+    }
     auto pSort = std::make_shared<CSort>();
+    pSort->arrangement = arrangement;
     pSort->done = std::move(done);
     CSort* pRun = pSort.get();
     const CRowStore* pStore = &m_store;
-    const auto nRows = static_cast<std::size_t>(m_nShownRows);
-    const SortKind kind = SortKindOf(m_columns[static_cast<std::size_t>(nColumn)].nSQLType);
+    const std::size_t nRows = m_nListedRows;
+    // The values changed since listing, as they are now (the edits are the window's).
+    std::shared_ptr<const CChangedValues> pChanged =
+        arrangement.pFilter ? ChangedValues() : nullptr;
     m_pSort = pSort;
-    pSort->thread = std::thread([this, pRun, pStore, nRows, nColumn, kind, bDescending] {
+    pSort->thread = std::thread([this, pRun, pStore, nRows, columns = m_columns,
+                                 pChanged = std::move(pChanged)] {
         std::vector<std::uint32_t> order;
-        bool bSorted = false;
+        bool bDone = false;
         try {
-            order = MakeOrder(*pStore, nRows, nColumn, kind, bDescending, &pRun->bCancel);
-            bSorted = true;
+            order = MakeArrangement(*pStore, columns, pChanged.get(), pRun->arrangement, nRows,
+                                    &pRun->bCancel);
+            bDone = true;
         } catch (const CSortCancelled&) {
             return;  // whoever cancelled waits for this thread and wants nothing more
         } catch (const std::bad_alloc&) {
-            bSorted = false;  // the page says there was not enough memory
+            bDone = false;  // the page says there was not enough memory
         }
         // The model outlives this thread (it waits for it before it goes).
         PostQueued(
             this,
-            [this, pRun, bSorted,
+            [this, pRun, bDone, nRows,
              pOrder = std::make_shared<std::vector<std::uint32_t>>(std::move(order))]() mutable {
                 if (!m_pSort || m_pSort.get() != pRun) {
                     return;  // cancelled after it ended
                 }
                 const std::shared_ptr<CSort> pEnded = std::move(m_pSort);
                 pEnded->Join();
-                if (bSorted) {
-                    ApplyOrder(std::move(*pOrder));
+                if (bDone) {
+                    ApplyOrder(pEnded->arrangement, std::move(*pOrder), nRows);
                 }
                 if (pEnded->done) {
-                    pEnded->done(bSorted);
+                    pEnded->done(bDone);
                 }
             });
     });
@@ -261,19 +372,71 @@ void CRowModel::CancelSort() {
     }
 }
 
-void CRowModel::ApplyOrder(std::vector<std::uint32_t> order) {
+void CRowModel::ApplyOrder(CArrangement arrangement, std::vector<std::uint32_t> order,
+                           std::size_t nArranged) {
     beginResetModel();
-    m_order = std::move(order);
+    m_bOrdered = arrangement.pFilter != nullptr || arrangement.nSortColumn >= 0;
+    m_arrangement = std::move(arrangement);
+    if (m_bOrdered) {
+        m_order = std::move(order);
+        // Rows listed after the arrangement began follow, if they pass.
+        for (std::size_t r = nArranged; r < m_nListedRows; ++r) {
+            if (!m_arrangement.pFilter || PassesFilter(*m_arrangement.pFilter, r)) {
+                m_order.push_back(static_cast<std::uint32_t>(r));
+            }
+        }
+        m_nShownRows = static_cast<int>(m_order.size());
+    } else {
+        std::vector<std::uint32_t>().swap(m_order);
+        m_nShownRows = static_cast<int>(m_nListedRows);
+    }
     endResetModel();
 }
 
-void CRowModel::UnsortRows() {
-    if (m_order.empty()) {
-        return;
+std::int64_t CRowModel::FindCell(const CTextFinder& finder, const std::vector<int>& columns,
+                                 std::int64_t nFrom, std::int64_t nTo) const {
+    const auto nPerRow = static_cast<std::int64_t>(columns.size());
+    const std::int64_t nCells = nPerRow * m_nShownRows;
+    if (nPerRow == 0 || nFrom == nTo) {
+        return -1;
     }
-    beginResetModel();
-    std::vector<std::uint32_t>().swap(m_order);
-    endResetModel();
+    const bool bForward = nFrom < nTo;
+    const std::size_t nColumns = m_columns.size();
+    std::vector<std::string_view> cells(nColumns);
+    std::unique_ptr<bool[]> nulls(new bool[std::max<std::size_t>(nColumns, 1)]);
+    const bool bEdits = !m_edits.IsEmpty();
+    std::int64_t k = nFrom;
+    while (bForward ? k < nTo : k > nTo) {
+        if (k < 0 || k >= nCells) {
+            return -1;
+        }
+        const std::int64_t nRow = k / nPerRow;
+        const std::size_t nStoreRow = StoreRow(static_cast<int>(nRow));
+        m_store.GetRowCells(nStoreRow, cells.data(), nulls.get());
+        const bool bChanged = bEdits && m_edits.HasRowChanges(nStoreRow);
+        // The cells of this row within the range, in its direction.
+        const std::int64_t nRowStart = nRow * nPerRow;
+        const std::int64_t nEnd =
+            bForward ? std::min(nTo, nRowStart + nPerRow) : std::max(nTo, nRowStart - 1);
+        for (; bForward ? k < nEnd : k > nEnd; k += bForward ? 1 : -1) {
+            const int nColumn = columns[static_cast<std::size_t>(k - nRowStart)];
+            if (nColumn < 0 || static_cast<std::size_t>(nColumn) >= nColumns) {
+                continue;
+            }
+            if (bChanged) {
+                const CRowEdits::Value value = GetShownStoredValue(nStoreRow, nColumn);
+                if (value && finder.Matches(*value)) {
+                    return k;
+                }
+                continue;
+            }
+            const auto c = static_cast<std::size_t>(nColumn);
+            if (!nulls[c] && finder.Matches(cells[c])) {
+                return k;
+            }
+        }
+    }
+    return -1;
 }
 
 std::string_view CRowModel::GetCellView(int nRow, int nColumn, bool* pNull) const {
@@ -424,7 +587,10 @@ CRowEdits::Value CRowModel::GetCurrentValue(int nRow, int nColumn) const {
     if (nRow < 0 || nRow >= m_nShownRows) {
         return std::nullopt;
     }
-    const std::size_t nStoreRow = StoreRow(nRow);
+    return GetCurrentStoredValue(StoreRow(nRow), nColumn);
+}
+
+CRowEdits::Value CRowModel::GetCurrentStoredValue(std::size_t nStoreRow, int nColumn) const {
     if (const CRowEdits::Value* pSaved = m_edits.FindSaved(nStoreRow, nColumn)) {
         return *pSaved;
     }
@@ -488,7 +654,7 @@ void CRowModel::EditsSaved(const std::vector<std::size_t>& rows) {
 }
 
 int CRowModel::ShownRowOf(std::size_t nStoreRow) const {
-    if (m_order.empty()) {
+    if (!m_bOrdered) {
         return nStoreRow < static_cast<std::size_t>(m_nShownRows) ? static_cast<int>(nStoreRow)
                                                                   : -1;
     }

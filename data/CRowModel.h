@@ -4,27 +4,35 @@
 // compact store and shown to the view in batches (Commit), so listing a large
 // result costs one notification per batch, not one per cell. A NULL shows as a
 // "NULL" in italics (never stored as that text; CRowListView draws it). The
-// rows listed can be sorted by a column: a permutation of row numbers (4 bytes
-// a row), the texts stay put, made on a thread of its own so that the window
-// keeps answering while a million rows sort. The longest texts of each column
-// are noted as rows come, so that widths can be fitted to them cheaply.
+// rows listed can be filtered (CRowFilter) and sorted by a column: the stored
+// rows shown, in their order (4 bytes a row), the texts stay put, made on a
+// thread of its own so that the window keeps answering while a million rows
+// are filtered or sorted. The longest texts of each column are noted as rows
+// come, so that widths can be fitted to them cheaply. Find searches the cells
+// shown in the store itself.
 
 #include <sql.h>
 
 #include <QAbstractTableModel>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "data/CRowEdits.h"
 #include "data/CRowStore.h"
 
 namespace kestrel {
+
+class CRowFilter;
+class CTextFinder;
 
 class CRowModel : public QAbstractTableModel {
     Q_OBJECT
@@ -34,6 +42,14 @@ public:
     struct CColumn {
         std::string strName;
         SQLSMALLINT nSQLType = SQL_UNKNOWN_TYPE;
+    };
+    // Which of the rows listed show, and in which order: those that pass the
+    // filter (every row without one), in the listing's order or sorted by a
+    // column (-1: none).
+    struct CArrangement {
+        std::shared_ptr<const CRowFilter> pFilter;
+        int nSortColumn = -1;
+        bool bDescending = false;
     };
 
     explicit CRowModel(QObject* pParent = nullptr);
@@ -58,14 +74,15 @@ public:
     // fast listing costs the view a few updates a second, not one a batch.
     void AppendRows(const CRowBatch& batch);
     static constexpr int kCommitIntervalMs = 250;
-    // Rows stored that the view does not show yet.
-    bool HasPendingRows() const {
-        return m_store.GetRowCount() > static_cast<std::size_t>(m_nShownRows);
-    }
+    // Rows stored that the view has not been told of yet.
+    bool HasPendingRows() const { return m_store.GetRowCount() > m_nListedRows; }
 
+    // The rows shown (those the filter lets through).
     int GetRowCount() const { return m_nShownRows; }
+    // The rows listed, shown or not.
+    std::size_t GetListedRowCount() const { return m_nListedRows; }
     // A cell's text as stored (NULL as empty); empty out of range. Rows are
-    // numbered as shown (sorted, when they are).
+    // numbered as shown (filtered and sorted, when they are).
     std::string GetCellText(int nRow, int nColumn) const;
     std::string_view GetCellView(int nRow, int nColumn, bool* pNull = nullptr) const;
     bool IsCellNull(int nRow, int nColumn) const;
@@ -73,21 +90,36 @@ public:
     // The stored row shown at row nRow (its number in GetStore()).
     std::size_t GetStoreRow(int nRow) const { return StoreRow(nRow); }
 
-    // Shows the rows sorted by a column: numbers by value, texts by the
-    // locale's letters (case ignored first), NULL before everything (after,
-    // descending); equal values keep their listing order. The selection goes.
+    // Shows the rows that pass the filter, sorted by a column: numbers by
+    // value, texts by the locale's letters (case ignored first), NULL before
+    // everything (after, descending); equal values keep their listing order.
+    // The selection goes. On the window's thread.
+    void ArrangeRows(CArrangement arrangement);
+    // The same, made on a thread of its own while the rows show as they are;
+    // done runs on the window's thread once they show so (true), or when
+    // they could not be arranged (false: no memory for it). One started while
+    // another runs takes its place; a cancelled one calls nothing.
+    void StartArrange(CArrangement arrangement, std::function<void(bool bDone)> done);
+    // How the rows show now (not what a run that has not ended will show).
+    const CArrangement& GetArrangement() const { return m_arrangement; }
+    // The filter kept, sorted by a column (ArrangeRows, StartArrange).
     void SortRows(int nColumn, bool bDescending);
-    // The same, sorted on a thread of its own while the rows show as they
-    // are; done runs on the window's thread once they show sorted (true), or
-    // when they could not be sorted (false: no memory for it). A sort started
-    // while one runs takes its place; a cancelled one calls nothing.
     void StartSort(int nColumn, bool bDescending, std::function<void(bool bSorted)> done);
+    // True while rows are being filtered or sorted on their thread.
     bool IsSorting() const { return m_pSort != nullptr; }
-    // Cancels the sort that runs and waits for its thread (it ends at once).
+    // Cancels the filter or sort that runs and waits for its thread (it ends at once).
     void CancelSort();
-    // The listing's own order again.
+    // The listing's own order again (the filter kept).
     void UnsortRows();
-    bool IsSorted() const { return !m_order.empty(); }
+    bool IsSorted() const { return m_arrangement.nSortColumn >= 0; }
+    bool IsFiltered() const { return m_arrangement.pFilter != nullptr; }
+
+    // Find: the first cell from nFrom on toward nTo (nTo itself not; backward
+    // when nTo < nFrom) whose shown text holds the finder's text, or -1.
+    // Cells are numbered row by row as shown: nRow * columns.size() + the
+    // column's place in columns. NULL holds no text.
+    std::int64_t FindCell(const CTextFinder& finder, const std::vector<int>& columns,
+                          std::int64_t nFrom, std::int64_t nTo) const;
 
     // The longest texts (in bytes) of a column among the rows so far: a few
     // candidates for the widest, to measure instead of every row.
@@ -107,8 +139,10 @@ public:
     // A cell's value as the data source holds it, as far as Kestrel knows:
     // saved since listed, else listed.
     CRowEdits::Value GetCurrentValue(int nRow, int nColumn) const;
-    // A stored row's cells as they show (the export's rows).
+    // A stored row's cells as they show (the export's rows), and as the data
+    // source holds them as far as Kestrel knows (shown or not).
     CRowEdits::Value GetShownStoredValue(std::size_t nStoreRow, int nColumn) const;
+    CRowEdits::Value GetCurrentStoredValue(std::size_t nStoreRow, int nColumn) const;
     // Changes a cell (nothing: NULL), also one the user cannot edit in place
     // (a binary value loaded from a file); false out of range.
     bool SetCellValue(int nRow, int nColumn, CRowEdits::Value value);
@@ -138,8 +172,25 @@ signals:
 
 private:
     struct CSort;
-    // Shows the order a sort made (its rows as they were when it began).
-    void ApplyOrder(std::vector<std::uint32_t> order);
+    // Shows the rows an arrangement made of the first nArranged rows listed
+    // (those listed since follow, if they pass the filter).
+    void ApplyOrder(CArrangement arrangement, std::vector<std::uint32_t> order,
+                    std::size_t nArranged);
+    // The stored rows of the arrangement, in their order; empty without a
+    // filter or sort (CSortCancelled when cancelled). The second on a thread
+    // of its own, with the values changed since the listing as they were.
+    std::vector<std::uint32_t> MakeArrangement(const CArrangement& arrangement, std::size_t nRows,
+                                               const std::atomic<bool>* pCancel) const;
+    static std::vector<std::uint32_t> MakeArrangement(
+        const CRowStore& store, const std::vector<CColumn>& columns,
+        const std::unordered_map<std::size_t, std::vector<std::optional<std::string>>>* pChanged,
+        const CArrangement& arrangement, std::size_t nRows, const std::atomic<bool>* pCancel);
+    // The values shown of the rows whose cells show other than listed, for a filter.
+    std::shared_ptr<const std::unordered_map<std::size_t, std::vector<std::optional<std::string>>>>
+    ChangedValues() const;
+    void ForgetArrangement();
+    // Whether a stored row passes the filter, as it shows.
+    bool PassesFilter(const CRowFilter& filter, std::size_t nStoreRow) const;
     // Notes the longest texts of the rows stored from nFirst on.
     void NoteLongest(std::size_t nFirst);
     void ForgetLongest();
@@ -149,16 +200,19 @@ private:
 
     // The stored row shown at row nRow.
     std::size_t StoreRow(int nRow) const {
-        return m_order.empty() ? static_cast<std::size_t>(nRow)
-                               : m_order[static_cast<std::size_t>(nRow)];
+        return m_bOrdered ? m_order[static_cast<std::size_t>(nRow)]
+                          : static_cast<std::size_t>(nRow);
     }
 
     std::vector<CColumn> m_columns;
     CRowStore m_store;
     QTimer m_commitTimer;                // shows the rows appended since the last commit
     QElapsedTimer m_sinceCommit;         // since the view was last told of new rows
-    int m_nShownRows = 0;                // rows the view knows of
-    std::vector<std::uint32_t> m_order;  // the stored row of each shown row; empty: listing order
+    int m_nShownRows = 0;                // rows the view shows
+    std::size_t m_nListedRows = 0;       // stored rows the view was told of, shown or not
+    CArrangement m_arrangement;          // how they show
+    bool m_bOrdered = false;             // m_order says which stored rows show
+    std::vector<std::uint32_t> m_order;  // the stored row of each shown row (when m_bOrdered)
     CRowEdits m_edits;
     std::vector<bool> m_editableColumns;
     std::shared_ptr<CSort> m_pSort;  // the sort that runs

@@ -78,9 +78,10 @@ int Sign(int n) {
     return (n > 0) - (n < 0);
 }
 
-// True when texts beginning in ASCII may be compared as folded bytes: the
-// locale's encoding is UTF-8 (a byte below 0x80 is a character of its own)
-// and it folds the ASCII letters plainly (not so in a Turkish locale).
+}  // namespace
+
+// A byte below 0x80 is a character of its own in UTF-8; a Turkish locale
+// does not fold the ASCII letters plainly.
 bool AsciiFoldsPlainly() {
     if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) {
         return false;
@@ -93,6 +94,8 @@ bool AsciiFoldsPlainly() {
     }
     return true;
 }
+
+namespace {
 
 // CompareNoCase, faster while both texts are ASCII: folded bytes, and the
 // locale's way from the first character that is not.
@@ -118,9 +121,10 @@ int CompareLetters(std::string_view a, std::string_view b, bool bAsciiFast) {
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-// Two values of a column (neither NULL): by number where both read as one,
-// else as texts.
-int CompareValues(SortKind kind, std::string_view a, std::string_view b, bool bAsciiFast) {
+}  // namespace
+
+// By number where both read as one, else as texts.
+int CompareSortValues(SortKind kind, std::string_view a, std::string_view b, bool bAsciiFast) {
     if (kind == SortKind::Decimal) {
         CDecimal x;
         CDecimal y;
@@ -142,8 +146,6 @@ int CompareValues(SortKind kind, std::string_view a, std::string_view b, bool bA
     }
     return Sign(a.compare(b));
 }
-
-}  // namespace
 
 SortKind SortKindOf(SQLSMALLINT nSQLType) {
     switch (nSQLType) {
@@ -167,15 +169,25 @@ SortKind SortKindOf(SQLSMALLINT nSQLType) {
 std::vector<std::uint32_t> MakeOrder(const CRowStore& store, std::size_t nRows, int nColumn,
                                      SortKind kind, bool bDescending,
                                      const std::atomic<bool>* pCancel) {
+    std::vector<std::uint32_t> rows(nRows);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        rows[r] = static_cast<std::uint32_t>(r);
+    }
+    return MakeOrder(store, std::move(rows), nColumn, kind, bDescending, pCancel);
+}
+
+std::vector<std::uint32_t> MakeOrder(const CRowStore& store, std::vector<std::uint32_t> rows,
+                                     int nColumn, SortKind kind, bool bDescending,
+                                     const std::atomic<bool>* pCancel) {
     const auto cancelled = [pCancel] {
         return pCancel != nullptr && pCancel->load(std::memory_order_relaxed);
     };
     // The column's values once (views into the store; NULL as a view of
     // nothing), so each comparison is two lookups.
-    std::vector<std::string_view> values(nRows);
+    std::vector<std::string_view> values(rows.size());
     for (std::size_t r = 0; r < values.size(); ++r) {
         bool bNull = false;
-        const std::string_view text = store.GetCell(r, nColumn, &bNull);
+        const std::string_view text = store.GetCell(rows[r], nColumn, &bNull);
         values[r] =
             bNull ? std::string_view() : (text.data() != nullptr ? text : std::string_view("", 0));
         if ((r & 0xFFFF) == 0 && cancelled()) {
@@ -196,13 +208,17 @@ std::vector<std::uint32_t> MakeOrder(const CRowStore& store, std::size_t nRows, 
         if (x.data() == nullptr || y.data() == nullptr) {
             return x.data() == nullptr && y.data() != nullptr;  // NULL first
         }
-        return CompareValues(kind, x, y, bAsciiFast) < 0;
+        return CompareSortValues(kind, x, y, bAsciiFast) < 0;
     };
     if (bDescending) {
         std::stable_sort(order.begin(), order.end(),
                          [&](std::uint32_t a, std::uint32_t b) { return less(b, a); });
     } else {
         std::stable_sort(order.begin(), order.end(), less);
+    }
+    // Positions among the rows given, back to stored rows.
+    for (std::uint32_t& position : order) {
+        position = rows[position];
     }
     return order;
 }

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "data/CRowStore.h"
@@ -22,6 +23,15 @@ enum class SortKind { Text, Decimal, Float };
 
 SortKind SortKindOf(SQLSMALLINT nSQLType);
 
+// True when texts that begin in ASCII may be compared as folded bytes: the
+// locale's encoding is UTF-8 and it folds the ASCII letters plainly.
+bool AsciiFoldsPlainly();
+
+// Two values of a column (neither NULL) as the sort orders them: <0, 0 or >0;
+// 0 only for the same text, or numbers of the same value. bAsciiFast: what
+// AsciiFoldsPlainly says.
+int CompareSortValues(SortKind kind, std::string_view a, std::string_view b, bool bAsciiFast);
+
 // A sort that was cancelled leaves by this exception, from inside std::stable_sort.
 struct CSortCancelled {};
 
@@ -29,6 +39,11 @@ struct CSortCancelled {};
 // CSortCancelled as soon as *pCancel is set.
 std::vector<std::uint32_t> MakeOrder(const CRowStore& store, std::size_t nRows, int nColumn,
                                      SortKind kind, bool bDescending,
+                                     const std::atomic<bool>* pCancel);
+// The same for some of the stored rows (in their listing order): the rows
+// given, sorted.
+std::vector<std::uint32_t> MakeOrder(const CRowStore& store, std::vector<std::uint32_t> rows,
+                                     int nColumn, SortKind kind, bool bDescending,
                                      const std::atomic<bool>* pCancel);
 
 }  // namespace kestrel

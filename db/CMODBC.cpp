@@ -242,7 +242,7 @@ COpenTable CMODBC::OpenTable(const CTableName& table) {
     return m_open;
 }
 
-COpenTable CMODBC::OpenTable(const std::string& strTable) {
+COpenTable CMODBC::OpenTable(const std::string& strTable, std::vector<CSqlParam> params) {
     if (!IsStatementText(strTable)) {
         return OpenTable(CTableName::Typed(strTable));
     }
@@ -257,11 +257,13 @@ COpenTable CMODBC::OpenTable(const std::string& strTable) {
     auto pRecordset = std::make_shared<CGenRecordset>(this);
     pRecordset->SetFillHolders(false);
     const CTableName& last = m_table.GetTable();
-    const bool bTableListing = !m_table.IsEmpty() && strTable.rfind("SELECT * FROM ", 0) == 0 &&
+    const bool bTableListing = !m_table.IsEmpty() && params.empty() &&
+                               strTable.rfind("SELECT * FROM ", 0) == 0 &&
                                strTable == "SELECT * FROM " + TableForSql(last);
     const std::exception_ptr error = RunOnConnection(
         "Running the statement",
-        [pRecordset, strTable, bTableListing, indices = m_table.GetIndexRows(),
+        [pRecordset, strTable, bTableListing, params = std::move(params),
+         indices = m_table.GetIndexRows(),
          args = CCatalogArgs::Of(last, GetIdentifierQuote())](SQLHDBC hdbc) -> std::exception_ptr {
             try {
                 if (bTableListing) {
@@ -271,6 +273,7 @@ COpenTable CMODBC::OpenTable(const std::string& strTable) {
                         [&] { return Reported(reader.PrimaryKey(args)); },
                         [&] { return Reported(reader.ColumnTypeNames(args)); });
                 } else {
+                    pRecordset->SetParams(params);
                     pRecordset->Open(CRecordset::forwardOnly, strTable.c_str(), CRecordset::none);
                 }
             } catch (...) {

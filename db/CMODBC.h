@@ -26,6 +26,7 @@
 #include "db/TypeRules.h"
 #include "framework/odbc/CDatabase.h"
 #include "framework/odbc/ListTarget.h"
+#include "framework/odbc/OdbcExec.h"
 
 namespace kestrel {
 
@@ -68,8 +69,9 @@ public:
     COpenTable OpenTable(const CTableName& table);
     // A text that runs as the user's own statement (IsStatementText) opens as
     // that statement (no catalog call is made with it); any other text is a
-    // typed table name.
-    COpenTable OpenTable(const std::string& strTable);
+    // typed table name. A statement's parameter markers are bound to params
+    // (a listing's filter values).
+    COpenTable OpenTable(const std::string& strTable, std::vector<CSqlParam> params = {});
     // Closes the open table's recordset (on the worker, after the work queued
     // there): whoever still holds it holds a closed one. Its index rows stay.
     void CloseTable() noexcept;

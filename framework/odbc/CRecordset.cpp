@@ -123,9 +123,7 @@ bool CRecordset::Open(unsigned nOpenType, const char* lpszSQL, unsigned) {
     CLoggedCall log(m_strSQL);
     try {
         CheckOdbc(m_stmt.Allocate(hdbc), SQL_HANDLE_DBC, hdbc, "SQLAllocHandle");
-        // A statement with parameters (a page of a listing by key, which is
-        // small) is never declared as Kestrel's own cursor.
-        if (!m_aParams.empty() || !m_pConnection->GetInfo().bOwnCursor || !OpenCursor()) {
+        if (!m_pConnection->GetInfo().bOwnCursor || !OpenCursor()) {
             BindParameters(m_stmt.Get(), m_aParams, m_aParamIndicators);
             const CCancelScope cancellable(m_stmt.Get());
             CheckOdbc(SQLExecDirect(m_stmt.Get(), SqlText(m_strSQL),
@@ -174,6 +172,9 @@ bool CRecordset::OpenCursor() {
     const std::string cursor = NextCursorName();
     SQLRETURN rc;
     {
+        // The statement's parameters (a filter's values) go with its
+        // declaration; the FETCHes take none.
+        BindParameters(hstmt, m_aParams, m_aParamIndicators);
         const CCancelScope cancellable(hstmt);
         rc = RunOwn(hstmt, "DECLARE " + cursor + " NO SCROLL CURSOR WITH HOLD FOR " + m_strSQL);
     }
@@ -190,6 +191,7 @@ bool CRecordset::OpenCursor() {
         CheckOdbc(rc, SQL_HANDLE_STMT, hstmt, "SQLExecDirect");
     }
     m_strCursor = cursor;
+    SQLFreeStmt(hstmt, SQL_RESET_PARAMS);
     FetchBlock();
     return true;
 }

@@ -1,9 +1,9 @@
 // Takes the screenshots kept in docs/screenshots from real windows: Kestrel's
 // main window on a data source, its three pages and its dialogs, each filled a
 // little as a user would (keys and relations, a view, the import dialog),
-// and the Data page's editing (a cell typed into, changes pending, a change
-// made meanwhile refused, read-only), captured from the screen (run it under
-// Xvfb; see scripts/screenshots).
+// the Data page's filter line and find bar, and its editing (a cell typed
+// into, changes pending, a change made meanwhile refused, read-only),
+// captured from the screen (run it under Xvfb; see scripts/screenshots).
 //
 //   kestrel_screenshots FOLDER [DATA_SOURCE [TABLE]]
 //   kestrel_screenshots --main-window NAME FOLDER [DATA_SOURCE [TABLE]]
@@ -51,6 +51,8 @@
 #include "app/CStatementLogWnd.h"
 #include "data/CCellDelegate.h"
 #include "data/CDataPage.h"
+#include "data/CFilterHeader.h"
+#include "data/CFindBar.h"
 #include "data/CImportDlg.h"
 #include "framework/odbc/CDatabase.h"
 #include "framework/ui/CApplication.h"
@@ -410,6 +412,45 @@ int main(int argc, char** argv) {
     view.GetDataPage().OnSortColumn(nCity);
     Settle();
     Shoot(frame, "data-page-sorted");
+
+    // The filter line in use, the sort kept: two boxes applied (the data
+    // source filters the table), a third being typed into.
+    {
+        CDataPage& data = view.GetDataPage();
+        const auto column = [&](const char* name) {
+            const auto& columns = data.GetRowModel().GetColumns();
+            for (std::size_t i = 0; i < columns.size(); ++i) {
+                if (columns[i].strName == name) {
+                    return static_cast<int>(i);
+                }
+            }
+            return 0;
+        };
+        CFilterHeader& boxes = data.GetRowList().GetFilterHeader();
+        boxes.GetBox(column("country"))->setText(QStringLiteral("land"));
+        boxes.GetBox(column("id"))->setText(QStringLiteral("<= 100"));
+        data.OnFilterEdited(true);
+        WaitUntil([&] { return !data.IsListing(); });
+        QLineEdit* pTyping = boxes.GetBox(column("email"));
+        pTyping->setFocus();
+        pTyping->setText(QStringLiteral("*@exa"));
+        Settle();
+        Shoot(frame, "filter-line");
+        boxes.SetTexts({});
+        data.OnFilterEdited(true);
+        WaitUntil([&] { return !data.IsListing(); });
+
+        // Find: a text outside ASCII found with its case ignored, the second time.
+        data.GetRowList().setCurrentIndex(data.GetRowModel().index(0, 0));
+        data.OnFind();
+        data.GetFindBar().GetBox().setText(QStringLiteral("øster"));
+        data.OnFindNext(true);
+        data.OnFindNext(true);
+        WaitUntil([&] { return !data.GetFindBar().IsSearching(); });
+        Settle();
+        Shoot(frame, "find-bar");
+        data.GetFindBar().Close();
+    }
 
     // Print preview of the Data tab: its first page.
     script.Then([](QDialog& d) {

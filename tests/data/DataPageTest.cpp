@@ -9,6 +9,7 @@
 #include <QTest>
 #include <set>
 
+#include "data/CFilterHeader.h"
 #include "db/CMODBCException.h"
 #include "framework/odbc/CDBException.h"
 #include "framework/ui/CModalScript.h"
@@ -414,7 +415,8 @@ TEST(DataPageLayout, ControlsFollowTheSize) {
 
 // The row model keeps a Qt model's rules (Qt's own model tester watches it)
 // through what the page does to it: a listing in batches, the same statement
-// listed again, a sort of a statement's rows, the rows cleared and forgotten.
+// listed again, a sort and a filter of a statement's rows, the table filtered
+// by the data source, the rows cleared and forgotten.
 TEST_P(DataPageSQLite, TheRowModelKeepsTheRulesOfAQtModel) {
     Raw().Exec("CREATE TABLE t (id INTEGER, name VARCHAR(20))");
     std::string insert = "INSERT INTO t (id, name) VALUES (0, NULL)";
@@ -442,8 +444,21 @@ TEST_P(DataPageSQLite, TheRowModelKeepsTheRulesOfAQtModel) {
         m_page.OnSortColumn(0);
         WaitListed(m_page);
         EXPECT_EQ(Cell(0, 0), "");  // NULL first
+        m_page.GetRowList().GetFilterHeader().SetTexts({"n1*"});
+        m_page.OnFilterEdited(true);
+        WaitListed(m_page);
+        EXPECT_EQ(RowCount(), 111);  // n1, n10..n19, n100..n199
         m_page.OnRefresh();
         WaitListed(m_page);
+        EXPECT_EQ(RowCount(), 111);
+        m_page.GetRowList().GetFilterHeader().SetTexts({});
+        m_page.OnFilterEdited(true);
+        WaitListed(m_page);
+        EXPECT_EQ(RowCount(), 300);
+        Choose("t");
+        m_page.GetRowList().GetFilterHeader().SetTexts({">= 200"});
+        m_page.OnFilterEdited(true);
+        EXPECT_EQ(RowCount(), 100);
         m_page.Clear();
         m_page.Forget();
     }
