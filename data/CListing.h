@@ -7,15 +7,14 @@
 // listed would pass the memory budget. Its cursor is closed at the end, so the
 // connection is free for the next statement.
 
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
-#include <mutex>
+#include <utility>
 
+#include "data/CHandOff.h"
 #include "data/CRowStore.h"
 
 namespace kestrel {
@@ -45,29 +44,23 @@ public:
 
     explicit CListing(std::shared_ptr<CGenRecordset> pRecordset);
     // Where the batches and the end go (before Run).
-    void SetSink(CSink sink);
+    void SetSink(CSink sink) { m_handOff.SetSink(std::move(sink)); }
 
     // The work: reads until the end, the stop or the budget (on the worker).
     void Run();
     // Asks the listing to stop after the row it reads; safe from any thread.
-    void Stop() { m_bStop = true; }
-    bool IsStopping() const { return m_bStop; }
+    void Stop() { m_handOff.Stop(); }
+    bool IsStopping() const { return m_handOff.IsStopping(); }
     // Forgets the sink: nothing more is handed on (the page is going).
-    void Detach();
+    void Detach() { m_handOff.Detach(); }
     // True until Run has ended.
-    bool IsRunning() const { return !m_bEnded; }
+    bool IsRunning() const { return m_handOff.IsRunning(); }
     // Waits until Run has ended, at most the time given; true when it has.
-    bool WaitForEnd(std::chrono::milliseconds timeout);
+    bool WaitForEnd(std::chrono::milliseconds timeout) { return m_handOff.WaitForEnd(timeout); }
 
 private:
-    void Hand(std::shared_ptr<CRowBatch> pBatch);
-
     std::shared_ptr<CGenRecordset> m_pRecordset;
-    std::mutex m_mutex;  // guards the sink against Detach
-    std::condition_variable m_endedCondition;
-    CSink m_sink;
-    std::atomic<bool> m_bStop{false};
-    std::atomic<bool> m_bEnded{false};
+    CHandOff<CSink> m_handOff;
 };
 
 }  // namespace kestrel

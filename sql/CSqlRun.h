@@ -11,16 +11,15 @@
 
 #include <sql.h>
 
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <exception>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "data/CHandOff.h"
 #include "data/CRowStore.h"
 #include "framework/odbc/CODBCFieldInfo.h"
 #include "framework/odbc/OdbcDiag.h"
@@ -60,24 +59,30 @@ public:
     // query is read through a cursor of Kestrel's own, a block of rows at a
     // time (PostgreSQL; CDatabase::ReadsThroughOwnCursor).
     CSqlRun(std::vector<std::string> statements, bool bManualCommit, bool bOwnCursor = false);
-    void SetSink(CSink sink);
+    void SetSink(CSink sink) { m_handOff.SetSink(std::move(sink)); }
 
     // The work, on the worker: runs the statements on the connection.
     void Run(SQLHDBC hdbc);
     // Asks the run to stop after the row it reads (the caller also cancels
     // the statement that waits on the data source); safe from any thread.
-    void Stop() { m_bStop = true; }
-    bool IsStopping() const { return m_bStop; }
+    void Stop() { m_handOff.Stop(); }
+    bool IsStopping() const { return m_handOff.IsStopping(); }
     // Forgets the sink: nothing more is handed on.
-    void Detach();
-    bool IsRunning() const { return !m_bEnded; }
-    bool WaitForEnd(std::chrono::milliseconds timeout);
+    void Detach() { m_handOff.Detach(); }
+    bool IsRunning() const { return m_handOff.IsRunning(); }
+    bool WaitForEnd(std::chrono::milliseconds timeout) { return m_handOff.WaitForEnd(timeout); }
 
 private:
     void Hand(CEvent event);
     // Runs one statement with all its results; false when it failed or was stopped.
     bool RunStatement(SQLHDBC hdbc, int nStatement, const std::string& sql);
     struct CReader;
+    // Runs read, which reads a row result into reader; the rows read are
+    // handed on. A stop that cancelled a call is a stop; any other failure is
+    // returned.
+    std::exception_ptr ReadResult(CReader& reader, const std::function<void()>& read);
+    // Hands the result's end on, then throws its failure (if any).
+    void EndResult(CReader& reader, const std::exception_ptr& failure);
     // Reads the rows of the current result; its end is handed on.
     void ReadRows(SQLHDBC hdbc, SQLHSTMT hstmt, int nStatement, std::vector<CDiagRecord> messages);
     // The query through Kestrel's own cursor, its rows as one result; false
@@ -92,11 +97,7 @@ private:
     std::vector<std::string> m_statements;
     bool m_bManualCommit;
     bool m_bOwnCursor;
-    std::mutex m_mutex;  // guards the sink against Detach
-    std::condition_variable m_endedCondition;
-    CSink m_sink;
-    std::atomic<bool> m_bStop{false};
-    std::atomic<bool> m_bEnded{false};
+    CHandOff<CSink> m_handOff;
 };
 
 }  // namespace kestrel
