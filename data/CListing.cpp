@@ -50,7 +50,7 @@ void CListing::Run() {
     CRowBatcher batcher(GetMemoryBudget());
     const auto hand = [&] {
         batcher.HandOn([this](std::shared_ptr<CRowBatch> pBatch) {
-            m_handOff.Hand([&](const CSink& sink) {
+            WithSink([&](const CSink& sink) {
                 if (sink.batch) {
                     sink.batch(std::move(pBatch));
                 }
@@ -143,7 +143,7 @@ void CListing::Run() {
     }
     pPage.reset();
     m_pRecordset.reset();
-    m_handOff.End([&](const CSink& sink) {
+    EndWithSink([&](const CSink& sink) {
         if (sink.ended) {
             sink.ended(end);
         }

@@ -116,7 +116,7 @@ CSqlRun::CSqlRun(std::vector<std::string> statements, bool bManualCommit, bool b
       m_bOwnCursor(bOwnCursor) {}
 
 void CSqlRun::Hand(CEvent event) {
-    m_handOff.Hand([&](const CSink& sink) {
+    WithSink([&](const CSink& sink) {
         if (sink) {
             sink(std::move(event));
         }
@@ -150,7 +150,7 @@ void CSqlRun::Run(SQLHDBC hdbc) {
     CEvent end;
     end.eKind = CEvent::Kind::RunEnded;
     end.bStopped = IsStopping();
-    m_handOff.End([&](const CSink& sink) {
+    EndWithSink([&](const CSink& sink) {
         if (sink) {
             sink(std::move(end));
         }

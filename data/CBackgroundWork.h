@@ -1,9 +1,8 @@
 #pragma once
-// What work in the background and the thread that started it share: the
-// sink the work hands on to (on the worker), the request to stop, and the
-// work's end. Detach waits for a hand-off under way; after it, nothing more
-// reaches the sink. The Data page's listing and the SQL page's run are such
-// work.
+// Work in the background, as the thread that started it sees it: the sink
+// the work hands on to (on the worker), the request to stop, and its end.
+// Detach waits for a hand-off under way; after it, nothing more reaches the
+// sink. The Data page's listing and the SQL page's run are such work.
 
 #include <atomic>
 #include <chrono>
@@ -14,8 +13,9 @@
 namespace kestrel {
 
 template <class Sink>
-class CHandOff {
+class CBackgroundWork {
 public:
+    // Where what the work hands on goes (before it runs).
     void SetSink(Sink sink) {
         const std::lock_guard lock(m_mutex);
         m_sink = std::move(sink);
@@ -25,23 +25,6 @@ public:
         const std::lock_guard lock(m_mutex);
         m_sink = Sink();
     }
-    // Calls hand with the sink, which Detach does not take away meanwhile.
-    template <class F>
-    void Hand(F&& hand) {
-        const std::lock_guard lock(m_mutex);
-        hand(m_sink);
-    }
-    // The work's last hand-off; then it has ended (WaitForEnd returns).
-    template <class F>
-    void End(F&& hand) {
-        {
-            const std::lock_guard lock(m_mutex);
-            hand(m_sink);
-            m_bEnded = true;
-        }
-        m_endedCondition.notify_all();
-    }
-
     // Asks the work to stop; safe from any thread.
     void Stop() { m_bStop = true; }
     bool IsStopping() const { return m_bStop; }
@@ -51,6 +34,24 @@ public:
     bool WaitForEnd(std::chrono::milliseconds timeout) {
         std::unique_lock lock(m_mutex);
         return m_endedCondition.wait_for(lock, timeout, [this] { return m_bEnded.load(); });
+    }
+
+protected:
+    // Calls hand with the sink, which Detach does not take away meanwhile.
+    template <class F>
+    void WithSink(F&& hand) {
+        const std::lock_guard lock(m_mutex);
+        hand(m_sink);
+    }
+    // The work's last hand-off; then it has ended (WaitForEnd returns).
+    template <class F>
+    void EndWithSink(F&& hand) {
+        {
+            const std::lock_guard lock(m_mutex);
+            hand(m_sink);
+            m_bEnded = true;
+        }
+        m_endedCondition.notify_all();
     }
 
 private:
