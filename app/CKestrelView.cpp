@@ -12,7 +12,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStatusBar>
-#include <QUrl>
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -21,40 +20,25 @@
 #include "app/CMainFrame.h"
 #include "app/ListPrintCommands.h"
 #include "data/CImportDlg.h"
-#include "framework/odbc/CDBException.h"
-#include "framework/odbc/ConnectString.h"
-#include "framework/odbc/SqlIdentifier.h"
 #include "framework/odbc/TextUtil.h"
-#include "framework/ui/CAppSettings.h"
 #include "framework/ui/CComboBox.h"
 #include "framework/ui/CListCtrl.h"
-#include "framework/ui/CListTarget.h"
 #include "framework/ui/CMessageService.h"
 #include "framework/ui/CModalScript.h"
 #include "framework/ui/CPrintPreviewDlg.h"
 #include "framework/ui/CTabCtrl.h"
 #include "framework/ui/CWaitCursor.h"
-#include "framework/ui/HandlerGuard.h"
 #include "framework/ui/ListPrinting.h"
 #include "framework/ui/QtText.h"
 #include "framework/ui/RowText.h"
 #include "framework/ui/WindowText.h"
-#include "resources/StringTable.h"
-#include "schema/CCreateTableDlg.h"
+#include "resources/ResourceIds.h"
 #include "sql/CSqlEditor.h"
 #include "sql/CSqlResultGrid.h"
 
 namespace kestrel {
 
 namespace {
-
-// Where each data source's read-only choice is remembered; entries are the
-// names with what QSettings reads as a group (and the escape itself) escaped.
-constexpr const char* kReadOnlySection = "ReadOnly";
-
-std::string SettingsKeyOf(const std::string& name) {
-    return FromQ(QString::fromLatin1(QUrl::toPercentEncoding(ToQ(name), " ")));
-}
 
 void EnableControl(CFormWindow& form, int nID, bool bEnable) {
     if (QWidget* pControl = form.GetDlgItem(nID)) {
@@ -64,7 +48,18 @@ void EnableControl(CFormWindow& form, int nID, bool bEnable) {
 
 }  // namespace
 
-CKestrelView::CKestrelView() : CFormWindow(IDD_KESTREL_FORM) {
+CKestrelView::CKestrelView()
+    : CFormWindow(IDD_KESTREL_FORM),
+      m_sources(m_db, *this,
+                {.confirmLeaving =
+                     [this](const std::string& what) { return ConfirmLeavingChanges(what); },
+                 .endTransaction = [this] { return m_sqlPage.AskEndTransaction(); },
+                 .leaving = [this] { LeaveConnection(); },
+                 .connected = [this](const std::string& name) { OnConnected(name); },
+                 .updateHint = [this] { UpdateHint(); }}),
+      m_tables(m_db, *this, {m_fieldsPage, m_indicesPage, m_dataPage, m_sqlPage},
+               {.updateCommands = [this] { UpdateCommands(); },
+                .updateHint = [this] { UpdateHint(); }}) {
     // The form's extent: below it the frame's scroll area scrolls.
     setMinimumSize(GetTemplateSize());
 
@@ -91,8 +86,8 @@ CKestrelView::CKestrelView() : CFormWindow(IDD_KESTREL_FORM) {
 CKestrelView::~CKestrelView() = default;
 
 void CKestrelView::OnInitialUpdate() {
-    if (m_tableCombo == nullptr) {
-        m_tableCombo = Item<CComboBox>(IDC_TABLE);
+    if (m_tables.GetCombo() == nullptr) {
+        m_tables.Bind(Item<CComboBox>(IDC_TABLE));
     }
     if (m_tabs == nullptr) {
         m_tabs = Item<CTabCtrl>(IDC_TABS);
@@ -110,8 +105,7 @@ void CKestrelView::OnInitialUpdate() {
     if (!m_bSetUpDone) {
         m_bSetUpDone = true;
 
-        CListTarget sources(GetDlgItem(IDC_DATASOURCE));
-        m_db.FillDataSourceList(sources);
+        m_sources.Fill();
 
         m_tabs->InsertItem(0, "Fields");
         m_tabs->InsertItem(1, "Indices");
@@ -202,8 +196,8 @@ void CKestrelView::UpdateHint() {
                      "through a driver or to make a new data source."
                    : "There is no ODBC data source yet. Press \"...\" to connect through a driver "
                      "or to make a new data source.";
-    } else if (!m_bTableChosen) {
-        hint = m_tableCombo != nullptr && m_tableCombo->GetCount() > 0
+    } else if (!m_tables.IsChosen()) {
+        hint = m_tables.GetCombo() != nullptr && m_tables.GetCombo()->GetCount() > 0
                    ? "Choose a table to see its fields, indices and rows, or press Create... to "
                      "make a new one."
                    : "This data source has no tables yet. Press Create... to make one, or "
@@ -233,291 +227,76 @@ void CKestrelView::OnSize(int cx, int cy) {
     }
 }
 
-void CKestrelView::ClearPages() {
-    m_fieldsPage.Clear();
-    m_indicesPage.Clear();
-    m_dataPage.Clear();
-    UpdateHint();
-}
-
 void CKestrelView::ForgetConnection() {
     // Nothing of the connection that goes stays on show, greyed or not.
-    m_table = COpenTable();
-    m_nTableEntry = -1;
     m_fieldsPage.Clear();
     m_indicesPage.Clear();
     m_dataPage.Forget();
     m_sqlPage.Forget();
-    if (m_tableCombo != nullptr) {
-        m_tableCombo->ResetContent();
-    }
+    m_tables.Forget();
 }
 
-bool CKestrelView::LeaveDataSource() {
-    if (m_sqlPage.AskEndTransaction()) {
-        return true;
-    }
-    // The transaction stays open, and with it the data source it is on.
-    auto* pSources = Item<CComboBox>(IDC_DATASOURCE);
-    pSources->SetCurSel(m_nSourceEntry);
-    return false;
+void CKestrelView::LeaveConnection() {
+    EnableTableSelection(false);
+    EnableTableCommands(false);
+    ForgetConnection();
+}
+
+void CKestrelView::OnConnected(const std::string& name) {
+    m_sqlPage.SetDataSource(&m_db, name);
+    m_tables.Fill();
+    EnableTableSelection(true);
 }
 
 void CKestrelView::OnSelchangeDataSource() {
-    auto* pSources = Item<CComboBox>(IDC_DATASOURCE);
-    const std::string name = pSources->GetLBText(pSources->GetCurSel());
-    if (name.empty()) {
-        return;
-    }
-    if (!ConfirmLeavingChanges("choosing another data source")) {
-        pSources->SetCurSel(m_nSourceEntry);
-        return;
-    }
-    if (!LeaveDataSource()) {
-        return;
-    }
-    m_nSourceEntry = pSources->GetCurSel();
-    // Read-only as remembered for the source (or as asked on the command line).
-    auto* pReadOnly = Item<QCheckBox>(IDC_READ_ONLY);
-    if (std::exchange(m_bReadOnlyRequested, false)) {
-        pReadOnly->setChecked(true);
-    } else if (const std::optional<bool> remembered = RememberedReadOnly(name)) {
-        pReadOnly->setChecked(*remembered);
-    }
-    ConnectDataSource(name);
+    m_sources.Choose();
 }
 
-void CKestrelView::ConnectDataSource(const std::string& name) {
-    m_db.SetDSN(name);
-    EnableTableSelection(false);
-    // Whatever happens now, the table shown before is gone with its connection.
-    EnableTableCommands(false);
-    ForgetConnection();
-    const bool bReadOnly = Item<QCheckBox>(IDC_READ_ONLY)->isChecked();
-    try {
-        CWaitCursor wait;
-        m_db.Close();
-        UpdateCaption();
-        // A login the user cancelled (or a connection given up waiting for)
-        // is no connection, and nothing to report.
-        if (m_db.Open(nullptr, false, bReadOnly, "ODBC;", true)) {
-            CAppSettings::WriteProfileInt(kReadOnlySection, SettingsKeyOf(name), bReadOnly ? 1 : 0);
-            m_sqlPage.SetDataSource(&m_db, name);
-            FillTableList();
-            EnableTableSelection(true);
-        }
-    } catch (const CDBException&) {
-        ReportFailure(std::current_exception(), this);
-    }
-    UpdateCaption();
-    UpdateHint();
+void CKestrelView::OnBrowseDataSource() {
+    m_sources.Browse();
 }
 
 void CKestrelView::OnReadOnlyChanged() {
-    auto* pReadOnly = Item<QCheckBox>(IDC_READ_ONLY);
-    auto* pSources = Item<CComboBox>(IDC_DATASOURCE);
-    // Without a data source connected from the list, the box waits for the next one.
-    if (!m_db.IsOpen() || pSources->GetCurSel() < 0 || pSources->GetCurSel() != m_nSourceEntry) {
-        return;
-    }
-    if (!ConfirmLeavingChanges(pReadOnly->isChecked() ? "opening the data source read-only"
-                                                      : "opening the data source for changes")) {
-        pReadOnly->setChecked(!pReadOnly->isChecked());
-        return;
-    }
-    // Connected again: the SQL page's transaction is ended first.
-    if (!m_sqlPage.AskEndTransaction()) {
-        const QSignalBlocker block(pReadOnly);
-        pReadOnly->setChecked(!pReadOnly->isChecked());
-        return;
-    }
-    const std::string table = m_nTableEntry >= 0 ? m_tableCombo->GetLBText(m_nTableEntry) : "";
-    ConnectDataSource(pSources->GetLBText(pSources->GetCurSel()));
     // The table shown before stays chosen, read through the new connection.
-    if (const int nEntry = table.empty() ? -1 : m_tableCombo->FindStringExact(-1, table);
-        nEntry >= 0 && m_db.IsOpen()) {
-        m_tableCombo->SetCurSel(nEntry);
-        OnSelchangeTable();
+    const std::string table = m_tables.ShownText();
+    if (m_sources.ReadOnlyChanged() && !table.empty() && m_db.IsOpen()) {
+        m_tables.ChooseShown(table);
     }
 }
 
 void CKestrelView::RequestReadOnly() {
-    m_bReadOnlyRequested = true;
+    m_sources.RequestReadOnly();
 }
 
 std::optional<bool> CKestrelView::RememberedReadOnly(const std::string& strDataSource) {
-    const int nValue =
-        CAppSettings::GetProfileInt(kReadOnlySection, SettingsKeyOf(strDataSource), -1);
-    return nValue < 0 ? std::nullopt : std::optional<bool>(nValue != 0);
-}
-
-void CKestrelView::UpdateCaption() {
-    if (QWidget* pWindow = window(); pWindow != nullptr && pWindow != this) {
-        const QString title = ToQ(LoadResourceString(IDS_APP_TITLE));
-        pWindow->setWindowTitle(
-            m_db.IsOpen() && m_db.IsReadOnly() ? title + QStringLiteral(" (read-only)") : title);
-    }
+    return CDataSourceChoice::RememberedReadOnly(strDataSource);
 }
 
 std::string CKestrelView::DataSourceFromConnect(const std::string& strConnect) {
-    return ConnectValue(strConnect, "DSN").value_or(strConnect);
-}
-
-void CKestrelView::OnBrowseDataSource() {
-    if (!ConfirmLeavingChanges("choosing another data source") || !LeaveDataSource()) {
-        return;
-    }
-    EnableTableSelection(false);
-    EnableTableCommands(false);
-    ForgetConnection();
-    {
-        CWaitCursor wait;
-        m_db.Close();
-        m_db.Open("", false, Item<QCheckBox>(IDC_READ_ONLY)->isChecked(), "ODBC;", true);
-        UpdateCaption();
-        if (m_db.IsOpen()) {
-            // The prompt may have added data sources.
-            CListTarget sources(GetDlgItem(IDC_DATASOURCE));
-            m_db.FillDataSourceList(sources);
-            // The entry of the source connected to; the connect string itself
-            // is never shown (it may hold the password).
-            const std::string name = DataSourceFromConnect(m_db.GetConnect());
-            auto* pSources = Item<CComboBox>(IDC_DATASOURCE);
-            pSources->SetCurSel(name.empty() ? -1 : pSources->FindString(0, name));
-            m_nSourceEntry = pSources->GetCurSel();
-            m_sqlPage.SetDataSource(&m_db, DataSourceName());
-
-            FillTableList();
-            EnableTableSelection(true);
-        }
-    }
-    UpdateHint();
-}
-
-std::optional<CTableName> CKestrelView::SelectedTable() const {
-    if (m_tableCombo == nullptr) {
-        return std::nullopt;
-    }
-    const int i = m_tableCombo->GetCurSel();
-    if (i < 0) {
-        return std::nullopt;
-    }
-    // The entry names its table by position; its text only where it carries none.
-    const CTableName* pTable = m_db.GetListedTable(m_tableCombo->GetItemData(i));
-    if (pTable == nullptr) {
-        pTable = m_db.FindListedTable(m_tableCombo->GetLBText(i));
-    }
-    return pTable != nullptr ? std::optional<CTableName>(*pTable) : std::nullopt;
+    return CDataSourceChoice::DataSourceFromConnect(strConnect);
 }
 
 void CKestrelView::OnSelchangeTable() {
-    const std::optional<CTableName> table = SelectedTable();
-    if (!table) {
-        return;
-    }
-    if (!ConfirmLeavingChanges("choosing another table")) {
-        m_tableCombo->SetCurSel(m_nTableEntry);
-        return;
-    }
-    m_nTableEntry = m_tableCombo->GetCurSel();
-    EnableTableCommands(true);
-    // Listing every row of a large table takes a while.
-    CWaitCursor wait;
-    // Opened once; each page gets what it shows.
-    m_table = m_db.OpenTable(*table);
-    m_fieldsPage.Refresh(&m_db, m_table);
-    m_indicesPage.Refresh(&m_db, m_table);
-    m_dataPage.Refresh(&m_db, m_table);
+    m_tables.Choose();
 }
 
 void CKestrelView::OnCreateTable() {
-    CCreateTableDlg dlg(&m_db);
-    if (dlg.DoModal() != IDOK) {
-        return;
-    }
-    FillTableList();
-    ChooseNewTable(dlg.GetTableName());
+    m_tables.Create();
 }
 
-void CKestrelView::ChooseNewTable(const std::string& typed) {
-    // The new table is chosen: as typed, else as the data source folded its
-    // name's case, else without the quotes it was typed with.
-    const std::string bare = BareName(typed, m_db.GetIdentifierQuote());
-    int nEntry = -1;
-    for (const std::string& name : {typed, bare}) {
-        for (int i = 0; i < m_tableCombo->GetCount() && nEntry < 0; ++i) {
-            if (m_tableCombo->GetLBText(i) == name) {
-                nEntry = i;
-            }
-        }
-        if (nEntry < 0) {
-            nEntry = m_tableCombo->FindStringExact(-1, name);
-        }
-        if (nEntry >= 0) {
-            break;
-        }
-    }
-    if (nEntry < 0) {
-        m_nTableEntry = -1;
-        EnableTableCommands(false);
-        return;
-    }
-    m_tableCombo->SetCurSel(nEntry);
-    OnSelchangeTable();
+void CKestrelView::OnDeleteTable() {
+    m_tables.Delete();
 }
 
-void CKestrelView::FillTableList() {
-    CListTarget tables(GetDlgItem(IDC_TABLE));
-    m_db.FillTableList(tables);
-    m_sqlPage.SetTables(m_db.GetListedTables());
-    UpdateHint();
+void CKestrelView::OnEmptyTable() {
+    m_tables.Empty();
 }
 
 void CKestrelView::OnSchemaChanged(const QStringList& statements) {
-    if (!m_db.IsOpen() || m_tableCombo == nullptr || !m_bTablesListed) {
+    if (!m_db.IsOpen() || m_tables.GetCombo() == nullptr || !m_bTablesListed) {
         return;
     }
-    const std::optional<CTableName> chosen =
-        m_bTableChosen ? SelectedTable() : std::optional<CTableName>();
-    CWaitCursor wait;
-    FillTableList();
-    if (!chosen) {
-        return;
-    }
-    int nEntry = -1;
-    for (int i = 0; i < m_tableCombo->GetCount() && nEntry < 0; ++i) {
-        const CTableName* pTable = m_db.GetListedTable(m_tableCombo->GetItemData(i));
-        if (pTable != nullptr && *pTable == *chosen) {
-            nEntry = i;
-        }
-    }
-    if (nEntry < 0) {
-        // The chosen table is gone: nothing of it stays on show.
-        EnableTableCommands(false);
-        m_table = COpenTable();
-        m_db.CloseTable();
-        ClearPages();
-        return;
-    }
-    m_tableCombo->SetCurSel(nEntry);
-    // Its pages are read again when a statement names it (its structure may have changed).
-    const QString name = ToQ(chosen->m_strName);
-    const bool bNamed = std::any_of(statements.begin(), statements.end(), [&](const QString& sql) {
-        return sql.contains(name, Qt::CaseInsensitive);
-    });
-    if (bNamed) {
-        OnSelchangeTable();
-    }
-}
-
-std::optional<CTableName> CKestrelView::ConfirmSelectedTable(const char* lpszQuestion) {
-    std::optional<CTableName> table = SelectedTable();
-    // Yes loses the table or its rows: No is the default.
-    if (!table ||
-        !CMessageService::Confirm(FormatText(lpszQuestion, {table->GetShown()}), this, true)) {
-        return std::nullopt;
-    }
-    return table;
+    m_tables.OnSchemaChanged(statements);
 }
 
 bool CKestrelView::ConfirmLeavingChanges(const std::string& what) {
@@ -534,42 +313,6 @@ bool CKestrelView::OnSaveChanges() {
 
 bool CKestrelView::CanClose() {
     return ConfirmLeavingChanges("closing the window") && m_sqlPage.AskEndTransaction();
-}
-
-void CKestrelView::OnDeleteTable() {
-    if (!ConfirmLeavingChanges("deleting the table")) {
-        return;
-    }
-    const std::optional<CTableName> name =
-        ConfirmSelectedTable("Are you sure you want to delete (not empty) table '%s'?");
-    if (!name) {
-        return;
-    }
-    m_tableCombo->SetCurSel(-1);
-    m_nTableEntry = -1;
-    // No table is chosen now: nothing for Delete, Empty or the pages to act on.
-    EnableTableCommands(false);
-    m_table = COpenTable();
-    m_db.CloseTable();
-    m_db.DropTable(*name);
-    FillTableList();
-    ClearPages();
-}
-
-void CKestrelView::OnEmptyTable() {
-    if (!ConfirmLeavingChanges("emptying the table")) {
-        return;
-    }
-    const std::optional<CTableName> name =
-        ConfirmSelectedTable("Are you sure you want to empty (remove all data) table '%s'?");
-    if (!name) {
-        return;
-    }
-    m_db.CloseTable();
-    m_db.EmptyTable(*name);
-    m_table = m_db.OpenTable(*name);
-    m_db.EndTableReading();
-    m_dataPage.Clear();
 }
 
 void CKestrelView::OnSelchangeTab() {
@@ -595,18 +338,16 @@ void CKestrelView::EnableTableSelection(bool bEnable) {
 }
 
 void CKestrelView::EnableTableCommands(bool bEnable) {
-    m_bTableChosen = bEnable;
-    UpdateCommands();
-    UpdateHint();
+    m_tables.EnableTableCommands(bEnable);
 }
 
 CCommandState CKestrelView::GetCommandState() const {
     CCommandState state;
     state.bConnected = m_bTablesListed && m_db.IsOpen();
     state.bReadOnly = m_db.IsReadOnly();
-    state.bTableChosen = m_bTableChosen;
-    if (m_bTableChosen) {
-        const std::optional<CTableName> table = SelectedTable();
+    state.bTableChosen = m_tables.IsChosen();
+    if (m_tables.IsChosen()) {
+        const std::optional<CTableName> table = m_tables.Selected();
         state.bView = table && table->IsView();
     }
     state.bSqlPageShown = m_currentPage == &m_sqlPage;
@@ -666,20 +407,10 @@ const QTableView& CKestrelView::CurrentList() const {
     return *m_fieldsPage.Item<CListCtrl>(IDC_FIELD_LIST);
 }
 
-std::string CKestrelView::DataSourceName() const {
-    const auto* pSources = Item<CComboBox>(IDC_DATASOURCE);
-    if (pSources->GetCurSel() >= 0) {
-        return pSources->GetLBText(pSources->GetCurSel());
-    }
-    // A connection without a data source is named by its driver: the connect
-    // string itself may hold the password.
-    return m_db.IsOpen() ? ConnectTarget(m_db.GetConnect(), "") : std::string();
-}
-
 CListPrinter::CHeader CKestrelView::PrintHeader() const {
     CListPrinter::CHeader header;
-    const std::optional<CTableName> table = SelectedTable();
-    std::string title = "Data source: " + DataSourceName();
+    const std::optional<CTableName> table = m_tables.Selected();
+    std::string title = "Data source: " + m_sources.Name();
     if (table) {
         title += "    Table: " + table->GetShown();
     }
@@ -736,23 +467,24 @@ void CKestrelView::OnFileImportRows() {
         return;
     }
     // Into the chosen table (not a view), or a new one.
-    const std::optional<CTableName> chosen = SelectedTable();
-    const bool bTable = m_bTableChosen && chosen && !chosen->IsView() && m_table.IsTable() &&
-                        m_table.GetTable() == *chosen;
-    CImportDlg dlg(&m_db, path, std::move(head), bTable ? &m_table : nullptr, window());
+    const std::optional<CTableName> chosen = m_tables.Selected();
+    const COpenTable& table = m_tables.GetOpenTable();
+    const bool bTable = m_tables.IsChosen() && chosen && !chosen->IsView() && table.IsTable() &&
+                        table.GetTable() == *chosen;
+    CImportDlg dlg(&m_db, path, std::move(head), bTable ? &table : nullptr, window());
     const bool bDone = dlg.DoModal() == IDOK;
     if (!dlg.HasRun()) {
         return;
     }
     // The table was closed for the import: its pages show it as it is now.
     if (bDone && dlg.IsNewTable()) {
-        FillTableList();
-        ChooseNewTable(dlg.GetNewTableName());
+        m_tables.Fill();
+        m_tables.ChooseNew(dlg.GetNewTableName());
     } else {
         if (dlg.IsNewTable()) {
             OnViewRefreshTables();  // a new table that could not be dropped again is listed
         }
-        if (m_bTableChosen) {
+        if (m_tables.IsChosen()) {
             OnSelchangeTable();
         }
     }
@@ -767,15 +499,16 @@ void CKestrelView::OnViewRefresh() {
         return;
     }
     // F5 on the table list reads the list again.
-    if (m_tableCombo != nullptr && m_tableCombo->hasFocus()) {
+    CComboBox* pTables = m_tables.GetCombo();
+    if (pTables != nullptr && pTables->hasFocus()) {
         OnViewRefreshTables();
         return;
     }
-    if (!m_bTableChosen) {
+    if (!m_tables.IsChosen()) {
         // No table chosen: the tables are listed again (none chosen).
-        if (m_db.IsOpen() && m_tableCombo->isEnabled()) {
+        if (m_db.IsOpen() && pTables->isEnabled()) {
             CWaitCursor wait;
-            FillTableList();
+            m_tables.Fill();
         }
         return;
     }
@@ -787,35 +520,12 @@ void CKestrelView::OnViewRefresh() {
 }
 
 void CKestrelView::OnViewRefreshTables() {
-    if (m_tableCombo == nullptr || !GetCommandState().IsEnabled(ECommand::RefreshTables)) {
+    if (m_tables.GetCombo() == nullptr || !GetCommandState().IsEnabled(ECommand::RefreshTables)) {
         return;
     }
-    const std::optional<CTableName> chosen = SelectedTable();
-    {
-        CWaitCursor wait;
-        FillTableList();
+    if (const std::optional<CTableName> gone = m_tables.Relist()) {
+        ShowStatus(FormatText("%s is no longer there.", {gone->GetShown()}));
     }
-    if (!chosen) {
-        return;
-    }
-    // The chosen table stays chosen (and its pages as they are) while it is
-    // listed; it is the same table when the catalog lists the same identity.
-    for (int i = 0; i < m_tableCombo->GetCount(); ++i) {
-        const CTableName* pTable = m_db.GetListedTable(m_tableCombo->GetItemData(i));
-        if (pTable != nullptr && *pTable == *chosen) {
-            m_tableCombo->SetCurSel(i);
-            m_nTableEntry = i;
-            UpdateCommands();
-            return;
-        }
-    }
-    // It is gone: nothing is chosen, nothing of it stays on show.
-    m_nTableEntry = -1;
-    EnableTableCommands(false);
-    m_table = COpenTable();
-    m_db.CloseTable();
-    ClearPages();
-    ShowStatus(FormatText("%s is no longer there.", {chosen->GetShown()}));
 }
 
 void CKestrelView::ShowStatus(const std::string& text) {

@@ -1,14 +1,18 @@
 #pragma once
 // The main view: form 101 in the main frame. It holds the one database object
 // and the four pages (Fields, Indices, Data, SQL) inside its tab control, and
-// answers the choice of a data source and of a table and the table commands
-// (create, drop, empty). It is the host the pages find among their ancestors.
+// gathers and applies the window's command state. The choice of a data
+// source is CDataSourceChoice's; the table list, the table chosen and the
+// table commands (create, drop, empty) are CTableChoice's. It is the host the
+// pages find among their ancestors.
 
 #include <array>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "app/CDataSourceChoice.h"
+#include "app/CTableChoice.h"
 #include "data/CDataPage.h"
 #include "db/CMODBC.h"
 #include "db/COpenTable.h"
@@ -124,12 +128,12 @@ public:
     const CDataPage& GetDataPage() const { return m_dataPage; }
     CSqlPage& GetSqlPage() { return m_sqlPage; }
     // A table is chosen and its pages show.
-    bool IsTableChosen() const { return m_bTableChosen; }
+    bool IsTableChosen() const { return m_tables.IsChosen(); }
     // Control 1002 (nullptr before the first initial update) and the page it shows.
     CTabCtrl* GetTabs() const { return m_tabs; }
     CFormWindow* GetCurrentPage() const { return m_currentPage; }
     // The chosen table as it was opened (empty while none is shown).
-    const COpenTable& GetOpenTable() const { return m_table; }
+    const COpenTable& GetOpenTable() const { return m_tables.GetOpenTable(); }
 
 protected:
     void OnSize(int cx, int cy) override;
@@ -137,42 +141,24 @@ protected:
 private:
     // The four pages in the order of their tabs.
     std::array<CFormWindow*, 4> Pages();
-    // Leaving the data source: the SQL page's transaction is ended first;
-    // false when the user kept it (the data source stays chosen).
-    bool LeaveDataSource();
     // Shrinks the frame until the view's client area is no larger than the form.
     void FitFrameToForm();
     // Each page W - 2m wide and H - 8m high, W and H the tab control's size.
     void SizePages(int m);
-    void ClearPages();
     // Empties what belongs to the connection: the pages (the Data page's
     // headings too) and the table list.
     void ForgetConnection();
-    // Connects to the data source of the stored name in the mode the box
-    // says, and lists its tables.
-    void ConnectDataSource(const std::string& name);
-    // The frame's caption: the application's title, and "(read-only)" with such a connection.
-    void UpdateCaption();
-    // Lists the tables of the connection in combo 1001, none chosen.
-    void FillTableList();
-    // The table chosen in combo 1001, as the catalog listed it; nothing when
-    // none is chosen.
-    std::optional<CTableName> SelectedTable() const;
-    // The chosen table once the user said Yes to lpszQuestion (its %s the
-    // name shown); nothing when no table is chosen or the answer was No.
-    std::optional<CTableName> ConfirmSelectedTable(const char* lpszQuestion);
-    // Chooses a table just made under the name the user typed: as typed,
-    // else as the data source folded its case, else without its quotes; with
-    // none listed, nothing is chosen.
-    void ChooseNewTable(const std::string& typed);
-    // The data source's name as the list shows it.
-    std::string DataSourceName() const;
+    // The connection goes: the table list and the table commands are
+    // disabled, and nothing of it stays on show.
+    void LeaveConnection();
+    // Connected to the data source shown under that name: the SQL page gets
+    // the connection, and the tables are listed.
+    void OnConnected(const std::string& name);
     // Shows the hint that fits the state over the pages' area, or hides it.
     void UpdateHint();
     // A message in the frame's status bar, for a while.
     void ShowStatus(const std::string& text);
 
-    CComboBox* m_tableCombo = nullptr;     // control 1001, bound at the first initial update
     CTabCtrl* m_tabs = nullptr;            // control 1002, bound at the first initial update
     CFormWindow* m_currentPage = nullptr;  // the page shown, once the pages exist
     CFieldsPage m_fieldsPage;
@@ -180,17 +166,14 @@ private:
     CDataPage m_dataPage;
     CSqlPage m_sqlPage;
     CMODBC m_db;
-    COpenTable m_table;  // the chosen table as the view opened it
+    CDataSourceChoice m_sources;  // combo 1000, "..." and Read-only
+    CTableChoice m_tables;        // combo 1001 and the table chosen
 
     // The one-time part of the initial update has run. The view lives as long
     // as the process, so this is set once for the process.
     bool m_bSetUpDone = false;
-    QLabel* m_pHint = nullptr;          // over the pages while no table is shown
-    bool m_bTablesListed = false;       // a data source is connected and its tables listed
-    bool m_bTableChosen = false;        // a table is chosen and its pages shown
-    int m_nTableEntry = -1;             // the entry of the table shown (combo 1001)
-    int m_nSourceEntry = -1;            // the entry of the data source connected (combo 1000)
-    bool m_bReadOnlyRequested = false;  // the next data source opens read-only
+    QLabel* m_pHint = nullptr;     // over the pages while no table is shown
+    bool m_bTablesListed = false;  // a data source is connected and its tables listed
 };
 
 }  // namespace kestrel

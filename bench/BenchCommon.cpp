@@ -28,65 +28,6 @@ std::string Diag(SQLSMALLINT type, SQLHANDLE handle) {
     return "(no diagnostic)";
 }
 
-struct Connection {
-    SQLHENV env = nullptr;
-    SQLHDBC dbc = nullptr;
-    explicit Connection(const std::string& connect) {
-        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
-        SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-        SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
-        if (!SQL_SUCCEEDED(SQLDriverConnect(
-                dbc, nullptr, reinterpret_cast<SQLCHAR*>(const_cast<char*>(connect.c_str())),
-                SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT))) {
-            throw std::runtime_error("connect: " + Diag(SQL_HANDLE_DBC, dbc));
-        }
-    }
-    ~Connection() {
-        SQLDisconnect(dbc);
-        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-        SQLFreeHandle(SQL_HANDLE_ENV, env);
-    }
-    void Exec(const std::string& sql) {
-        SQLHSTMT stmt = nullptr;
-        SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
-        const SQLRETURN rc = SQLExecDirect(
-            stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS);
-        const std::string error =
-            SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA ? "" : Diag(SQL_HANDLE_STMT, stmt);
-        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-        if (!error.empty()) {
-            throw std::runtime_error(sql + ": " + error);
-        }
-    }
-    long Count(const std::string& table) {
-        SQLHSTMT stmt = nullptr;
-        SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
-        long count = -1;
-        const std::string sql = "SELECT COUNT(*) FROM " + table;
-        if (SQL_SUCCEEDED(SQLExecDirect(
-                stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS)) &&
-            SQL_SUCCEEDED(SQLFetch(stmt))) {
-            SQLINTEGER value = 0;
-            SQLGetData(stmt, 1, SQL_C_SLONG, &value, 0, nullptr);
-            count = value;
-        }
-        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-        return count;
-    }
-    // True when the catalog names a primary key of the table.
-    bool HasPrimaryKey(const std::string& table) {
-        SQLHSTMT stmt = nullptr;
-        SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
-        const bool bKey =
-            SQL_SUCCEEDED(SQLPrimaryKeys(
-                stmt, nullptr, 0, nullptr, 0,
-                reinterpret_cast<SQLCHAR*>(const_cast<char*>(table.c_str())), SQL_NTS)) &&
-            SQL_SUCCEEDED(SQLFetch(stmt));
-        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-        return bKey;
-    }
-};
-
 double g_extras[PhaseResult::kExtras] = {-1, -1, -1, -1};
 
 // Runs `phase` once in a child process.
@@ -130,6 +71,68 @@ PhaseResult RunPhase(const std::function<long long()>& phase) {
 }
 
 }  // namespace
+
+void Check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle, const std::string& what) {
+    if (!SQL_SUCCEEDED(rc)) {
+        throw std::runtime_error(what + ": " + Diag(type, handle));
+    }
+}
+
+RawConnection::RawConnection(const std::string& connect) {
+    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
+    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
+    Check(SQLDriverConnect(dbc, nullptr,
+                           reinterpret_cast<SQLCHAR*>(const_cast<char*>(connect.c_str())), SQL_NTS,
+                           nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT),
+          SQL_HANDLE_DBC, dbc, "connect");
+}
+
+RawConnection::~RawConnection() {
+    SQLDisconnect(dbc);
+    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+    SQLFreeHandle(SQL_HANDLE_ENV, env);
+}
+
+void RawConnection::Exec(const std::string& sql) {
+    SQLHSTMT stmt = nullptr;
+    SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
+    const SQLRETURN rc =
+        SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS);
+    const std::string error =
+        SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA ? "" : Diag(SQL_HANDLE_STMT, stmt);
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    if (!error.empty()) {
+        throw std::runtime_error(sql + ": " + error);
+    }
+}
+
+long RawConnection::Count(const std::string& table) {
+    SQLHSTMT stmt = nullptr;
+    SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
+    long count = -1;
+    const std::string sql = "SELECT COUNT(*) FROM " + table;
+    if (SQL_SUCCEEDED(SQLExecDirect(
+            stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS)) &&
+        SQL_SUCCEEDED(SQLFetch(stmt))) {
+        SQLINTEGER value = 0;
+        SQLGetData(stmt, 1, SQL_C_SLONG, &value, 0, nullptr);
+        count = value;
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    return count;
+}
+
+bool RawConnection::HasPrimaryKey(const std::string& table) {
+    SQLHSTMT stmt = nullptr;
+    SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
+    const bool bKey = SQL_SUCCEEDED(SQLPrimaryKeys(
+                          stmt, nullptr, 0, nullptr, 0,
+                          reinterpret_cast<SQLCHAR*>(const_cast<char*>(table.c_str())), SQL_NTS)) &&
+                      SQL_SUCCEEDED(SQLFetch(stmt));
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    return bKey;
+}
 
 void ReportExtra(double value, int nSlot) {
     if (nSlot >= 0 && nSlot < PhaseResult::kExtras) {
@@ -213,7 +216,7 @@ std::vector<Source> Sources(const std::string& dir, const std::vector<std::strin
 }
 
 void GenerateTable(const Source& source, long rows, const std::string& table) {
-    Connection c(source.connect);
+    RawConnection c(source.connect);
     // A table of an older run without its key is made again.
     if (c.Count(table) == rows && c.HasPrimaryKey(table)) {
         return;
@@ -248,7 +251,7 @@ void GenerateTable(const Source& source, long rows, const std::string& table) {
 }
 
 long long RawFetch(const std::string& connect, const std::string& sql, int rowArraySize) {
-    Connection c(connect);
+    RawConnection c(connect);
     SQLHSTMT stmt = nullptr;
     SQLAllocHandle(SQL_HANDLE_STMT, c.dbc, &stmt);
     if (rowArraySize > 1) {

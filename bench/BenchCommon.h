@@ -3,6 +3,8 @@
 // every figure is measured against, and running each phase in a child process
 // so that its time and peak memory stand alone.
 
+#include <sql.h>
+
 #include <chrono>
 #include <functional>
 #include <initializer_list>
@@ -44,6 +46,26 @@ std::vector<Source> Sources(const std::string& dir, const std::vector<std::strin
 // Makes a table with `rows` rows of six columns (integer primary key, two
 // varchars, integer, double, varchar(60)) unless it holds that many already.
 void GenerateTable(const Source& source, long rows, const std::string& table = "bench_rows");
+
+// Throws, naming what failed with the handle's first diagnostic, unless rc is a success.
+void Check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle, const std::string& what);
+
+// A plain ODBC connection, for the raw loops and for preparing tables:
+// connected when made (it throws when it cannot), disconnected when it goes.
+struct RawConnection {
+    SQLHENV env = nullptr;
+    SQLHDBC dbc = nullptr;
+    explicit RawConnection(const std::string& connect);
+    ~RawConnection();
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+    // Runs a statement; throws with the driver's message when it fails.
+    void Exec(const std::string& sql);
+    // The rows of a table; -1 when they cannot be counted.
+    long Count(const std::string& table);
+    // True when the catalog names a primary key of the table.
+    bool HasPrimaryKey(const std::string& table);
+};
 
 // Reads every cell of `sql` through bound character buffers, the plainest fast
 // ODBC loop. rowArraySize > 1 fetches blocks of rows. Returns the bytes read.

@@ -43,6 +43,7 @@
 #include "app/CKestrelView.h"
 #include "app/CMainFrame.h"
 #include "bench/BenchCommon.h"
+#include "bench/BenchPages.h"
 #include "bench/EventLoop.h"
 #include "data/CDataPage.h"
 #include "db/CMODBC.h"
@@ -149,16 +150,12 @@ long long DataPageListing(const std::string& connect, const std::string& table,
     CApplication app(argc, argv);
     CMODBC db;
     db.OpenEx(connect.c_str(), CDatabase::noOdbcDialog);
-    CNullListTarget list;  // the tables' identities are what is wanted
-    db.FillTableList(list);
-    const CTableName* pTable = db.FindListedTable(table);
+    const CTableName* pTable = ListedTable(db, table);
     if (pTable == nullptr) {
         return -1;
     }
     CDataPage page;
-    page.Create(nullptr);
-    page.resize(900, 600);
-    page.show();
+    ShowPage(page);
     QCoreApplication::processEvents();
     CPaintWatch watch(page);
     // What the process holds before any row: the fixed base of the peak.

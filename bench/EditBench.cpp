@@ -52,25 +52,19 @@ void PrepareTable(const Source& source, long rows) {
 // Puts every value back (outside the timing), so that each phase changes them.
 void ResetValues(SQLHDBC hdbc) {
     const std::string sql = "UPDATE bench_edit SET v = 'before ' || CAST(id AS VARCHAR(20))";
-    const std::string mysql =
-        "UPDATE bench_edit SET v = CONCAT('before ', CAST(id AS CHAR(20)))";
+    const std::string mysql = "UPDATE bench_edit SET v = CONCAT('before ', CAST(id AS CHAR(20)))";
     SQLHSTMT hstmt = SQL_NULL_HSTMT;
     SQLAllocHandle(SQL_HANDLE_STMT, hdbc, &hstmt);
-    if (!SQL_SUCCEEDED(
-            SQLExecDirect(hstmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS))) {
+    if (!SQL_SUCCEEDED(SQLExecDirect(
+            hstmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS))) {
         SQLExecDirect(hstmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(mysql.c_str())), SQL_NTS);
     }
     SQLFreeHandle(SQL_HANDLE_STMT, hstmt);
 }
 
 long long RawUpdates(const std::string& connect, long rows) {
-    SQLHENV henv = SQL_NULL_HENV;
-    SQLHDBC hdbc = SQL_NULL_HDBC;
-    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &henv);
-    SQLSetEnvAttr(henv, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-    SQLAllocHandle(SQL_HANDLE_DBC, henv, &hdbc);
-    SQLDriverConnect(hdbc, nullptr, reinterpret_cast<SQLCHAR*>(const_cast<char*>(connect.c_str())),
-                     SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+    const RawConnection c(connect);
+    const SQLHDBC hdbc = c.dbc;
     ResetValues(hdbc);
     const Clock::time_point start = Clock::now();
     SQLSetConnectAttr(hdbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF),
@@ -103,9 +97,6 @@ long long RawUpdates(const std::string& connect, long rows) {
     SQLFreeHandle(SQL_HANDLE_STMT, hstmt);
     SQLSetConnectAttr(hdbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON),
                       SQL_IS_UINTEGER);
-    SQLDisconnect(hdbc);
-    SQLFreeHandle(SQL_HANDLE_DBC, hdbc);
-    SQLFreeHandle(SQL_HANDLE_ENV, henv);
     return nChanged;
 }
 
@@ -145,9 +136,10 @@ int main(int argc, char** argv) {
     }
     const std::string dir = std::filesystem::temp_directory_path() / "kestrel-bench";
     std::filesystem::create_directories(dir);
-    std::printf("bench_edit: %ld rows changed and saved in one transaction, best of %d runs; "
-                "ratio against the raw loop of the same prepared UPDATEs\n",
-                options.rows, options.repeat);
+    std::printf(
+        "bench_edit: %ld rows changed and saved in one transaction, best of %d runs; "
+        "ratio against the raw loop of the same prepared UPDATEs\n",
+        options.rows, options.repeat);
     for (const Source& source : Sources(dir, options.wanted)) {
         PrepareTable(source, options.rows);
         const long rows = options.rows;

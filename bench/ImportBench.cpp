@@ -72,43 +72,17 @@ void WriteCsv(const std::string& path, long rows) {
     }
 }
 
-void Check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle, const char* what) {
-    if (SQL_SUCCEEDED(rc)) {
-        return;
-    }
-    SQLCHAR state[6] = {};
-    SQLCHAR text[1024] = {};
-    SQLINTEGER native = 0;
-    SQLSMALLINT length = 0;
-    SQLGetDiagRec(type, handle, 1, state, &native, text, sizeof text, &length);
-    throw std::runtime_error(std::string(what) + ": " + reinterpret_cast<char*>(text));
-}
-
-void Exec(SQLHDBC hdbc, const std::string& sql, bool bMayFail = false) {
-    SQLHSTMT stmt = nullptr;
-    SQLAllocHandle(SQL_HANDLE_STMT, hdbc, &stmt);
-    const SQLRETURN rc =
-        SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS);
-    if (!bMayFail) {
-        Check(rc, SQL_HANDLE_STMT, stmt, sql.c_str());
-    }
-    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-}
-
 // The plainest fast loop: one prepared INSERT, six bound character parameters
 // typed as the columns, executed for each row's values, one transaction.
 long long RawImport(const std::string& connect, long rows) {
-    SQLHENV env = nullptr;
-    SQLHDBC dbc = nullptr;
-    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
-    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-    SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
-    Check(SQLDriverConnect(dbc, nullptr,
-                           reinterpret_cast<SQLCHAR*>(const_cast<char*>(connect.c_str())), SQL_NTS,
-                           nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT),
-          SQL_HANDLE_DBC, dbc, "connect");
-    Exec(dbc, std::string("DROP TABLE ") + kTable, true);
-    Exec(dbc, kCreate);
+    RawConnection c(connect);
+    const SQLHDBC dbc = c.dbc;
+    try {
+        c.Exec(std::string("DROP TABLE ") + kTable);
+    } catch (const std::exception&) {
+        // Not there yet.
+    }
+    c.Exec(kCreate);
     Check(SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT,
                             reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_AUTOCOMMIT_OFF)),
                             SQL_IS_UINTEGER),
@@ -137,9 +111,6 @@ long long RawImport(const std::string& connect, long rows) {
     }
     Check(SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_COMMIT), SQL_HANDLE_DBC, dbc, "commit");
     SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-    SQLDisconnect(dbc);
-    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-    SQLFreeHandle(SQL_HANDLE_ENV, env);
     return bytes;
 }
 

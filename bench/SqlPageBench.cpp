@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/BenchCommon.h"
+#include "bench/BenchPages.h"
 #include "bench/EventLoop.h"
 #include "data/CDataPage.h"
 #include "db/CMODBC.h"
@@ -50,16 +51,12 @@ struct CWindowRig {
 // The Data page: the user chooses the table. Returns the bytes of text listed.
 long long DataPageListing(const std::string& connect, const std::string& table) {
     CWindowRig rig(connect);
-    CNullListTarget list;
-    rig.db.FillTableList(list);
-    const CTableName* pTable = rig.db.FindListedTable(table);
+    const CTableName* pTable = ListedTable(rig.db, table);
     if (pTable == nullptr) {
         return -1;
     }
     CDataPage page;
-    page.Create(nullptr);
-    page.resize(900, 600);
-    page.show();
+    ShowPage(page);
     const Clock::time_point start = Clock::now();
     page.Refresh(&rig.db, rig.db.OpenTable(*pTable));
     RunUntil([&] { return !page.IsListing(); });
@@ -75,9 +72,7 @@ long long DataPageListing(const std::string& connect, const std::string& table) 
 long long SqlPageListing(const std::string& connect, const std::string& table) {
     CWindowRig rig(connect);
     CSqlPage page;
-    page.Create(nullptr);
-    page.resize(900, 600);
-    page.show();
+    ShowPage(page);
     page.SetDataSource(&rig.db, "bench");
     page.SetText("SELECT 1");
     page.OnRun();

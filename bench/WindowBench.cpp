@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "bench/BenchCommon.h"
+#include "bench/BenchPages.h"
 #include "bench/EventLoop.h"
 #include "data/CDataPage.h"
 #include "data/CFilterHeader.h"
@@ -326,16 +327,12 @@ int main(int argc, char** argv) {
         GenerateTable(source, previewRows, "bench_preview");
         CMODBC db;
         db.OpenEx(source.connect.c_str(), CDatabase::noOdbcDialog);
-        CNullListTarget list;
-        db.FillTableList(list);
-        const CTableName* pTable = db.FindListedTable("bench_rows");
+        const CTableName* pTable = ListedTable(db, "bench_rows");
         if (pTable == nullptr) {
             continue;
         }
         CDataPage page;
-        page.Create(nullptr);
-        page.resize(900, 600);
-        page.show();
+        ShowPage(page);
         page.Refresh(&db, db.OpenTable(*pTable));
         RunUntil([&] { return !page.IsListing(); });
         SortFigures(source, page);

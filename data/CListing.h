@@ -7,36 +7,39 @@
 // listed would pass the memory budget. Its cursor is closed at the end, so the
 // connection is free for the next statement.
 
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
-#include <mutex>
 
+#include "data/CBackgroundWork.h"
 #include "data/CRowStore.h"
 
 namespace kestrel {
 
 class CGenRecordset;
 
-class CListing : public std::enable_shared_from_this<CListing> {
+// How a listing ended (CListing::CEnd).
+struct CListingEnd {
+    long nRows = 0;
+    bool bStopped = false;     // stopped before the last row
+    bool bBudget = false;      // ... because of the memory budget
+    std::exception_ptr error;  // a row that could not be read
+};
+// Where the batches and the end go (CListing::CSink); called on the worker,
+// so a sink hands them on to the user interface's thread.
+struct CListingSink {
+    std::function<void(std::shared_ptr<CRowBatch>)> batch;
+    std::function<void(const CListingEnd&)> ended;
+};
+
+// Stop asks the listing to stop after the row it reads; Detach forgets the
+// sink (the page is going); SetSink before Run (CBackgroundWork).
+class CListing : public std::enable_shared_from_this<CListing>,
+                 public CBackgroundWork<CListingSink> {
 public:
-    // How a listing ended.
-    struct CEnd {
-        long nRows = 0;
-        bool bStopped = false;     // stopped before the last row
-        bool bBudget = false;      // ... because of the memory budget
-        std::exception_ptr error;  // a row that could not be read
-    };
-    // Where the batches and the end go; called on the worker, so a sink hands
-    // them on to the user interface's thread.
-    struct CSink {
-        std::function<void(std::shared_ptr<CRowBatch>)> batch;
-        std::function<void(const CEnd&)> ended;
-    };
+    using CEnd = CListingEnd;
+    using CSink = CListingSink;
 
     // The bytes the rows of one listing may take (default: a quarter of the
     // physical memory); 0 restores the default.
@@ -44,30 +47,12 @@ public:
     static std::uint64_t GetMemoryBudget();
 
     explicit CListing(std::shared_ptr<CGenRecordset> pRecordset);
-    // Where the batches and the end go (before Run).
-    void SetSink(CSink sink);
 
     // The work: reads until the end, the stop or the budget (on the worker).
     void Run();
-    // Asks the listing to stop after the row it reads; safe from any thread.
-    void Stop() { m_bStop = true; }
-    bool IsStopping() const { return m_bStop; }
-    // Forgets the sink: nothing more is handed on (the page is going).
-    void Detach();
-    // True until Run has ended.
-    bool IsRunning() const { return !m_bEnded; }
-    // Waits until Run has ended, at most the time given; true when it has.
-    bool WaitForEnd(std::chrono::milliseconds timeout);
 
 private:
-    void Hand(std::shared_ptr<CRowBatch> pBatch);
-
     std::shared_ptr<CGenRecordset> m_pRecordset;
-    std::mutex m_mutex;  // guards the sink against Detach
-    std::condition_variable m_endedCondition;
-    CSink m_sink;
-    std::atomic<bool> m_bStop{false};
-    std::atomic<bool> m_bEnded{false};
 };
 
 }  // namespace kestrel

@@ -2,20 +2,19 @@
 
 #include <sqlext.h>
 
-#include <algorithm>
-#include <unordered_map>
 #include <utility>
 
 #include "db/CGenRecordset.h"
 #include "db/CKeyPages.h"
 #include "db/CMODBCException.h"
+#include "db/CatalogReads.h"
+#include "db/ColumnSql.h"
 #include "db/TypeRules.h"
 #include "framework/odbc/CDBException.h"
 #include "framework/odbc/CNotSupportedException.h"
 #include "framework/odbc/ConnectString.h"
 #include "framework/odbc/DriverWork.h"
 #include "framework/odbc/OdbcHandle.h"
-#include "framework/odbc/PendingReports.h"
 #include "framework/odbc/SqlIdentifier.h"
 #include "framework/odbc/TextUtil.h"
 
@@ -29,16 +28,6 @@ void CheckListKind(const IListTarget& control) {
     if (control.GetKind() == IListTarget::Kind::Other) {
         throw CNotSupportedException();
     }
-}
-
-// The rows of a read the command goes on with; its failure is reported (on
-// the worker, so that a failure the user's Cancel caused is told apart).
-template <class Row>
-std::vector<Row> Reported(CCatalogRows<Row> read) {
-    if (read.failure) {
-        ReportPartialFailure(*read.failure);
-    }
-    return std::move(read.rows);
 }
 
 }  // namespace
@@ -130,57 +119,26 @@ void CMODBC::FillTableList(IListTarget& control) {
     CheckOpen();
     CheckListKind(control);
     control.ResetContent();
-    m_aTables.clear();
+    m_tables.Clear();
 
     std::vector<CTableName> tables = RunOnConnection(
         "Listing the tables", [bSqlite = EqualsNoCase(GetDbmsName(), "SQLite")](SQLHDBC hdbc) {
             return Reported(CCatalogReader(hdbc).Tables(bSqlite));
         });
 
-    // A name listed under several schemas shows its schema; a view says it is one.
-    std::unordered_map<std::string, int> nameCount;
-    for (const CTableName& table : tables) {
-        ++nameCount[table.m_strName];
-    }
-    for (CTableName& table : tables) {
-        std::string notes;
-        if (nameCount[table.m_strName] > 1 && !table.m_strSchema.empty()) {
-            notes = table.m_strSchema;
-        }
-        if (table.IsView()) {
-            notes += notes.empty() ? "view" : ", view";
-        }
-        if (!notes.empty()) {
-            table.m_strShown = table.m_strName + " (" + notes + ")";
-        }
-    }
-    // The tables first, then the views, each in the order the list sorts names.
-    std::stable_sort(tables.begin(), tables.end(), [](const CTableName& a, const CTableName& b) {
-        if (a.IsView() != b.IsView()) {
-            return b.IsView();
-        }
-        return CompareNoCase(a.GetShown(), b.GetShown()) < 0;
-    });
-    m_aTables = std::move(tables);
-    for (std::size_t i = 0; i < m_aTables.size(); ++i) {
-        control.AddItem(m_aTables[i].GetShown(), static_cast<std::intptr_t>(i));
+    m_tables.Assign(std::move(tables));
+    const std::vector<CTableName>& listed = m_tables.GetTables();
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        control.AddItem(listed[i].GetShown(), static_cast<std::intptr_t>(i));
     }
 }
 
 const CTableName* CMODBC::GetListedTable(std::intptr_t nPos) const {
-    if (nPos < 0 || static_cast<std::size_t>(nPos) >= m_aTables.size()) {
-        return nullptr;
-    }
-    return &m_aTables[static_cast<std::size_t>(nPos)];
+    return m_tables.At(nPos);
 }
 
 const CTableName* CMODBC::FindListedTable(const std::string& strShown) const {
-    for (const CTableName& table : m_aTables) {
-        if (table.GetShown() == strShown) {
-            return &table;
-        }
-    }
-    return nullptr;
+    return m_tables.Find(strShown);
 }
 
 // ----------------------------------------------------------------- open table
@@ -202,19 +160,8 @@ COpenTable CMODBC::OpenTable(const CTableName& table) {
     COpened opened = RunOnConnection(
         "Opening " + table.GetShown(), [args = CCatalogArgs::Of(table, GetIdentifierQuote()),
                                         bView = table.IsView(), pRecordset, sql](SQLHDBC hdbc) {
-            const CCatalogReader reader(hdbc);
             COpened result;
-            if (!bView) {
-                result.catalog.indexRows = Reported(reader.IndexRows(args));
-            }
-            result.catalog.typeNames = Reported(reader.ColumnTypeNames(args));
-            if (!bView) {
-                for (CKeyColumn& column : Reported(reader.PrimaryKeyColumns(args))) {
-                    result.catalog.primaryKey.strName = column.strName;
-                    result.catalog.primaryKey.columns.push_back(std::move(column.strColumn));
-                }
-                result.catalog.foreignKeys = Reported(reader.ForeignKeys(args));
-            }
+            result.catalog = ReadTableCatalog(CCatalogReader(hdbc), args, bView);
             try {
                 // By key, a page at a time, where the driver would hold the whole result.
                 CKeyPages::OpenTableRows(
@@ -454,25 +401,7 @@ void CMODBC::DropIndex(const std::string& strIndex) {
 
 void CMODBC::DropIndex(const COpenTable& open, const std::string& strIndex) {
     CheckOpen();
-    const CIndexInfo* pRow = open.FindIndexRow(strIndex);
-    const std::string qualifier = pRow != nullptr ? pRow->m_strQualifier : std::string();
-    // The catalog's own name is exact; a name in another case goes by the quoting rule.
-    const std::string index =
-        pRow != nullptr && pRow->m_strName == strIndex ? ExactSqlName(strIndex) : SqlName(strIndex);
-    const CTableName& table = open.GetTable();
-    const std::string tableName = table.BareName(GetIdentifierQuote());
-    std::string sql;
-    if (IsMySqlFamily() && !table.IsEmpty()) {
-        // MySQL and MariaDB give no qualifier but want the index's table.
-        sql = FormatText("DROP INDEX %s on %s", {index, TableForSql(table)});
-    } else if (qualifier.empty()) {
-        sql = FormatText("DROP INDEX %s", {index});
-    } else if (!tableName.empty() && EqualsNoCase(qualifier, tableName)) {
-        sql = FormatText("DROP INDEX %s on %s", {index, ExactSqlName(qualifier)});
-    } else {
-        // The qualifier of the standard (a schema, for PostgreSQL) qualifies the index.
-        sql = FormatText("DROP INDEX %s.%s", {ExactSqlName(qualifier), index});
-    }
+    const std::string sql = DropIndexSql(*this, open, strIndex);
     // As for DROP TABLE: SQLite refuses it while a result is being read.
     EndTableReading();
     RunStatement("Deleting the index " + strIndex, sql);
@@ -590,63 +519,8 @@ void CMODBC::LoadTypeInfo() {
     m_types.Clear();
     m_types.Assign(RunOnConnection("Reading the data types",
                                    [dbms = GetDbmsName(), bMySql = IsMySqlFamily()](SQLHDBC hdbc) {
-                                       CCatalogRows<CTypeInfo> read = CCatalogReader(hdbc).Types();
-                                       if (read.failure) {
-                                           // What could be read, as it was read.
-                                           return Reported(std::move(read));
-                                       }
-                                       return CompleteTypeList(std::move(read.rows), dbms,
-                                                               ReadServerTypes(hdbc, dbms, bMySql));
+                                       return ReadTypeList(hdbc, dbms, bMySql);
                                    }));
-}
-
-CServerTypes CMODBC::ReadServerTypes(SQLHDBC hdbc, const std::string& dbms, bool bMySql) {
-    CServerTypes server;
-    server.strServer = dbms;
-    try {
-        if (EqualsNoCase(dbms, "PostgreSQL")) {
-            std::vector<CSqlParam> params;
-            std::string markers;
-            for (const std::string& name : PostgresOptionalTypes()) {
-                params.push_back({name, SQL_VARCHAR, 0, 0});
-                markers += markers.empty() ? "?" : ", ?";
-            }
-            const std::optional<std::string> names = QueryDirect(
-                hdbc,
-                "SELECT string_agg(CAST(typname AS text), ',') FROM pg_catalog.pg_type WHERE "
-                "typnamespace = "
-                "(SELECT oid FROM pg_catalog.pg_namespace WHERE nspname = 'pg_catalog') AND "
-                "typname IN (" +
-                    markers + ")",
-                params);
-            const std::string list = names.value_or("");
-            for (std::string_view rest = list; !rest.empty();) {
-                const std::size_t comma = std::min(rest.find(','), rest.size());
-                server.names.emplace_back(rest.substr(0, comma));
-                rest.remove_prefix(std::min(comma + 1, rest.size()));
-            }
-            server.nMaxVarchar = kPostgresMaxLength;
-            server.nMaxChar = kPostgresMaxLength;
-        } else if (bMySql) {
-            // Tables are made in the database's character set; the widest of its characters.
-            const long nBytes = LeadingInteger(
-                QueryDirect(hdbc,
-                            "SELECT MAXLEN FROM information_schema.CHARACTER_SETS WHERE "
-                            "CHARACTER_SET_NAME = @@character_set_database")
-                    .value_or("0"));
-            if (nBytes > 0) {
-                server.nMaxVarchar = static_cast<std::int32_t>(kMySqlMaxVarcharBytes / nBytes);
-            }
-        } else if (EqualsNoCase(dbms, "SQLite")) {
-            server.nMaxVarchar = kSqliteMaxLength;
-            server.nMaxChar = kSqliteMaxLength;
-        }
-    } catch (const CDBException& e) {
-        // The driver's list stays as it is.
-        ReportPartialFailure(e);
-        server = CServerTypes();
-    }
-    return server;
 }
 
 int CMODBC::GetTypeCount() {

@@ -20,6 +20,7 @@
 #include "db/CCatalogReader.h"
 #include "db/CIndexInfo.h"
 #include "db/COpenTable.h"
+#include "db/CTableList.h"
 #include "db/CTableName.h"
 #include "db/CTypeInfo.h"
 #include "db/CTypeList.h"
@@ -57,7 +58,7 @@ public:
     // The listed table at a position, or the one shown as a text; nullptr when there is none.
     const CTableName* GetListedTable(std::intptr_t nPos) const;
     const CTableName* FindListedTable(const std::string& strShown) const;
-    const std::vector<CTableName>& GetListedTables() const { return m_aTables; }
+    const std::vector<CTableName>& GetListedTables() const { return m_tables.GetTables(); }
     // The return code of the last call of FillDataSourceList.
     SQLSMALLINT GetLastRetCode() const { return m_nRetCode; }
 
@@ -177,9 +178,6 @@ protected:
 
 private:
     void CheckOpen() const;
-    // What the server allows beyond its driver's type list (on the worker);
-    // a failure is reported and nothing more is known.
-    static CServerTypes ReadServerTypes(SQLHDBC hdbc, const std::string& dbms, bool bMySql);
 
     std::string m_strTable;                // the text last given to OpenTable
     std::string m_strDSN;                  // the data source used when Open/OpenEx get none
@@ -187,7 +185,7 @@ private:
     COpenTable m_open;                     // the last opening, until CloseTable
     COpenTable m_table;                    // the last table opened: its index rows stay
     CTypeList m_types;                     // the data source's types
-    std::vector<CTableName> m_aTables;     // the tables FillTableList listed
+    CTableList m_tables;                   // the tables FillTableList listed
     // The last table name TableForSql found listed by the catalog ("" for none).
     std::string m_strListedTable;
 };

@@ -1,7 +1,9 @@
 #include "db/ColumnSql.h"
 
 #include "db/CMODBC.h"
+#include "db/COpenTable.h"
 #include "framework/odbc/SqlIdentifier.h"
+#include "framework/odbc/TextUtil.h"
 
 namespace kestrel {
 
@@ -76,6 +78,29 @@ bool IsSizeText(std::string_view size) {
     ++i;
     blanks();
     return digits() && i == size.size();
+}
+
+std::string DropIndexSql(CMODBC& db, const COpenTable& table, const std::string& strIndex) {
+    const CIndexInfo* pRow = table.FindIndexRow(strIndex);
+    const std::string qualifier = pRow != nullptr ? pRow->m_strQualifier : std::string();
+    // The catalog's own name is exact; a name in another case goes by the quoting rule.
+    const std::string index = pRow != nullptr && pRow->m_strName == strIndex
+                                  ? db.ExactSqlName(strIndex)
+                                  : db.SqlName(strIndex);
+    const CTableName& name = table.GetTable();
+    const std::string tableName = name.BareName(db.GetIdentifierQuote());
+    if (db.IsMySqlFamily() && !name.IsEmpty()) {
+        // MySQL and MariaDB give no qualifier but want the index's table.
+        return FormatText("DROP INDEX %s on %s", {index, db.TableForSql(name)});
+    }
+    if (qualifier.empty()) {
+        return FormatText("DROP INDEX %s", {index});
+    }
+    if (!tableName.empty() && EqualsNoCase(qualifier, tableName)) {
+        return FormatText("DROP INDEX %s on %s", {index, db.ExactSqlName(qualifier)});
+    }
+    // The qualifier of the standard (a schema, for PostgreSQL) qualifies the index.
+    return FormatText("DROP INDEX %s.%s", {db.ExactSqlName(qualifier), index});
 }
 
 }  // namespace kestrel

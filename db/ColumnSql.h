@@ -13,6 +13,7 @@
 namespace kestrel {
 
 class CMODBC;
+class COpenTable;
 
 // One field of a new table as the user gave it.
 struct CColumnDefinition {
@@ -28,6 +29,12 @@ struct CColumnDefinition {
 // fields' by TypedNameForSql, their types by TypeForSql.
 std::string CreateTableSql(CMODBC& db, const std::string& strTable,
                            const std::vector<CColumnDefinition>& columns);
+
+// "DROP INDEX ..." for an index of an opened table, named as its index rows
+// name it (its own name exact, another case by the quoting rule), qualified
+// as the data source wants: MySQL and MariaDB by the table, others by the
+// qualifier the catalog gives (the table's name, or a schema).
+std::string DropIndexSql(CMODBC& db, const COpenTable& table, const std::string& strIndex);
 
 // A field or index name the user typed: one plain or quoted identifier goes in
 // as typed; anything else (a dot included: these names take no qualifier) is quoted.

@@ -3,9 +3,11 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 #include "data/CListing.h"
+#include "data/CRowBatcher.h"
 #include "framework/odbc/CDBException.h"
 #include "framework/odbc/DriverWork.h"
 #include "framework/odbc/OdbcData.h"
@@ -21,15 +23,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kErrorText = "*Error*";
-// Batches as the Data page's listing hands them on: the first as soon as it
-// has a screenful, later ones when they have grown or some time has passed.
-constexpr std::size_t kFirstBatchRows = 64;
-constexpr std::size_t kBatchRows = 16384;
-constexpr std::size_t kBatchBytes = std::size_t{1} << 20;
-constexpr auto kFirstBatchTime = std::chrono::milliseconds(30);
-constexpr auto kBatchTime = std::chrono::milliseconds(150);
-constexpr std::uint64_t kRowOverhead = 8;
 // Rows a block of Kestrel's own cursor (PostgreSQL), as the Data page reads them.
 constexpr long long kCursorBlockRows = 10000;
 // Columns wider than this are read with SQLGetData instead of a bound buffer.
@@ -122,26 +115,12 @@ CSqlRun::CSqlRun(std::vector<std::string> statements, bool bManualCommit, bool b
       m_bManualCommit(bManualCommit),
       m_bOwnCursor(bOwnCursor) {}
 
-void CSqlRun::SetSink(CSink sink) {
-    const std::lock_guard lock(m_mutex);
-    m_sink = std::move(sink);
-}
-
-void CSqlRun::Detach() {
-    const std::lock_guard lock(m_mutex);
-    m_sink = nullptr;
-}
-
-bool CSqlRun::WaitForEnd(std::chrono::milliseconds timeout) {
-    std::unique_lock lock(m_mutex);
-    return m_endedCondition.wait_for(lock, timeout, [this] { return m_bEnded.load(); });
-}
-
 void CSqlRun::Hand(CEvent event) {
-    const std::lock_guard lock(m_mutex);
-    if (m_sink) {
-        m_sink(std::move(event));
-    }
+    WithSink([&](const CSink& sink) {
+        if (sink) {
+            sink(std::move(event));
+        }
+    });
 }
 
 void CSqlRun::Run(SQLHDBC hdbc) {
@@ -163,22 +142,19 @@ void CSqlRun::Run(SQLHDBC hdbc) {
         }
     }
     for (std::size_t i = 0; bGoOn && i < m_statements.size(); ++i) {
-        if (m_bStop) {
+        if (IsStopping()) {
             break;
         }
         bGoOn = RunStatement(hdbc, static_cast<int>(i), m_statements[i]);
     }
     CEvent end;
     end.eKind = CEvent::Kind::RunEnded;
-    end.bStopped = m_bStop;
-    {
-        const std::lock_guard lock(m_mutex);
-        if (m_sink) {
-            m_sink(std::move(end));
+    end.bStopped = IsStopping();
+    EndWithSink([&](const CSink& sink) {
+        if (sink) {
+            sink(std::move(end));
         }
-        m_bEnded = true;
-    }
-    m_endedCondition.notify_all();
+    });
 }
 
 bool CSqlRun::RunStatement(SQLHDBC hdbc, int nStatement, const std::string& sql) {
@@ -204,7 +180,7 @@ bool CSqlRun::RunStatement(SQLHDBC hdbc, int nStatement, const std::string& sql)
             log.Succeeded("rows read");
             ended.duration =
                 std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
-            const bool bDone = !m_bStop;
+            const bool bDone = !IsStopping();
             Hand(std::move(ended));
             return bDone;
         }
@@ -225,7 +201,7 @@ bool CSqlRun::RunStatement(SQLHDBC hdbc, int nStatement, const std::string& sql)
             ++nResults;
             if (nColumns > 0) {
                 ReadRows(hdbc, stmt.Get(), nStatement, std::move(messages));
-                if (m_bStop) {
+                if (IsStopping()) {
                     break;
                 }
             } else {
@@ -260,7 +236,7 @@ bool CSqlRun::RunStatement(SQLHDBC hdbc, int nStatement, const std::string& sql)
                                    : (outcome.empty() ? std::string("rows read") : outcome));
     } catch (const CDBException& e) {
         log.Failed(e);
-        if (m_bStop) {
+        if (IsStopping()) {
             ended.bCancelled = true;
         } else {
             ended.error = std::current_exception();
@@ -270,7 +246,7 @@ bool CSqlRun::RunStatement(SQLHDBC hdbc, int nStatement, const std::string& sql)
         ended.error = std::current_exception();
     }
     ended.duration = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
-    const bool bOk = !ended.error && !ended.bCancelled && !m_bStop;
+    const bool bOk = !ended.error && !ended.bCancelled && !IsStopping();
     Hand(std::move(ended));
     return bOk;
 }
@@ -278,16 +254,19 @@ bool CSqlRun::RunStatement(SQLHDBC hdbc, int nStatement, const std::string& sql)
 // One row result as it is read: its columns, bound once, and the batch
 // being filled; over Kestrel's own cursor, block after block.
 struct CSqlRun::CReader {
+    CReader(int nOfStatement, std::vector<CDiagRecord> messages) : nStatement(nOfStatement) {
+        result.eKind = CEvent::Kind::ResultEnded;
+        result.nStatement = nStatement;
+        result.bRowResult = true;
+        result.messages = std::move(messages);
+    }
+
     int nStatement = 0;
     std::vector<CColumn> columns;
     bool bDescribed = false;
     CEvent result;
-    std::uint64_t nBudget = 0;
-    std::uint64_t nUsed = 0;
-    std::shared_ptr<CRowBatch> pBatch = std::make_shared<CRowBatch>();
-    std::size_t nBatchRows = kFirstBatchRows;
-    Clock::duration batchTime = kFirstBatchTime;
-    Clock::time_point batchStart = Clock::now();
+    // Batches as the Data page's listing hands them on, in its budget.
+    CRowBatcher batcher{CListing::GetMemoryBudget()};
     std::string value;
     std::string hex;
     std::vector<char> scratch;
@@ -313,24 +292,19 @@ void CSqlRun::Describe(SQLHDBC hdbc, SQLHSTMT hstmt, CReader& reader) {
 }
 
 void CSqlRun::HandBatch(CReader& reader) {
-    if (reader.pBatch->GetRowCount() == 0) {
-        return;
-    }
-    reader.nUsed += reader.pBatch->GetBytes() + reader.pBatch->GetRowCount() * kRowOverhead;
-    CEvent rows;
-    rows.eKind = CEvent::Kind::Rows;
-    rows.nStatement = reader.nStatement;
-    rows.pRows = std::exchange(reader.pBatch, std::make_shared<CRowBatch>());
-    Hand(std::move(rows));
-    reader.nBatchRows = kBatchRows;
-    reader.batchTime = kBatchTime;
-    reader.batchStart = Clock::now();
+    reader.batcher.HandOn([&](std::shared_ptr<CRowBatch> pBatch) {
+        CEvent rows;
+        rows.eKind = CEvent::Kind::Rows;
+        rows.nStatement = reader.nStatement;
+        rows.pRows = std::move(pBatch);
+        Hand(std::move(rows));
+    });
 }
 
 long long CSqlRun::ReadBlock(SQLHSTMT hstmt, CReader& reader) {
     long long nRead = 0;
     while (true) {
-        if (m_bStop) {
+        if (IsStopping()) {
             reader.result.bStopped = true;
             break;
         }
@@ -344,7 +318,7 @@ long long CSqlRun::ReadBlock(SQLHSTMT hstmt, CReader& reader) {
         }
         CheckOdbc(rc, SQL_HANDLE_STMT, hstmt, "SQLFetch");
         ++nRead;
-        CRowBatch& cells = *reader.pBatch;
+        CRowBatch& cells = reader.batcher.Batch();
         for (std::size_t c = 0; c < reader.columns.size(); ++c) {
             CColumn& column = reader.columns[c];
             std::string_view text;
@@ -362,7 +336,7 @@ long long CSqlRun::ReadBlock(SQLHSTMT hstmt, CReader& reader) {
                                                        column.bBinary ? SQL_C_BINARY : SQL_C_CHAR,
                                                        reader.value, reader.scratch, &bNull);
                 if (!SQL_SUCCEEDED(rcData)) {
-                    cells.AddCell(kErrorText);  // a cell that cannot be read shows no other's text
+                    cells.AddCell(CRowBatcher::kErrorText);  // never another cell's text
                     continue;
                 }
                 text = reader.value;
@@ -377,8 +351,7 @@ long long CSqlRun::ReadBlock(SQLHSTMT hstmt, CReader& reader) {
             }
         }
         // A row that would pass the budget is not listed.
-        if (reader.nUsed + cells.GetBytes() + (cells.GetRowCount() + 1) * kRowOverhead >
-            reader.nBudget) {
+        if (!reader.batcher.RowFits()) {
             cells.DropUnendedRow();
             reader.result.bStopped = true;
             reader.result.bBudget = true;
@@ -386,46 +359,49 @@ long long CSqlRun::ReadBlock(SQLHSTMT hstmt, CReader& reader) {
         }
         cells.EndRow();
         ++reader.result.nRows;
-        if (cells.GetRowCount() >= reader.nBatchRows || cells.GetBytes() >= kBatchBytes ||
-            ((reader.result.nRows & 31) == 0 &&
-             Clock::now() - reader.batchStart >= reader.batchTime)) {
+        if (reader.batcher.IsDue(reader.result.nRows)) {
             HandBatch(reader);
         }
     }
     return nRead;
 }
 
-void CSqlRun::ReadRows(SQLHDBC hdbc, SQLHSTMT hstmt, int nStatement,
-                       std::vector<CDiagRecord> messages) {
-    CReader reader;
-    reader.nStatement = nStatement;
-    reader.nBudget = CListing::GetMemoryBudget();
-    reader.result.eKind = CEvent::Kind::ResultEnded;
-    reader.result.nStatement = nStatement;
-    reader.result.bRowResult = true;
-    reader.result.messages = std::move(messages);
+std::exception_ptr CSqlRun::ReadResult(CReader& reader, const std::function<void()>& read) {
     std::exception_ptr failure;
     try {
-        Describe(hdbc, hstmt, reader);
-        ReadBlock(hstmt, reader);
+        read();
     } catch (...) {
-        if (m_bStop) {
+        if (IsStopping()) {
             reader.result.bStopped = true;
         } else {
             failure = std::current_exception();
         }
     }
     HandBatch(reader);
+    return failure;
+}
+
+void CSqlRun::EndResult(CReader& reader, const std::exception_ptr& failure) {
+    Hand(std::move(reader.result));
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
+void CSqlRun::ReadRows(SQLHDBC hdbc, SQLHSTMT hstmt, int nStatement,
+                       std::vector<CDiagRecord> messages) {
+    CReader reader(nStatement, std::move(messages));
+    const std::exception_ptr failure = ReadResult(reader, [&] {
+        Describe(hdbc, hstmt, reader);
+        ReadBlock(hstmt, reader);
+    });
     // The rest of a result not read to its end is let go; the statement's
     // further results (SQLMoreResults) come after it.
     if (reader.result.bStopped || failure) {
         SQLFreeStmt(hstmt, SQL_CLOSE);
     }
     SQLFreeStmt(hstmt, SQL_UNBIND);
-    Hand(std::move(reader.result));
-    if (failure) {
-        std::rethrow_exception(failure);
-    }
+    EndResult(reader, failure);
 }
 
 bool CSqlRun::RunThroughCursor(SQLHDBC hdbc, SQLHSTMT hstmt, int nStatement,
@@ -439,25 +415,13 @@ bool CSqlRun::RunThroughCursor(SQLHDBC hdbc, SQLHSTMT hstmt, int nStatement,
     };
     // WITH HOLD, as the Data page's: the statements that follow commit at once.
     SQLRETURN rc = run("DECLARE " + cursor + " NO SCROLL CURSOR WITH HOLD FOR " + sql);
-    if (!SQL_SUCCEEDED(rc)) {
-        // What a cursor cannot hold (SELECT ... INTO, a syntax error) runs as
-        // it is, and says its own words; any other failure is the statement's.
-        const std::vector<CDiagRecord> records = ReadDiagRecords(SQL_HANDLE_STMT, hstmt);
-        const std::string state = records.empty() ? std::string() : records.front().m_strSQLState;
-        if (state.rfind("42", 0) == 0 || state == "0A000") {
-            return false;
-        }
-        CheckOdbc(rc, SQL_HANDLE_STMT, hstmt, "SQLExecDirect");
+    // What a cursor cannot hold (SELECT ... INTO, a syntax error) runs as it
+    // is, and says its own words.
+    if (!IsCursorDeclared(rc, hstmt)) {
+        return false;
     }
-    CReader reader;
-    reader.nStatement = nStatement;
-    reader.nBudget = CListing::GetMemoryBudget();
-    reader.result.eKind = CEvent::Kind::ResultEnded;
-    reader.result.nStatement = nStatement;
-    reader.result.bRowResult = true;
-    reader.result.messages = Messages(rc, hstmt);
-    std::exception_ptr failure;
-    try {
+    CReader reader(nStatement, Messages(rc, hstmt));
+    const std::exception_ptr failure = ReadResult(reader, [&] {
         const std::string fetch =
             "FETCH FORWARD " + std::to_string(kCursorBlockRows) + " FROM " + cursor;
         while (true) {
@@ -470,21 +434,11 @@ bool CSqlRun::RunThroughCursor(SQLHDBC hdbc, SQLHSTMT hstmt, int nStatement,
                 break;
             }
         }
-    } catch (...) {
-        if (m_bStop) {
-            reader.result.bStopped = true;
-        } else {
-            failure = std::current_exception();
-        }
-    }
-    HandBatch(reader);
+    });
     run("CLOSE " + cursor);  // the server lets go of the rows it kept; a failure changes nothing
     SQLFreeStmt(hstmt, SQL_CLOSE);
     SQLFreeStmt(hstmt, SQL_UNBIND);
-    Hand(std::move(reader.result));
-    if (failure) {
-        std::rethrow_exception(failure);
-    }
+    EndResult(reader, failure);
     return true;
 }
 

@@ -11,48 +11,52 @@
 
 #include <sql.h>
 
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <exception>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "data/CBackgroundWork.h"
 #include "data/CRowStore.h"
 #include "framework/odbc/CODBCFieldInfo.h"
 #include "framework/odbc/OdbcDiag.h"
 
 namespace kestrel {
 
-class CSqlRun : public std::enable_shared_from_this<CSqlRun> {
+// What happens in a run (CSqlRun::CEvent), in order: for each statement
+// Started, then for each of its results Columns (rows only), Rows...,
+// ResultEnded; then StatementEnded; at last RunEnded.
+struct CSqlRunEvent {
+    enum class Kind { Started, Columns, Rows, ResultEnded, StatementEnded, RunEnded };
+    Kind eKind = Kind::Started;
+    int nStatement = 0;                   // its position in the run
+    std::vector<CODBCFieldInfo> columns;  // Columns
+    std::shared_ptr<CRowBatch> pRows;     // Rows
+    // ResultEnded: rows read (a row result) or affected (-1: the driver
+    // does not tell); bStopped: the rows were not read to their end.
+    bool bRowResult = false;
+    long long nRows = 0;
+    bool bStopped = false;
+    bool bBudget = false;
+    // The driver's messages (notices, warnings) that came with the result
+    // or the statement.
+    std::vector<CDiagRecord> messages;
+    // StatementEnded: how long it took, and how it failed (nothing: it
+    // did not; bCancelled: the user's Stop ended it).
+    std::chrono::microseconds duration{0};
+    std::exception_ptr error;
+    bool bCancelled = false;
+};
+
+// Stop asks the run to stop after the row it reads (the caller also cancels
+// the statement that waits on the data source); Detach forgets the sink
+// (CBackgroundWork).
+class CSqlRun : public std::enable_shared_from_this<CSqlRun>,
+                public CBackgroundWork<std::function<void(CSqlRunEvent)>> {
 public:
-    // What happens, in order: for each statement Started, then for each of
-    // its results Columns (rows only), Rows..., ResultEnded; then
-    // StatementEnded; at last RunEnded.
-    struct CEvent {
-        enum class Kind { Started, Columns, Rows, ResultEnded, StatementEnded, RunEnded };
-        Kind eKind = Kind::Started;
-        int nStatement = 0;                   // its position in the run
-        std::vector<CODBCFieldInfo> columns;  // Columns
-        std::shared_ptr<CRowBatch> pRows;     // Rows
-        // ResultEnded: rows read (a row result) or affected (-1: the driver
-        // does not tell); bStopped: the rows were not read to their end.
-        bool bRowResult = false;
-        long long nRows = 0;
-        bool bStopped = false;
-        bool bBudget = false;
-        // The driver's messages (notices, warnings) that came with the result
-        // or the statement.
-        std::vector<CDiagRecord> messages;
-        // StatementEnded: how long it took, and how it failed (nothing: it
-        // did not; bCancelled: the user's Stop ended it).
-        std::chrono::microseconds duration{0};
-        std::exception_ptr error;
-        bool bCancelled = false;
-    };
+    using CEvent = CSqlRunEvent;
     using CSink = std::function<void(CEvent)>;
 
     // bManualCommit: automatic commit is turned off first (the statements run
@@ -60,24 +64,21 @@ public:
     // query is read through a cursor of Kestrel's own, a block of rows at a
     // time (PostgreSQL; CDatabase::ReadsThroughOwnCursor).
     CSqlRun(std::vector<std::string> statements, bool bManualCommit, bool bOwnCursor = false);
-    void SetSink(CSink sink);
 
     // The work, on the worker: runs the statements on the connection.
     void Run(SQLHDBC hdbc);
-    // Asks the run to stop after the row it reads (the caller also cancels
-    // the statement that waits on the data source); safe from any thread.
-    void Stop() { m_bStop = true; }
-    bool IsStopping() const { return m_bStop; }
-    // Forgets the sink: nothing more is handed on.
-    void Detach();
-    bool IsRunning() const { return !m_bEnded; }
-    bool WaitForEnd(std::chrono::milliseconds timeout);
 
 private:
     void Hand(CEvent event);
     // Runs one statement with all its results; false when it failed or was stopped.
     bool RunStatement(SQLHDBC hdbc, int nStatement, const std::string& sql);
     struct CReader;
+    // Runs read, which reads a row result into reader; the rows read are
+    // handed on. A stop that cancelled a call is a stop; any other failure is
+    // returned.
+    std::exception_ptr ReadResult(CReader& reader, const std::function<void()>& read);
+    // Hands the result's end on, then throws its failure (if any).
+    void EndResult(CReader& reader, const std::exception_ptr& failure);
     // Reads the rows of the current result; its end is handed on.
     void ReadRows(SQLHDBC hdbc, SQLHSTMT hstmt, int nStatement, std::vector<CDiagRecord> messages);
     // The query through Kestrel's own cursor, its rows as one result; false
@@ -92,11 +93,6 @@ private:
     std::vector<std::string> m_statements;
     bool m_bManualCommit;
     bool m_bOwnCursor;
-    std::mutex m_mutex;  // guards the sink against Detach
-    std::condition_variable m_endedCondition;
-    CSink m_sink;
-    std::atomic<bool> m_bStop{false};
-    std::atomic<bool> m_bEnded{false};
 };
 
 }  // namespace kestrel

@@ -12,7 +12,6 @@
 #include "framework/odbc/CLongBinary.h"
 #include "framework/odbc/CMemoryException.h"
 #include "framework/odbc/OdbcData.h"
-#include "framework/odbc/OdbcDiag.h"
 #include "framework/odbc/OdbcExec.h"
 #include "framework/odbc/PendingReports.h"
 #include "framework/odbc/SqlIdentifier.h"
@@ -178,17 +177,9 @@ bool CRecordset::OpenCursor() {
         const CCancelScope cancellable(hstmt);
         rc = RunOwn(hstmt, "DECLARE " + cursor + " NO SCROLL CURSOR WITH HOLD FOR " + m_strSQL);
     }
-    if (!SQL_SUCCEEDED(rc)) {
-        // A statement a cursor cannot hold (syntax, SELECT ... INTO, a
-        // data-modifying WITH) runs as it is; its own words come then. Any
-        // other failure (cancelled, the connection lost, an error of the
-        // query itself) is the statement's.
-        const std::vector<CDiagRecord> records = ReadDiagRecords(SQL_HANDLE_STMT, hstmt);
-        const std::string state = records.empty() ? std::string() : records.front().m_strSQLState;
-        if (state.rfind("42", 0) == 0 || state == "0A000") {
-            return false;
-        }
-        CheckOdbc(rc, SQL_HANDLE_STMT, hstmt, "SQLExecDirect");
+    // A statement a cursor cannot hold runs as it is; its own words come then.
+    if (!IsCursorDeclared(rc, hstmt)) {
+        return false;
     }
     m_strCursor = cursor;
     SQLFreeStmt(hstmt, SQL_RESET_PARAMS);

@@ -7,6 +7,7 @@
 #include "framework/odbc/CDBException.h"
 #include "framework/odbc/DriverWork.h"
 #include "framework/odbc/OdbcData.h"
+#include "framework/odbc/OdbcDiag.h"
 #include "framework/odbc/OdbcHandle.h"
 #include "framework/odbc/PendingReports.h"
 #include "framework/odbc/StatementLog.h"
@@ -188,6 +189,19 @@ void EndTransaction(SQLHDBC hdbc, SQLSMALLINT nCompletion) {
         log.Succeeded("done");
     }
     SetAutocommit(hdbc, true);
+}
+
+bool IsCursorDeclared(SQLRETURN rc, SQLHSTMT hstmt) {
+    if (SQL_SUCCEEDED(rc)) {
+        return true;
+    }
+    const std::vector<CDiagRecord> records = ReadDiagRecords(SQL_HANDLE_STMT, hstmt);
+    const std::string state = records.empty() ? std::string() : records.front().m_strSQLState;
+    if (state.rfind("42", 0) == 0 || state == "0A000") {
+        return false;
+    }
+    CheckOdbc(rc, SQL_HANDLE_STMT, hstmt, "SQLExecDirect");
+    return true;
 }
 
 }  // namespace kestrel

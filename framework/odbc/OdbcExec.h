@@ -58,4 +58,13 @@ void SetAutocommit(SQLHDBC hdbc, bool bOn);
 // back whatever the end was.
 void EndTransaction(SQLHDBC hdbc, SQLSMALLINT nCompletion);
 
+// What "DECLARE <cursor> ... CURSOR ... FOR <statement>" on hstmt returned
+// (rc): true when the cursor is declared; false when the data source refused
+// a cursor for the statement (SQLSTATE class 42, a syntax or access rule:
+// SELECT ... INTO, a data-modifying WITH; 0A000, a feature it lacks), which
+// then runs as it is and says its own words. Any other failure (cancelled,
+// the connection lost, an error of the query itself) is the statement's and
+// throws CDBException naming SQLExecDirect.
+bool IsCursorDeclared(SQLRETURN rc, SQLHSTMT hstmt);
+
 }  // namespace kestrel
