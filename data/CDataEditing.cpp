@@ -55,6 +55,20 @@ CSqlParam ValueParam(const CODBCFieldInfo& column, const std::optional<std::stri
     return param;
 }
 
+// The file a value is saved to (bSave) or loaded from, chosen in a file
+// dialog over pOwner's window; nothing when none was chosen.
+std::optional<QString> AskValueFile(QWidget* pOwner, bool bSave) {
+    QFileDialog dialog(pOwner != nullptr ? pOwner->window() : nullptr);
+    dialog.setAcceptMode(bSave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(bSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setWindowTitle(bSave ? QStringLiteral("Save value to file")
+                                : QStringLiteral("Load value from file"));
+    if (RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return dialog.selectedFiles().constFirst();
+}
+
 }  // namespace
 
 CDataEditing::CDataEditing(CRowModel& model, CRowListView& list, QWidget* pOwner)
@@ -387,14 +401,11 @@ void CDataEditing::SaveValueToFile() {
     }
     const bool bBinary = IsBinaryColumn(current.column());
     const std::optional<std::string> bytes = bBinary ? FromHex(*value) : value;
-    QFileDialog dialog(m_pOwner != nullptr ? m_pOwner->window() : nullptr);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setWindowTitle(QStringLiteral("Save value to file"));
-    if (RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    const std::optional<QString> chosen = AskValueFile(m_pOwner, true);
+    if (!chosen) {
         return;
     }
-    const std::string path = FromQ(dialog.selectedFiles().constFirst());
+    const std::string path = FromQ(*chosen);
     // Replaced whole or not at all, as every file Kestrel writes.
     CAtomicFile file(path);
     if (!file.Open() || !file.Write(bytes.value_or(*value)) || !file.Commit()) {
@@ -410,14 +421,11 @@ void CDataEditing::LoadValueFromFile() {
         return;
     }
     const int nColumn = current.column();
-    QFileDialog dialog(m_pOwner != nullptr ? m_pOwner->window() : nullptr);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setWindowTitle(QStringLiteral("Load value from file"));
-    if (RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    const std::optional<QString> chosen = AskValueFile(m_pOwner, false);
+    if (!chosen) {
         return;
     }
-    QFile file(dialog.selectedFiles().constFirst());
+    QFile file(*chosen);
     if (!file.open(QIODevice::ReadOnly)) {
         CMessageService::ShowError(FormatText("The file %s could not be read:\n%s",
                                               {FromQ(file.fileName()), FromQ(file.errorString())}),

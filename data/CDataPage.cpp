@@ -1,6 +1,5 @@
 #include "data/CDataPage.h"
 
-#include <QAction>
 #include <QEvent>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -8,23 +7,21 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "data/CFilterHeader.h"
 #include "data/CRecordDlg.h"
+#include "data/CRowListActions.h"
 #include "data/CRowsExport.h"
-#include "data/RowFilter.h"
 #include "db/CMODBC.h"
-#include "db/SortOrder.h"
 #include "framework/odbc/CDBException.h"
 #include "framework/odbc/DriverWork.h"
-#include "framework/odbc/SqlIdentifier.h"
 #include "framework/odbc/TextUtil.h"
 #include "framework/ui/CMessageService.h"
 #include "framework/ui/HandlerGuard.h"
 #include "framework/ui/QtText.h"
 #include "framework/ui/ReportView.h"
-#include "framework/ui/RowText.h"
 #include "framework/ui/WindowText.h"
 
 namespace kestrel {
@@ -40,7 +37,11 @@ CDataPage::CDataPage()
     : CFormWindow(IDD_DATA_PAGE),
       m_listing(m_model, m_list, m_note, m_stop),
       m_editing(m_model, m_list, this),
-      m_findBar(m_model, m_list, this) {
+      m_findBar(m_model, m_list, this),
+      m_filterLine(m_model, m_list, m_choice),
+      m_arranging(
+          m_model, m_list, m_listing, m_cancelSort, m_choice, m_filterLine, m_editing,
+          [this] { return ListTableArranged(); }, this) {
     m_list.SetRowModel(&m_model);
     ReplaceDlgItem(IDC_ROW_LIST, m_list);
 
@@ -101,6 +102,13 @@ CDataPage::CDataPage()
     });
     Connect(&m_list, &CRowListView::editRefused, this,
             [this](const QModelIndex& index) { m_editing.RefuseEdit(index.column()); });
+    // The sort and the filter applied.
+    connect(&m_arranging, &CRowsArranging::noteChanged, this, [this] { UpdateNoteSuffix(); });
+    connect(&m_arranging, &CRowsArranging::shown, this, [this] {
+        UpdateNoteSuffix();
+        OnItemChangedList();
+    });
+    connect(&m_arranging, &CRowsArranging::ended, this, [this] { emit sortEnded(); });
 
     // A click on a heading sorts by its column.
     QHeaderView* pHeadings = m_list.horizontalHeader();
@@ -115,100 +123,20 @@ CDataPage::CDataPage()
     Connect(&filters, &CFilterHeader::leftToRows, this,
             [this] { m_list.setFocus(Qt::OtherFocusReason); });
 
-    // Find: Ctrl+F, F3 and Shift+F3 wherever the focus is in the window while
-    // the page shows (a page hidden behind another takes no keys).
-    m_pFindAction = new QAction(QStringLiteral("&Find..."), this);
-    m_pFindAction->setObjectName(QStringLiteral("kestrelFind"));
-    m_pFindAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
-    m_pFindAction->setShortcutContext(Qt::WindowShortcut);
-    m_pFindAction->setShortcutVisibleInContextMenu(true);
-    Connect(
-        m_pFindAction, &QAction::triggered, this, [this] { OnFind(); }, HandlerKind::Command);
-    addAction(m_pFindAction);
-    for (const bool bForward : {true, false}) {
-        auto* pAction = new QAction(
-            bForward ? QStringLiteral("Find next") : QStringLiteral("Find previous"), this);
-        pAction->setShortcut(bForward ? QKeySequence(Qt::Key_F3)
-                                      : QKeySequence(Qt::SHIFT | Qt::Key_F3));
-        pAction->setShortcutContext(Qt::WindowShortcut);
-        Connect(
-            pAction, &QAction::triggered, this, [this, bForward] { OnFindNext(bForward); },
-            HandlerKind::Command);
-        addAction(pAction);
-    }
+    // The rows' keys and context menu, and Find from the whole window.
+    CRowListActions::CHandlers handlers;
+    handlers.exportRows = [this] { OnExportRows(); };
+    handlers.deleteRecord = [this] { OnDeleteRecord(); };
+    handlers.editRecord = [this] { OnEditRecord(); };
+    handlers.setToNull = [this] { m_editing.SetCurrentToNull(); };
+    handlers.loadValue = [this] { m_editing.LoadValueFromFile(); };
+    handlers.undoChange = [this] { OnUndoChange(); };
+    handlers.saveValue = [this] { m_editing.SaveValueToFile(); };
+    handlers.find = [this] { OnFind(); };
+    handlers.findNext = [this](bool bForward) { OnFindNext(bForward); };
+    handlers.filterColumn = [this] { OnFilterColumn(); };
+    m_pActions = std::make_unique<CRowListActions>(*this, m_list, handlers);
     Connect(&m_findBar, &CFindBar::shownChanged, this, [this] { OnSize(width(), height()); });
-
-    // Copy, Export and Delete from the list's keys and its context menu.
-    AddCopyCommands(m_list);
-    auto* pSeparator = new QAction(&m_list);
-    pSeparator->setSeparator(true);
-    m_list.addAction(pSeparator);
-    m_pExportAction = new QAction(QStringLiteral("&Export rows..."), &m_list);
-    Connect(
-        m_pExportAction, &QAction::triggered, this, [this] { OnExportRows(); },
-        HandlerKind::Command);
-    m_list.addAction(m_pExportAction);
-    m_pDeleteAction = new QAction(QStringLiteral("&Delete record"), &m_list);
-    m_pDeleteAction->setObjectName(QStringLiteral("kestrelDeleteRecord"));
-    m_pDeleteAction->setShortcut(QKeySequence(QKeySequence::Delete));
-    m_pDeleteAction->setShortcutContext(Qt::WidgetShortcut);
-    m_pDeleteAction->setShortcutVisibleInContextMenu(true);
-    Connect(
-        m_pDeleteAction, &QAction::triggered, this, [this] { OnDeleteRecord(); },
-        HandlerKind::Command);
-    m_list.addAction(m_pDeleteAction);
-    AddEditCommands();
-    // Find... in the rows' menu as well, and the filter line from the keyboard.
-    auto* pFindSeparator = new QAction(&m_list);
-    pFindSeparator->setSeparator(true);
-    m_list.addAction(pFindSeparator);
-    m_list.addAction(m_pFindAction);
-    auto* pFilterAction = new QAction(QStringLiteral("Fil&ter this column"), &m_list);
-    pFilterAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
-    pFilterAction->setShortcutContext(Qt::WidgetShortcut);
-    pFilterAction->setShortcutVisibleInContextMenu(true);
-    Connect(
-        pFilterAction, &QAction::triggered, this, [this] { OnFilterColumn(); },
-        HandlerKind::Command);
-    m_list.addAction(pFilterAction);
-}
-
-void CDataPage::OnFilterColumn() {
-    const QModelIndex current = m_list.currentIndex();
-    QLineEdit* pBox = m_list.GetFilterHeader().GetBox(current.isValid() ? current.column() : 0);
-    if (pBox != nullptr && pBox->isVisible() && pBox->isEnabled()) {
-        pBox->setFocus(Qt::ShortcutFocusReason);
-        pBox->selectAll();
-    }
-}
-
-void CDataPage::AddEditCommands() {
-    const auto add = [this](const char* lpszText, QKeySequence keys, auto handler) {
-        auto* pAction = new QAction(QString::fromUtf8(lpszText), &m_list);
-        if (!keys.isEmpty()) {
-            pAction->setShortcut(keys);
-            pAction->setShortcutContext(Qt::WidgetShortcut);
-            pAction->setShortcutVisibleInContextMenu(true);
-        }
-        Connect(pAction, &QAction::triggered, this, handler, HandlerKind::Command);
-        m_list.addAction(pAction);
-        return pAction;
-    };
-    auto* pSeparator = new QAction(&m_list);
-    pSeparator->setSeparator(true);
-    m_list.addAction(pSeparator);
-    m_changeActions = {
-        add("Edit &record...", QKeySequence(Qt::Key_Return), [this] { OnEditRecord(); }),
-        add("Set to &NULL", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N),
-            [this] { m_editing.SetCurrentToNull(); }),
-        add("&Load value from file...", QKeySequence(), [this] { m_editing.LoadValueFromFile(); }),
-        add("&Undo change", QKeySequence(QKeySequence::Undo), [this] { OnUndoChange(); }),
-    };
-    m_changeActions.front()->setObjectName(QStringLiteral("kestrelEditRecord"));
-    // Enter on the keypad too.
-    m_changeActions.front()->setShortcuts(
-        {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
-    add("Sa&ve value to file...", QKeySequence(), [this] { m_editing.SaveValueToFile(); });
 }
 
 CDataPage::~CDataPage() {
@@ -277,53 +205,42 @@ void CDataPage::UpdateCommands(const CCommandState& state) {
     GetDlgItem(IDC_EDIT)->setEnabled(state.IsEnabled(ECommand::EditRecord));
     m_save.setEnabled(state.IsEnabled(ECommand::SaveChanges));
     m_discard.setEnabled(state.IsEnabled(ECommand::DiscardChanges));
-    for (QAction* pAction : m_changeActions) {
-        pAction->setEnabled(state.IsEnabled(pAction == m_changeActions.back() ? ECommand::UndoChange
-                                            : pAction == m_changeActions.front()
-                                                ? ECommand::EditRecord
-                                                : ECommand::ChangeValue));
-    }
-    const bool bDelete = state.IsEnabled(ECommand::DeleteRecord);
-    GetDlgItem(IDC_DELETE)->setEnabled(bDelete);
-    m_pDeleteAction->setEnabled(bDelete);
-    m_pExportAction->setEnabled(state.IsEnabled(ECommand::ExportRows));
+    GetDlgItem(IDC_DELETE)->setEnabled(state.IsEnabled(ECommand::DeleteRecord));
+    m_pActions->UpdateCommands(state);
 }
 
-std::string CDataPage::SelectAllText(const CTableName& table) const {
-    return FormatText("SELECT * FROM %s",
-                      {m_pDB != nullptr ? m_pDB->TableForSql(table) : table.m_strName});
+void CDataPage::ShowSelect(const std::string& statement) {
+    m_strSelect = statement;
+    SetWindowText(GetDlgItem(IDC_SELECT), m_strSelect);
 }
 
 void CDataPage::Refresh(CMODBC* pDB, const COpenTable& table) {
     m_pDB = pDB;
     m_tableOpened = table;
-    m_table = table.GetTable();
-    m_strSelect = SelectAllText(m_table);
-    SetWindowText(GetDlgItem(IDC_SELECT), m_strSelect);
-    ForgetSort();
-    ForgetFilter();
+    m_choice.SetTable(table.GetTable());
+    ShowSelect(CListingChoice::SelectAllText(m_pDB, m_choice.GetTable()));
+    ForgetArrangement();
     // What is open now is the page's table itself, opened by its identity.
     List(table, m_strSelect, table.IsTable(), {});
 }
 
 void CDataPage::List(const COpenTable& opened, const std::string& statement, bool bPageTable,
                      std::vector<CSqlParam> params) {
-    m_strListed = statement;
-    m_listedParams = std::move(params);
-    m_bListedTable = bPageTable;
+    m_choice.SetListed(statement, std::move(params), bPageTable);
     ForgetRows(true);
-    m_aListedColumns.clear();
+    m_choice.SetColumns({});
     ListEmptied();
-    ShowSortIndicator();
+    m_arranging.ShowSortIndicator();
     if (m_pDB == nullptr || opened.IsEmpty()) {
         return;
     }
-    m_aListedColumns = opened.GetColumns();
-    m_listing.SetColumns(m_aListedColumns);
-    m_editing.SetListing(m_pDB, m_tableOpened, m_aListedColumns, bPageTable, m_pDB->IsReadOnly());
-    ShowSortIndicator();
-    SetFilterBoxes();
-    ShowFilterState();
+    m_choice.SetColumns(opened.GetColumns());
+    m_listing.SetColumns(m_choice.GetColumns());
+    m_editing.SetListing(m_pDB, m_tableOpened, m_choice.GetColumns(), bPageTable,
+                         m_pDB->IsReadOnly());
+    m_arranging.ShowSortIndicator();
+    m_filterLine.SetBoxes();
+    m_filterLine.ShowState();
     m_listing.Start(*m_pDB, opened.GetRecordset());
     UpdateNoteSuffix();
     CommandsChanged();
@@ -332,16 +249,14 @@ void CDataPage::List(const COpenTable& opened, const std::string& statement, boo
 void CDataPage::OnListingEnded() {
     // The statement's rows, filtered and sorted as they were before they
     // were listed again.
+    const int nSortColumn = m_choice.GetSortColumn();
     const bool bArrange =
-        m_bArrangeWhenListed &&
-        ((m_nSortColumn >= 0 && m_nSortColumn < m_model.columnCount()) || m_pFilter);
-    m_bArrangeWhenListed = false;
+        m_choice.IsArrangedWhenListed() &&
+        ((nSortColumn >= 0 && nSortColumn < m_model.columnCount()) || m_choice.GetFilter());
+    m_choice.SetArrangedWhenListed(false);
     if (bArrange) {
-        m_nSortColumnBefore = -1;
-        m_bSortDescendingBefore = false;
-        m_filterTextsBefore.clear();
-        m_pFilterBefore.reset();
-        ArrangeListedRows(m_pFilter ? "Filtering %s..." : std::string());
+        m_choice.ForgetBefore();
+        m_arranging.Arrange(m_choice.GetFilter() ? "Filtering %s..." : std::string());
     }
     UpdateNoteSuffix();
     CommandsChanged();
@@ -363,8 +278,7 @@ std::string CDataPage::GetListingNote() const {
 void CDataPage::Clear() {
     m_listing.Drop();
     ForgetRows(false);
-    m_strSelect.clear();
-    SetWindowText(GetDlgItem(IDC_SELECT), m_strSelect);
+    ShowSelect({});
     ListEmptied();
 }
 
@@ -373,25 +287,17 @@ void CDataPage::Forget() {
     m_editing.Forget();
     m_tableOpened = COpenTable();
     ForgetRows(true);
-    m_aListedColumns.clear();
+    m_choice.ForgetListed();
     m_pDB = nullptr;
-    m_table = CTableName();
-    m_strListed.clear();
-    m_listedParams.clear();
-    m_bListedTable = false;
-    ForgetSort();
-    ForgetFilter();
-    ShowSortIndicator();
-    m_strSelect.clear();
-    SetWindowText(GetDlgItem(IDC_SELECT), m_strSelect);
+    m_choice.SetTable(CTableName());
+    ForgetArrangement();
+    m_arranging.ShowSortIndicator();
+    ShowSelect({});
     ListEmptied();
 }
 
 void CDataPage::ForgetRows(bool bColumnsToo) {
-    if (m_model.IsSorting()) {
-        m_model.CancelSort();
-        m_cancelSort.hide();
-    }
+    m_arranging.Drop();
     const bool bMany = m_model.GetRowCount() > kRowsForFreshSections;
     if (bColumnsToo) {
         m_listing.SetColumns({});
@@ -413,32 +319,10 @@ void CDataPage::OnItemChangedList() {
     CommandsChanged();
 }
 
-std::string CDataPage::StatementForText(const std::string& text, bool& bPageTable,
-                                        std::vector<CSqlParam>& params) const {
-    bPageTable = false;
-    params.clear();
-    if (text.empty() || text == SelectAllText(m_table)) {
-        bPageTable = true;
-        return SelectAllText(m_table);
-    }
-    // The page's table as listed now (filtered and sorted by the data source)
-    // stays the page's table, its filter's values with it.
-    if (m_bListedTable && text == m_strListed) {
-        bPageTable = true;
-        params = m_listedParams;
-        return text;
-    }
-    // A name of the table list is that table, whatever its name reads as.
-    if (const CTableName* pListed = m_pDB->FindListedTable(text)) {
-        bPageTable = *pListed == m_table;
-        return SelectAllText(*pListed);
-    }
-    if (CMODBC::IsStatementText(text)) {
-        return text;  // the user's own statement, run as typed
-    }
-    const CTableName typed = CTableName::Typed(text);
-    bPageTable = typed == m_table;
-    return SelectAllText(typed);
+void CDataPage::ForgetArrangement() {
+    m_choice.ForgetSort();
+    m_choice.ForgetFilter();
+    m_filterLine.Clear();
 }
 
 void CDataPage::OnApply() {
@@ -451,12 +335,12 @@ void CDataPage::OnApply() {
     m_strSelect = GetWindowText(GetDlgItem(IDC_SELECT));
     bool bPageTable = false;
     std::vector<CSqlParam> params;
-    const std::string statement = StatementForText(m_strSelect, bPageTable, params);
+    const std::string statement =
+        m_choice.StatementForText(*m_pDB, m_strSelect, bPageTable, params);
     // Another statement lists rows of its own; the same one keeps their sort
     // and filter.
-    if (statement != m_strListed || bPageTable != m_bListedTable) {
-        ForgetSort();
-        ForgetFilter();
+    if (statement != m_choice.GetStatement() || bPageTable != m_choice.IsTable()) {
+        ForgetArrangement();
     }
     OpenAndList(statement, bPageTable, std::move(params));
 }
@@ -465,21 +349,21 @@ void CDataPage::OnRefresh() {
     if (m_pDB == nullptr) {
         return;
     }
-    if (m_strListed.empty()) {
+    if (m_choice.GetStatement().empty()) {
         OnApply();
         return;
     }
     if (!ConfirmLeavingChanges("listing the rows again")) {
         return;
     }
-    OpenAndList(m_strListed, m_bListedTable, m_listedParams);
+    OpenAndList(m_choice.GetStatement(), m_choice.IsTable(), m_choice.GetParams());
 }
 
 bool CDataPage::OpenAndList(const std::string& statement, bool bPageTable,
                             std::vector<CSqlParam> params) {
-    const std::string saved = m_strListed;
-    const std::vector<CSqlParam> savedParams = m_listedParams;
-    const bool bSavedTable = m_bListedTable;
+    const std::string saved = m_choice.GetStatement();
+    const std::vector<CSqlParam> savedParams = m_choice.GetParams();
+    const bool bSavedTable = m_choice.IsTable();
     COpenTable opened;
     bool bOpened = false;
     try {
@@ -500,16 +384,27 @@ bool CDataPage::OpenAndList(const std::string& statement, bool bPageTable,
     }
     // The rows of a statement filtered or sorted here are so again once they are listed.
     const bool bTable = bOpened ? bPageTable : bSavedTable;
-    m_bArrangeWhenListed = (m_nSortColumn >= 0 || m_pFilter) && !bTable;
+    m_choice.SetArrangedWhenListed((m_choice.GetSortColumn() >= 0 || m_choice.GetFilter()) &&
+                                   !bTable);
     List(opened, bOpened ? statement : saved, bTable, bOpened ? std::move(params) : savedParams);
     return bOpened;
+}
+
+bool CDataPage::ListTableArranged() {
+    std::vector<CSqlParam> params;
+    const std::string statement = m_choice.TableStatement(*m_pDB, params);
+    if (!OpenAndList(statement, true, std::move(params))) {
+        return false;
+    }
+    ShowSelect(statement);
+    return true;
 }
 
 COpenTable CDataPage::Reopen(const std::string& saved, const std::vector<CSqlParam>& params) {
     if (!saved.empty()) {
         return m_pDB->OpenTable(saved, params);
     }
-    return m_pDB->OpenTable(m_table);
+    return m_pDB->OpenTable(m_choice.GetTable());
 }
 
 void CDataPage::NothingListed(const std::string& note, const std::string& why) {
@@ -517,247 +412,48 @@ void CDataPage::NothingListed(const std::string& note, const std::string& why) {
     // another, so the two agree.
     m_listing.Drop();
     ForgetRows(true);
-    m_aListedColumns.clear();
-    m_strListed.clear();
-    m_listedParams.clear();
-    m_bListedTable = false;
-    ForgetSort();
-    ForgetFilter();
-    ShowSortIndicator();
+    m_choice.ForgetListed();
+    ForgetArrangement();
+    m_arranging.ShowSortIndicator();
     ListEmptied();
     m_listing.SetStatus(note, why);
 }
 
-void CDataPage::ForgetSort() {
-    m_nSortColumn = -1;
-    m_bSortDescending = false;
-    m_bArrangeWhenListed = false;
-}
-
-void CDataPage::ShowSortIndicator() {
-    QHeaderView* pHeadings = m_list.horizontalHeader();
-    const bool bShown = m_nSortColumn >= 0 && m_nSortColumn < m_model.columnCount();
-    pHeadings->setSortIndicatorShown(bShown);
-    if (bShown) {
-        pHeadings->setSortIndicator(m_nSortColumn,
-                                    m_bSortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
-    }
-}
-
 void CDataPage::OnSortColumn(int nColumn) {
-    if (m_pDB == nullptr || nColumn < 0 || nColumn >= static_cast<int>(m_aListedColumns.size())) {
-        return;
+    if (m_pDB != nullptr) {
+        m_arranging.SortBy(nColumn);
     }
-    const bool bDescending = nColumn == m_nSortColumn && !m_bSortDescending;
-    if (m_bListedTable) {
-        if (!ConfirmLeavingChanges("sorting the rows")) {
-            return;
-        }
-        // The data source sorts its table, however many rows it has (the
-        // filter kept).
-        const int nPreviousColumn = m_nSortColumn;
-        const bool bPreviousDescending = m_bSortDescending;
-        m_nSortColumn = nColumn;
-        m_bSortDescending = bDescending;
-        std::vector<CSqlParam> params;
-        const std::string statement = TableStatement(params);
-        if (OpenAndList(statement, true, std::move(params))) {
-            m_strSelect = statement;
-            SetWindowText(GetDlgItem(IDC_SELECT), m_strSelect);
-        } else {
-            m_nSortColumn = nPreviousColumn;
-            m_bSortDescending = bPreviousDescending;
-        }
-        ShowSortIndicator();
-        return;
-    }
-    // The rows of the user's own statement are sorted here; a listing that
-    // runs stops first and its rows are sorted when it has ended.
-    if (!IsSorting()) {
-        m_nSortColumnBefore = m_model.IsSorted() ? m_nSortColumn : -1;
-        m_bSortDescendingBefore = m_bSortDescending;
-        m_filterTextsBefore = m_filterTexts;
-        m_pFilterBefore = m_pFilter;
-    }
-    m_nSortColumn = nColumn;
-    m_bSortDescending = bDescending;
-    if (IsListing()) {
-        m_bArrangeWhenListed = true;
-        OnStopListing();
-        ShowSortIndicator();
-        return;
-    }
-    SortListedRows();
-}
-
-void CDataPage::SortListedRows() {
-    if (m_nSortColumn < 0 || m_nSortColumn >= m_model.columnCount()) {
-        return;
-    }
-    ArrangeListedRows({});
-}
-
-void CDataPage::ArrangeListedRows(const std::string& note) {
-    const bool bSort = m_nSortColumn >= 0 && m_nSortColumn < m_model.columnCount();
-    if (!bSort && !m_pFilter) {
-        // Every row in the listing's order: nothing to work out.
-        if (IsSorting()) {
-            m_model.CancelSort();
-            m_cancelSort.hide();
-            m_listing.RestoreStatus(m_noteBeforeSort);
-        }
-        m_model.ArrangeRows({});
-        ShowSortIndicator();
-        ShowFilterState();
-        UpdateNoteSuffix();
-        OnItemChangedList();
-        return;
-    }
-    if (!IsSorting()) {
-        m_noteBeforeSort = m_listing.SaveStatus();
-    }
-    // The window keeps answering meanwhile; the rows show as they were until
-    // they show filtered and sorted.
-    m_model.StartArrange({m_pFilter, bSort ? m_nSortColumn : -1, m_bSortDescending},
-                         [this, bSort](bool bDone) {
-                             m_cancelSort.hide();
-                             m_listing.RestoreStatus(m_noteBeforeSort);
-                             if (!bDone) {
-                                 RestoreArrangementBefore();
-                                 CMessageService::ShowPlain(
-                                     bSort ? "The rows could not be sorted: there is not enough "
-                                             "memory for it. They keep the order they had."
-                                           : "The rows could not be filtered: there is not enough "
-                                             "memory for it. They show as they did.",
-                                     this);
-                             }
-                             ShowFilterState();
-                             UpdateNoteSuffix();
-                             OnItemChangedList();
-                             emit sortEnded();
-                         });
-    if (!note.empty()) {
-        const auto nRows = m_model.GetListedRowCount();
-        m_listing.SetStatus(
-            FormatText(note, {std::to_string(nRows) + (nRows == 1 ? " row" : " rows")}));
-    } else {
-        const std::string column =
-            m_model.GetColumns()[static_cast<std::size_t>(m_nSortColumn)].strName;
-        const int nRows = m_model.GetRowCount();
-        m_listing.SetStatus(
-            FormatText("Sorting %s by %s...",
-                       {std::to_string(nRows) + (nRows == 1 ? " row" : " rows"), column}));
-    }
-    m_cancelSort.setEnabled(true);
-    m_cancelSort.show();
-    ShowSortIndicator();
-    UpdateNoteSuffix();
-}
-
-void CDataPage::RestoreArrangementBefore() {
-    m_nSortColumn = m_nSortColumnBefore;
-    m_bSortDescending = m_bSortDescendingBefore;
-    m_filterTexts = m_filterTextsBefore;
-    m_pFilter = m_pFilterBefore;
-    m_list.GetFilterHeader().SetTexts(m_filterTexts);
-    ShowSortIndicator();
-    ShowFilterState();
 }
 
 void CDataPage::OnCancelSort() {
-    if (!IsSorting()) {
-        return;
-    }
-    m_model.CancelSort();
-    m_cancelSort.hide();
-    m_listing.RestoreStatus(m_noteBeforeSort);
-    // The rows keep the order and filter they have, and the headings and
-    // the boxes say which.
-    RestoreArrangementBefore();
-    UpdateNoteSuffix();
+    m_arranging.Cancel();
 }
 
-void CDataPage::OnAddRecord() {
-    if (m_pDB == nullptr || !ConfirmLeavingChanges("adding a record")) {
-        return;
-    }
-    {
-        CRecordDlg dlg(m_pDB, m_table, nullptr);
-        dlg.DoModal();
-    }
-    // Whatever the dialog's result, the list shows the table as it is now.
-    OnApply();
-}
-
-std::vector<std::optional<std::string>> CDataPage::RowValues(int nRow) const {
-    std::vector<std::optional<std::string>> values;
-    for (int c = 0; c < m_model.columnCount(); ++c) {
-        bool bNull = false;
-        const std::string_view text = m_model.GetCellView(nRow, c, &bNull);
-        values.push_back(bNull ? std::nullopt : std::optional<std::string>(text));
-    }
-    return values;
-}
-
-void CDataPage::OnDeleteRecord() {
-    if (m_pDB == nullptr) {
-        return;
-    }
-    const std::vector<int> selected = m_list.GetSelectedRows();
-    if (selected.empty() || !ConfirmLeavingChanges("deleting records")) {
-        return;
-    }
-    // Whatever came of it, the list shows the table as it is now.
-    if (m_editing.DeleteRows(selected)) {
-        OnApply();
+void CDataPage::OnFilterEdited(bool bAtOnce) {
+    if (m_pDB != nullptr) {
+        m_arranging.ApplyFilter(bAtOnce);
     }
 }
 
-void CDataPage::OnExportRows() {
-    if (m_model.columnCount() == 0) {
-        CMessageService::ShowPlain("There are no rows listed to export. Choose a table first.",
-                                   this);
-        return;
-    }
-    CRowsExport(m_model, m_list, this, m_listing).Ask(m_table, IsListing());
+void CDataPage::OnFilterColumn() {
+    m_filterLine.FocusCurrentColumn();
 }
 
-bool CDataPage::ExportRows(const std::string& strPath, const std::vector<int>* pRows) {
-    std::vector<std::uint32_t> rows;
-    const int nTotal = pRows != nullptr ? static_cast<int>(pRows->size()) : m_model.GetRowCount();
-    rows.reserve(static_cast<std::size_t>(nTotal));
-    for (int n = 0; n < nTotal; ++n) {
-        const int nRow = pRows != nullptr ? (*pRows)[static_cast<std::size_t>(n)] : n;
-        if (nRow >= 0 && nRow < m_model.GetRowCount()) {
-            rows.push_back(static_cast<std::uint32_t>(m_model.GetStoreRow(nRow)));
-        }
-    }
-    return CRowsExport(m_model, m_list, this, m_listing).Write(strPath, rows);
+void CDataPage::OnFind() {
+    m_findBar.Open();
 }
 
-bool CDataPage::ConfirmLeavingChanges(const std::string& what) {
-    return m_editing.ConfirmLeaving(what);
-}
-
-bool CDataPage::OnSaveChanges() {
-    return m_editing.Save();
-}
-
-void CDataPage::OnDiscardChanges() {
-    m_editing.Discard();
-}
-
-void CDataPage::OnUndoChange() {
-    m_editing.Undo();
+void CDataPage::OnFindNext(bool bForward) {
+    m_findBar.Find(bForward);
 }
 
 void CDataPage::UpdateNoteSuffix() {
     // Short, for a narrow window.
     std::vector<std::string> parts;
-    if (!m_strFilterRefused.empty()) {
-        parts.push_back(m_strFilterRefused);
+    if (!m_choice.GetFilterRefused().empty()) {
+        parts.push_back(m_choice.GetFilterRefused());
     }
-    if (m_pFilter && m_bListedTable) {
+    if (m_choice.GetFilter() && m_choice.IsTable()) {
         parts.emplace_back("filtered");
     } else if (m_model.IsFiltered() && !IsSorting()) {
         parts.push_back(FormatText("filtered: %s shown", {std::to_string(m_model.GetRowCount())}));
@@ -773,17 +469,18 @@ void CDataPage::UpdateNoteSuffix() {
     m_listing.SetStatusSuffix(suffix);
 }
 
-void CDataPage::OnEditsChanged() {
-    const std::size_t nRows = m_editing.GetPendingRowCount();
-    UpdateNoteSuffix();
-    // The whole sentence on the note's tooltip.
-    m_note.setToolTip(nRows == 0
-                          ? QString()
-                          : ToQ(FormatText(nRows == 1 ? "%s row changed, not saved (Ctrl+S saves)"
-                                                      : "%s rows changed, not saved (Ctrl+S saves)",
-                                           {std::to_string(nRows)})));
-    m_list.ShowRowMarks(nRows > 0);
-    CommandsChanged();
+// ------------------------------------------------------------------ editing
+
+void CDataPage::OnAddRecord() {
+    if (m_pDB == nullptr || !ConfirmLeavingChanges("adding a record")) {
+        return;
+    }
+    {
+        CRecordDlg dlg(m_pDB, m_choice.GetTable(), nullptr);
+        dlg.DoModal();
+    }
+    // Whatever the dialog's result, the list shows the table as it is now.
+    OnApply();
 }
 
 void CDataPage::OnEditRecord() {
@@ -802,7 +499,7 @@ void CDataPage::OnEditRecord() {
     for (int c = 0; c < m_model.columnCount(); ++c) {
         values.push_back(m_model.GetShownValue(nRow, c));
     }
-    CRecordDlg dlg(m_pDB, m_table, m_aListedColumns, values, this);
+    CRecordDlg dlg(m_pDB, m_choice.GetTable(), m_choice.GetColumns(), values, this);
     if (dlg.DoModal() != IDOK) {
         return;
     }
@@ -811,190 +508,71 @@ void CDataPage::OnEditRecord() {
     m_editing.Save();
 }
 
-std::string CDataPage::TableStatement(std::vector<CSqlParam>& params) const {
-    params.clear();
-    std::string statement = SelectAllText(m_table);
-    if (m_pFilter) {
-        statement += m_pFilter->Where(*m_pDB, m_aListedColumns, params);
-    }
-    if (m_nSortColumn >= 0 && static_cast<std::size_t>(m_nSortColumn) < m_aListedColumns.size()) {
-        // The name the driver described is exact: always quoted, so that a
-        // column named like a keyword ("order") or holding quotes sorts as
-        // well. NULL comes first ascending and last descending on every engine.
-        statement +=
-            " ORDER BY " +
-            OrderByColumn(
-                *m_pDB,
-                QuoteIdentifier(m_aListedColumns[static_cast<std::size_t>(m_nSortColumn)].m_strName,
-                                m_pDB->GetIdentifierQuote()),
-                m_bSortDescending);
-    }
-    return statement;
-}
-
-namespace {
-
-bool SameFilters(const std::shared_ptr<const CRowFilter>& a,
-                 const std::shared_ptr<const CRowFilter>& b) {
-    if (!a || !b) {
-        return !a && !b;
-    }
-    return std::equal(a->GetFilters().begin(), a->GetFilters().end(), b->GetFilters().begin(),
-                      b->GetFilters().end(), [](const CColumnFilter& x, const CColumnFilter& y) {
-                          return x.nColumn == y.nColumn && x.op == y.op && x.value == y.value;
-                      });
-}
-
-}  // namespace
-
-void CDataPage::OnFilterEdited(bool bAtOnce) {
-    if (m_pDB == nullptr || m_aListedColumns.empty() ||
-        m_model.columnCount() != static_cast<int>(m_aListedColumns.size())) {
+void CDataPage::OnDeleteRecord() {
+    if (m_pDB == nullptr) {
         return;
     }
-    CFilterHeader& boxes = m_list.GetFilterHeader();
-    std::vector<std::string> texts = boxes.GetTexts();
-    texts.resize(m_aListedColumns.size());
-    // Every box read; a text that is no filter is said, and nothing is sent.
-    std::vector<CColumnFilter> filters;
-    std::string refused;
-    for (std::size_t c = 0; c < m_aListedColumns.size(); ++c) {
-        const CODBCFieldInfo& column = m_aListedColumns[c];
-        const CParsedFilter parsed =
-            ParseColumnFilter(static_cast<int>(c), column.m_strName, column.m_nSQLType, texts[c]);
-        if (!parsed.strError.empty()) {
-            boxes.SetBoxState(static_cast<int>(c), CFilterHeader::BoxState::Refused,
-                              ToQ(parsed.strError));
-            if (refused.empty()) {
-                refused = parsed.strError;
-            }
-        } else if (parsed.bFilter) {
-            filters.push_back(parsed.filter);
-        }
-    }
-    if (!refused.empty()) {
-        m_strFilterRefused = refused + " Nothing was sent.";
-        UpdateNoteSuffix();
-        if (bAtOnce) {
-            CMessageService::ShowPlain(m_strFilterRefused, this);
-        }
+    const std::vector<int> selected = m_list.GetSelectedRows();
+    if (selected.empty() || !ConfirmLeavingChanges("deleting records")) {
         return;
     }
-    m_strFilterRefused.clear();
-    std::shared_ptr<const CRowFilter> pFilter =
-        filters.empty() ? nullptr : std::make_shared<CRowFilter>(std::move(filters));
-    if (SameFilters(pFilter, m_pFilter)) {
-        m_filterTexts = texts;
-        ShowFilterState();
-        UpdateNoteSuffix();
+    // Whatever came of it, the list shows the table as it is now.
+    if (m_editing.DeleteRows(selected)) {
+        OnApply();
+    }
+}
+
+bool CDataPage::ConfirmLeavingChanges(const std::string& what) {
+    return m_editing.ConfirmLeaving(what);
+}
+
+bool CDataPage::OnSaveChanges() {
+    return m_editing.Save();
+}
+
+void CDataPage::OnDiscardChanges() {
+    m_editing.Discard();
+}
+
+void CDataPage::OnUndoChange() {
+    m_editing.Undo();
+}
+
+void CDataPage::OnEditsChanged() {
+    const std::size_t nRows = m_editing.GetPendingRowCount();
+    UpdateNoteSuffix();
+    // The whole sentence on the note's tooltip.
+    m_note.setToolTip(nRows == 0
+                          ? QString()
+                          : ToQ(FormatText(nRows == 1 ? "%s row changed, not saved (Ctrl+S saves)"
+                                                      : "%s rows changed, not saved (Ctrl+S saves)",
+                                           {std::to_string(nRows)})));
+    m_list.ShowRowMarks(nRows > 0);
+    CommandsChanged();
+}
+
+// ------------------------------------------------------------------- export
+
+void CDataPage::OnExportRows() {
+    if (m_model.columnCount() == 0) {
+        CMessageService::ShowPlain("There are no rows listed to export. Choose a table first.",
+                                   this);
         return;
     }
-    if (m_bListedTable) {
-        // The data source filters its table, the sort kept.
-        if (!ConfirmLeavingChanges("filtering the rows")) {
-            boxes.SetTexts(m_filterTexts);
-            ShowFilterState();
-            UpdateNoteSuffix();
-            return;
-        }
-        const std::vector<std::string> textsBefore = m_filterTexts;
-        const std::shared_ptr<const CRowFilter> pBefore = m_pFilter;
-        m_filterTexts = texts;
-        m_pFilter = pFilter;
-        std::vector<CSqlParam> params;
-        const std::string statement = TableStatement(params);
-        if (OpenAndList(statement, true, std::move(params))) {
-            m_strSelect = statement;
-            SetWindowText(GetDlgItem(IDC_SELECT), m_strSelect);
-        } else {
-            // Refused by the data source (said): the filter listed before stays.
-            m_filterTexts = textsBefore;
-            m_pFilter = pBefore;
-        }
-        ShowFilterState();
-        UpdateNoteSuffix();
-        return;
-    }
-    // The rows of the user's own statement are filtered where they are; a
-    // listing that runs stops first and its rows are filtered when it has ended.
-    if (!IsSorting()) {
-        m_nSortColumnBefore = m_model.IsSorted() ? m_nSortColumn : -1;
-        m_bSortDescendingBefore = m_bSortDescending;
-        m_filterTextsBefore = m_filterTexts;
-        m_pFilterBefore = m_pFilter;
-    }
-    m_filterTexts = texts;
-    m_pFilter = pFilter;
-    if (IsListing()) {
-        m_bArrangeWhenListed = true;
-        OnStopListing();
-        ShowFilterState();
-        return;
-    }
-    ArrangeListedRows(m_pFilter ? "Filtering %s..." : std::string());
+    CRowsExport(m_model, m_list, this, m_listing).Ask(m_choice.GetTable(), IsListing());
 }
 
-void CDataPage::ForgetFilter() {
-    m_filterTexts.clear();
-    m_pFilter.reset();
-    m_filterTextsBefore.clear();
-    m_pFilterBefore.reset();
-    m_strFilterRefused.clear();
-    m_list.GetFilterHeader().SetTexts({});
-    ShowFilterState();
-}
-
-void CDataPage::ShowFilterState() {
-    CFilterHeader& boxes = m_list.GetFilterHeader();
-    for (int c = 0; c < m_model.columnCount(); ++c) {
-        bool bApplied = false;
-        if (m_pFilter) {
-            for (const CColumnFilter& filter : m_pFilter->GetFilters()) {
-                bApplied = bApplied || filter.nColumn == c;
-            }
-        }
-        boxes.SetBoxState(
-            c, bApplied ? CFilterHeader::BoxState::Applied : CFilterHeader::BoxState::Plain);
-    }
-}
-
-void CDataPage::SetFilterBoxes() {
-    CFilterHeader& boxes = m_list.GetFilterHeader();
-    const QString how = m_bListedTable ? QStringLiteral("The data source filters the table.")
-                                       : QStringLiteral("The rows listed are filtered here.");
-    for (std::size_t c = 0; c < m_aListedColumns.size(); ++c) {
-        const int nColumn = static_cast<int>(c);
-        switch (FilterKindOf(m_aListedColumns[c].m_nSQLType)) {
-            case FilterKind::Text:
-                boxes.SetBoxEnabled(
-                    nColumn, true,
-                    QStringLiteral(
-                        "The rows whose value contains the text (case ignored); * and ? are "
-                        "wildcards of the whole value (Ber* begins with Ber). =, <>, <, <=, >, >= "
-                        "compare; NULL, NOT NULL. Enter applies, Escape clears. ") +
-                        how);
-                break;
-            case FilterKind::None:
-                boxes.SetBoxEnabled(nColumn, false,
-                                    QStringLiteral("Binary values cannot be filtered."));
-                break;
-            default:
-                boxes.SetBoxEnabled(
-                    nColumn, true,
-                    QStringLiteral("The rows whose value equals this one; =, <>, <, <=, >, >= "
-                                   "compare; NULL, NOT NULL. Enter applies, Escape clears. ") +
-                        how);
-                break;
+bool CDataPage::ExportRows(const std::string& strPath, const std::vector<int>* pRows) {
+    std::vector<std::uint32_t> rows;
+    const int nTotal = pRows != nullptr ? static_cast<int>(pRows->size()) : m_model.GetRowCount();
+    rows.reserve(static_cast<std::size_t>(nTotal));
+    for (int n = 0; n < nTotal; ++n) {
+        const int nRow = pRows != nullptr ? (*pRows)[static_cast<std::size_t>(n)] : n;
+        if (nRow >= 0 && nRow < m_model.GetRowCount()) {
+            rows.push_back(static_cast<std::uint32_t>(m_model.GetStoreRow(nRow)));
         }
     }
-}
-
-void CDataPage::OnFind() {
-    m_findBar.Open();
-}
-
-void CDataPage::OnFindNext(bool bForward) {
-    m_findBar.Find(bForward);
+    return CRowsExport(m_model, m_list, this, m_listing).Write(strPath, rows);
 }
 
 }  // namespace kestrel

@@ -9,43 +9,43 @@
 // A click on a heading sorts by that column (again: the other way): the
 // page's table is listed again with ORDER BY, so the data source sorts (NULL
 // first ascending, last descending, on every engine); the rows of the user's
-// own statement are sorted where they are, on a thread of their own. The
-// filter line under the headings narrows the rows the same two ways (the
-// table listed again with WHERE, a statement's rows filtered where they
-// are; RowFilter says what a box's text means), together with the sort.
-// Find (Ctrl+F, F3) searches the rows listed (CFindBar). The rows
-// can be copied (Ctrl+C, with headings Ctrl+Shift+C) and exported to a CSV
-// file (CCsvWriter); the Delete key deletes the highlighted rows as Delete does
-// (CRowWriter).
+// own statement are sorted where they are, on a thread of their own
+// (CRowsArranging). The filter line under the headings narrows the rows the
+// same two ways (the table listed again with WHERE, a statement's rows
+// filtered where they are; RowFilter says what a box's text means, CFilterLine
+// keeps the boxes to it), together with the sort. What is listed, sorted and
+// filtered, and the statements that follow, are CListingChoice's. Find
+// (Ctrl+F, F3) searches the rows listed (CFindBar). The rows can be copied
+// (Ctrl+C, with headings Ctrl+Shift+C) and exported to a CSV file
+// (CCsvWriter); the Delete key deletes the highlighted rows as Delete does
+// (CRowWriter). The rows' keys and context menu are CRowListActions'.
 
 #include <QLabel>
 #include <QPushButton>
 #include <QSize>
-#include <chrono>
-#include <cstdint>
-#include <functional>
-#include <optional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "data/CDataEditing.h"
 #include "data/CDataListing.h"
+#include "data/CFilterLine.h"
 #include "data/CFindBar.h"
+#include "data/CListingChoice.h"
 #include "data/CRowListView.h"
 #include "data/CRowModel.h"
+#include "data/CRowsArranging.h"
 #include "data/CRowsExport.h"
 #include "db/COpenTable.h"
 #include "db/CTableName.h"
 #include "framework/odbc/CODBCFieldInfo.h"
 #include "framework/ui/CFormWindow.h"
 
-class QAction;
-class QProgressDialog;
-
 namespace kestrel {
 
 class CMODBC;
 class CRowFilter;
+class CRowListActions;
 
 class CDataPage : public CFormWindow {
     Q_OBJECT
@@ -119,8 +119,8 @@ public:
     // pending changes; a statement's rows are filtered where they are.
     void OnFilterEdited(bool bAtOnce);
     // The filter's texts, one a column, and what they say (nullptr: no filter).
-    const std::vector<std::string>& GetFilterTexts() const { return m_filterTexts; }
-    const std::shared_ptr<const CRowFilter>& GetFilter() const { return m_pFilter; }
+    const std::vector<std::string>& GetFilterTexts() const { return m_choice.GetFilterTexts(); }
+    const std::shared_ptr<const CRowFilter>& GetFilter() const { return m_choice.GetFilter(); }
     // Find... (Ctrl+F): the find bar, its box focused; Find next (F3) and
     // previous (Shift+F3).
     void OnFind();
@@ -137,14 +137,14 @@ public:
     // said with the system's reason. True when written.
     bool ExportRows(const std::string& strPath, const std::vector<int>* pRows);
     // The column the rows are sorted by (-1: none) and whether descending.
-    int GetSortColumn() const { return m_nSortColumn; }
-    bool IsSortDescending() const { return m_bSortDescending; }
+    int GetSortColumn() const { return m_choice.GetSortColumn(); }
+    bool IsSortDescending() const { return m_choice.IsSortDescending(); }
     // The statement of the rows listed, its parameters (the filter's values),
     // and whether they are the page's table.
-    const std::string& GetListedStatement() const { return m_strListed; }
-    const std::vector<CSqlParam>& GetListedParams() const { return m_listedParams; }
-    bool IsListedTable() const { return m_bListedTable; }
-    const CTableName& GetTable() const { return m_table; }
+    const std::string& GetListedStatement() const { return m_choice.GetStatement(); }
+    const std::vector<CSqlParam>& GetListedParams() const { return m_choice.GetParams(); }
+    bool IsListedTable() const { return m_choice.IsTable(); }
+    const CTableName& GetTable() const { return m_choice.GetTable(); }
 
     CRowListView& GetRowList() { return m_list; }
     const CRowListView& GetRowList() const { return m_list; }
@@ -186,45 +186,25 @@ private:
     void ForgetRows(bool bColumnsToo);
     // After the list was emptied: no stopped-listing note, commands for no selection.
     void ListEmptied();
-    // The statement "SELECT * FROM <table>" for a table.
-    std::string SelectAllText(const CTableName& table) const;
-    // The statement the box's text runs, whether it lists the page's table,
-    // and its parameters (those of the rows listed, when it is their statement).
-    std::string StatementForText(const std::string& text, bool& bPageTable,
-                                 std::vector<CSqlParam>& params) const;
-    // The page's table listed with the filter and the sort: SELECT * FROM t
-    // [WHERE ...] [ORDER BY ...], the filter's values in params.
-    std::string TableStatement(std::vector<CSqlParam>& params) const;
+    // The box shows the statement of the rows listed.
+    void ShowSelect(const std::string& statement);
     // Opens a statement and lists it; when the data source refuses it, what
     // was listed before is opened and listed again (false).
     bool OpenAndList(const std::string& statement, bool bPageTable,
                      std::vector<CSqlParam> params = {});
+    // The page's table listed again with the sort and filter chosen, the box
+    // showing its statement; false when the data source refused it (said).
+    bool ListTableArranged();
     // The statement was cancelled (or given up waiting for): no rows listed,
     // the note says so and its tool tip why.
     void NothingListed(const std::string& note, const std::string& why);
     COpenTable Reopen(const std::string& saved, const std::vector<CSqlParam>& params);
-    // The rows of the user's own statement filtered and sorted as chosen,
-    // away from the window's thread; the page says what it does meanwhile.
-    void SortListedRows();
-    void ArrangeListedRows(const std::string& note);
-    // The sort shown by the heading's indicator; a statement's rows sorted.
-    void ShowSortIndicator();
-    void ForgetSort();
-    // The filter goes (the boxes emptied).
-    void ForgetFilter();
-    // The boxes show which filters apply, and what each column's box takes.
-    void ShowFilterState();
-    void SetFilterBoxes();
-    // A filter or sort of a statement's rows was cancelled or failed: what showed before.
-    void RestoreArrangementBefore();
+    // The sort and the filter go (the boxes emptied).
+    void ForgetArrangement();
     // The note's end: the filter, a refused filter text, the pending changes.
     void UpdateNoteSuffix();
-    // The row as listed: each cell's text, nothing for NULL.
-    std::vector<std::optional<std::string>> RowValues(int nRow) const;
     // The pending changes in the note and the row header.
     void OnEditsChanged();
-    // The list's commands for values: Edit record, Set to NULL, Undo, files.
-    void AddEditCommands();
 
     CMODBC* m_pDB = nullptr;
     CRowModel m_model;  // declared before the view, which shows it
@@ -235,31 +215,14 @@ private:
     CDataListing m_listing;
     CDataEditing m_editing;
     CFindBar m_findBar;
-    QPushButton m_save;                     // Save the pending changes
-    QPushButton m_discard;                  // ... or let them go
-    COpenTable m_tableOpened;               // the page's table as the view opened it
-    QAction* m_pDeleteAction = nullptr;     // the list's Delete record
-    QAction* m_pExportAction = nullptr;     // the list's Export rows...
-    std::vector<QAction*> m_changeActions;  // the list's commands that change values
+    QPushButton m_save;        // Save the pending changes
+    QPushButton m_discard;     // ... or let them go
+    COpenTable m_tableOpened;  // the page's table as the view opened it
     std::string m_strSelect;
-    CTableName m_table;                            // the page's table
-    std::string m_strListed;                       // the statement of the rows listed
-    std::vector<CSqlParam> m_listedParams;         // ... and its parameters
-    bool m_bListedTable = false;                   // the rows listed are the page's table itself
-    std::vector<CODBCFieldInfo> m_aListedColumns;  // the columns of the rows listed
-    int m_nSortColumn = -1;                        // the column sorted by, -1 for none
-    bool m_bSortDescending = false;
-    // A statement's rows are filtered and sorted when the listing ends.
-    bool m_bArrangeWhenListed = false;
-    std::pair<QString, QString> m_noteBeforeSort;  // the note a sort replaces meanwhile
-    int m_nSortColumnBefore = -1;                  // the sort shown before the one that runs
-    bool m_bSortDescendingBefore = false;
-    std::vector<std::string> m_filterTexts;        // the filter line's texts as applied
-    std::shared_ptr<const CRowFilter> m_pFilter;   // what they say (nullptr: no filter)
-    std::vector<std::string> m_filterTextsBefore;  // shown before the filter that runs
-    std::shared_ptr<const CRowFilter> m_pFilterBefore;
-    std::string m_strFilterRefused;  // why a box's text is no filter (shown in the note)
-    QAction* m_pFindAction = nullptr;
+    CListingChoice m_choice;  // what is listed, sorted and filtered
+    CFilterLine m_filterLine;
+    CRowsArranging m_arranging;
+    std::unique_ptr<CRowListActions> m_pActions;
     QSize m_applySize;  // client size of the Apply button
     QSize m_labelSize;  // client size of the "&Select:" label
 };

@@ -6,22 +6,18 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollBar>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <set>
 
 #include "db/CMODBC.h"
 #include "db/ColumnSql.h"
 #include "framework/odbc/TextUtil.h"
 #include "framework/ui/CComboBox.h"
 #include "framework/ui/CListCtrl.h"
-#include "framework/ui/CListTarget.h"
 #include "framework/ui/CMessageService.h"
 #include "framework/ui/HandlerGuard.h"
 #include "framework/ui/QtText.h"
@@ -44,8 +40,6 @@ constexpr int kPreviewRows = 100;
 // A slice of the guessing: the window answers between slices.
 constexpr qint64 kGuessSliceMs = 15;
 
-const char* const kNotImported = "(not imported)";
-
 // A name for the new table from the file's: letters, digits and underscores.
 std::string TableNameFor(const std::string& strPath) {
     std::string name = FromQ(QFileInfo(ToQ(strPath)).completeBaseName());
@@ -61,14 +55,6 @@ std::string TableNameFor(const std::string& strPath) {
         name = "imported_" + name;
     }
     return name;
-}
-
-std::string Trimmed(const std::string& text) {
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
 // A cell of the preview: a line of text, long values cut.
@@ -119,7 +105,8 @@ CImportDlg::CImportDlg(CMODBC* pDB, std::string strPath, std::string head, const
     : CDialog(IDD_IMPORT, pParent),
       m_pDB(pDB),
       m_strPath(std::move(strPath)),
-      m_head(std::move(head)) {
+      m_head(std::move(head)),
+      m_mapping(*Item<CListCtrl>(IDC_MAPPING), this, [this] { UpdateControls(); }) {
     if (pTable != nullptr && pTable->IsTable() && !pTable->GetTable().IsView()) {
         m_table = *pTable;
     }
@@ -152,27 +139,23 @@ CListCtrl* CImportDlg::GetColumnList() const {
 }
 
 CComboBox* CImportDlg::GetIntoBox(int nRow) const {
-    return nRow >= 0 && nRow < static_cast<int>(m_rows.size())
-               ? m_rows[static_cast<std::size_t>(nRow)].pInto
-               : nullptr;
+    const CImportMapping::CRow* pRow = m_mapping.GetRow(nRow);
+    return pRow != nullptr ? pRow->pInto : nullptr;
 }
 
 QLineEdit* CImportDlg::GetNameEdit(int nRow) const {
-    return nRow >= 0 && nRow < static_cast<int>(m_rows.size())
-               ? m_rows[static_cast<std::size_t>(nRow)].pName
-               : nullptr;
+    const CImportMapping::CRow* pRow = m_mapping.GetRow(nRow);
+    return pRow != nullptr ? pRow->pName : nullptr;
 }
 
 CComboBox* CImportDlg::GetTypeBox(int nRow) const {
-    return nRow >= 0 && nRow < static_cast<int>(m_rows.size())
-               ? m_rows[static_cast<std::size_t>(nRow)].pType
-               : nullptr;
+    const CImportMapping::CRow* pRow = m_mapping.GetRow(nRow);
+    return pRow != nullptr ? pRow->pType : nullptr;
 }
 
 QLineEdit* CImportDlg::GetSizeEdit(int nRow) const {
-    return nRow >= 0 && nRow < static_cast<int>(m_rows.size())
-               ? m_rows[static_cast<std::size_t>(nRow)].pSize
-               : nullptr;
+    const CImportMapping::CRow* pRow = m_mapping.GetRow(nRow);
+    return pRow != nullptr ? pRow->pSize : nullptr;
 }
 
 std::string CImportDlg::GetStatus() const {
@@ -284,14 +267,15 @@ void CImportDlg::FillPreview() {
     m_firstValues.clear();
     const std::size_t nColumns = records.empty() ? 0 : records.front().fields.size();
     for (std::size_t i = 0; i < nColumns; ++i) {
-        std::string heading = m_format.bHeader ? Trimmed(records.front().fields[i]) : std::string();
+        std::string heading =
+            m_format.bHeader ? CImportMapping::Trimmed(records.front().fields[i]) : std::string();
         m_headings.push_back(heading.empty() ? "column_" + std::to_string(i + 1) : heading);
     }
     const std::size_t nFirst = m_format.bHeader ? 1 : 0;
     for (std::size_t i = 0; i < nColumns; ++i) {
-        m_firstValues.push_back(records.size() > nFirst && i < records[nFirst].fields.size()
-                                    ? records[nFirst].fields[i]
-                                    : std::string());
+        m_firstValues.push_back(PreviewText(
+            records.size() > nFirst && i < records[nFirst].fields.size() ? records[nFirst].fields[i]
+                                                                         : std::string()));
     }
 
     CListCtrl* pList = GetPreview();
@@ -318,80 +302,14 @@ void CImportDlg::FillPreview() {
 }
 
 void CImportDlg::FillColumnList() {
-    CListCtrl* pList = GetColumnList();
-    // The widgets in the cells go with the rows.
-    pList->DeleteAllItems();
-    while (pList->GetColumnCount() > 0) {
-        pList->DeleteColumn(0);
-    }
-    m_rows.assign(m_headings.size(), CRow());
-    // The last column takes what the others leave, with or without a scroll bar.
-    const int w = pList->GetClientWidth() - pList->verticalScrollBar()->sizeHint().width();
-    pList->horizontalHeader()->setStretchLastSection(true);
-    if (m_bNew) {
-        pList->InsertColumn(0, "File column", CListCtrl::ColumnFormat::Left, w / 5);
-        pList->InsertColumn(1, "First value", CListCtrl::ColumnFormat::Left, w / 5);
-        pList->InsertColumn(2, "New column", CListCtrl::ColumnFormat::Left, w / 4);
-        pList->InsertColumn(3, "Type", CListCtrl::ColumnFormat::Left, w / 5);
-        pList->InsertColumn(4, "Size", CListCtrl::ColumnFormat::Left, w - 3 * (w / 5) - w / 4);
-    } else {
-        pList->InsertColumn(0, "File column", CListCtrl::ColumnFormat::Left, w / 4);
-        pList->InsertColumn(1, "First value", CListCtrl::ColumnFormat::Left, w / 4);
-        pList->InsertColumn(2, "Into column", CListCtrl::ColumnFormat::Left, w / 2);
-    }
-    const std::vector<std::string> columns =
-        m_table ? m_table->GetColumnNames() : std::vector<std::string>();
-    for (std::size_t i = 0; i < m_headings.size(); ++i) {
-        const int nRow = pList->InsertItem(static_cast<int>(i), m_headings[i]);
-        pList->SetItemText(nRow, 1, PreviewText(m_firstValues[i]));
-        CRow& row = m_rows[i];
-        if (!m_bNew) {
-            // By the heading's name, else (no header) by position.
-            row.pInto = new CComboBox;
-            row.pInto->AddString(kNotImported);
-            int nChoice = 0;
-            for (std::size_t c = 0; c < columns.size(); ++c) {
-                row.pInto->AddString(columns[c]);
-                if (m_format.bHeader ? EqualsNoCase(columns[c], m_headings[i]) : c == i) {
-                    nChoice = nChoice == 0 ? static_cast<int>(c) + 1 : nChoice;
-                }
-            }
-            row.pInto->SetCurSel(nChoice);
-            pList->setCellWidget(nRow, 2, row.pInto);
-            Connect(row.pInto, &CComboBox::selChange, this, [this] { UpdateControls(); });
-            continue;
-        }
-        row.pName = new QLineEdit(ToQ(m_headings[i]));
-        row.pName->setMaxLength(1024);
-        pList->setCellWidget(nRow, 2, row.pName);
-        row.pType = new CComboBox;
-        row.pType->SetSorted(true);
-        CListTarget types(row.pType);
-        m_pDB->FillTypeList(types);
-        pList->setCellWidget(nRow, 3, row.pType);
-        row.pSize = new QLineEdit;
-        pList->setCellWidget(nRow, 4, row.pSize);
-        Connect(row.pName, &QLineEdit::textChanged, this, [this] { UpdateControls(); });
-        // What the user chooses stays chosen, whatever the guess finds later.
-        Connect(row.pType, &CComboBox::selChange, this,
-                [this, i] { m_rows[i].bTypeChosen = true; });
-        Connect(row.pSize, &QLineEdit::textEdited, this,
-                [this, i] { m_rows[i].bTypeChosen = true; });
-    }
-    pList->verticalHeader()->setDefaultSectionSize(
-        std::max(pList->verticalHeader()->defaultSectionSize(),
-                 m_bNew || !m_rows.empty() ? QComboBox().sizeHint().height() : 0));
+    m_mapping.Fill(*m_pDB, m_headings, m_firstValues, m_bNew ? nullptr : &*m_table,
+                   m_format.bHeader);
     Item<QLineEdit>(IDC_NEW_TABLE)->setEnabled(m_bNew);
 }
 
 void CImportDlg::UpdateControls() {
-    bool bAny = false;
-    for (const CRow& row : m_rows) {
-        bAny = bAny || (row.pInto != nullptr && row.pInto->GetCurSel() > 0) ||
-               (row.pName != nullptr && !row.pName->text().trimmed().isEmpty());
-    }
     const bool bName = !m_bNew || !Item<QLineEdit>(IDC_NEW_TABLE)->text().trimmed().isEmpty();
-    Item<QPushButton>(IDOK)->setEnabled(bAny && bName);
+    Item<QPushButton>(IDOK)->setEnabled(m_mapping.HasAny() && bName);
 }
 
 // ------------------------------------------------------------------ guessing
@@ -446,7 +364,7 @@ void CImportDlg::OnGuessSlice() {
             m_guesses[i].Add(record.fields[i]);
         }
     }
-    ApplyGuesses();
+    m_mapping.ShowGuesses(*m_pDB, m_guesses);
     if (!bEnd) {
         const std::uint64_t nSize = std::max<std::uint64_t>(m_pGuessReader->GetSize(), 1);
         SetStatus(FormatText("Guessing the types: %s rows read (%s %%)...",
@@ -463,18 +381,6 @@ void CImportDlg::OnGuessSlice() {
     m_pGuessReader.reset();
 }
 
-void CImportDlg::ApplyGuesses() {
-    for (std::size_t i = 0; i < m_rows.size() && i < m_guesses.size(); ++i) {
-        CRow& row = m_rows[i];
-        if (row.pType == nullptr || row.bTypeChosen) {
-            continue;
-        }
-        const CColumnGuess::CType type = m_guesses[i].Choose(m_pDB->GetTypeList());
-        row.pType->SetCurSel(row.pType->FindStringExact(-1, type.strType));
-        row.pSize->setText(ToQ(type.strSize));
-    }
-}
-
 // -------------------------------------------------------------------- import
 
 std::optional<CRowImporter::CPlan> CImportDlg::MakePlan(std::string& message, QWidget*& pControl) {
@@ -483,25 +389,7 @@ std::optional<CRowImporter::CPlan> CImportDlg::MakePlan(std::string& message, QW
     plan.format = m_format;
     plan.bEmptyIsNull = m_bEmptyIsNull;
     if (!m_bNew) {
-        std::set<int> taken;
-        for (std::size_t i = 0; i < m_rows.size(); ++i) {
-            const int nChoice = m_rows[i].pInto->GetCurSel();
-            if (nChoice <= 0) {
-                continue;
-            }
-            const std::string column =
-                m_table->GetColumnNames().at(static_cast<std::size_t>(nChoice - 1));
-            if (!taken.insert(nChoice).second) {
-                message = FormatText("The table's column %s takes only one of the file's columns.",
-                                     {column});
-                pControl = m_rows[i].pInto;
-                return std::nullopt;
-            }
-            plan.columns.push_back({column, m_pDB->ExactSqlName(column), i});
-        }
-        if (plan.columns.empty()) {
-            message = "Choose the table's column for one of the file's columns at least.";
-            pControl = GetColumnList();
+        if (!m_mapping.IntoTable(*m_pDB, *m_table, plan.columns, message, pControl)) {
             return std::nullopt;
         }
         plan.strTable = m_table->GetTable().GetShown();
@@ -509,59 +397,14 @@ std::optional<CRowImporter::CPlan> CImportDlg::MakePlan(std::string& message, QW
         return plan;
     }
 
-    m_strNewTable = Trimmed(FromQ(Item<QLineEdit>(IDC_NEW_TABLE)->text()));
+    m_strNewTable = CImportMapping::Trimmed(FromQ(Item<QLineEdit>(IDC_NEW_TABLE)->text()));
     if (m_strNewTable.empty()) {
         message = "Type a name for the new table.";
         pControl = GetDlgItem(IDC_NEW_TABLE);
         return std::nullopt;
     }
     std::vector<CColumnDefinition> definitions;
-    for (std::size_t i = 0; i < m_rows.size(); ++i) {
-        const CRow& row = m_rows[i];
-        const std::string name = Trimmed(FromQ(row.pName->text()));
-        if (name.empty()) {
-            continue;  // the user left this one out
-        }
-        const std::string type =
-            row.pType->GetCurSel() >= 0 ? row.pType->GetLBText(row.pType->GetCurSel()) : "";
-        const std::string size = Trimmed(FromQ(row.pSize->text()));
-        const auto refuse = [&](std::string text, QWidget* pWhere) {
-            message = std::move(text);
-            pControl = pWhere;
-            return std::nullopt;
-        };
-        for (const CColumnDefinition& other : definitions) {
-            if (EqualsNoCase(other.strName, name)) {
-                return refuse(FormatText("Two columns are named %s.", {name}), row.pName);
-            }
-        }
-        if (type.empty()) {
-            return refuse(FormatText("Choose a type for the column %s.", {name}), row.pType);
-        }
-        if (!size.empty() && !IsSizeText(size)) {
-            return refuse(kSizeTextMessage, row.pSize);
-        }
-        if (size.empty() && m_pDB->TypeRequiresSize(type)) {
-            return refuse(
-                FormatText("The column %s needs a size: %s takes a length.", {name, type}),
-                row.pSize);
-        }
-        const std::int32_t nMax = m_pDB->GetTypeSize(type);
-        const long nSize = LeadingInteger(size);
-        if (!size.empty() && m_pDB->TypeNeedsSize(type) &&
-            (nSize < 1 || (nMax > 0 && nSize > nMax))) {
-            return refuse(
-                nMax > 0 ? FormatText("The size of the column %s must be between 1 and %s for %s.",
-                                      {name, std::to_string(nMax), type})
-                         : FormatText("The size of the column %s must be at least 1.", {name}),
-                row.pSize);
-        }
-        definitions.push_back({name, type, m_pDB->TypeNeedsSize(type) ? size : "", true, false});
-        plan.columns.push_back({name, TypedNameForSql(*m_pDB, name), i});
-    }
-    if (plan.columns.empty()) {
-        message = "Name one column of the new table at least.";
-        pControl = GetColumnList();
+    if (!m_mapping.IntoNewTable(*m_pDB, plan.columns, definitions, message, pControl)) {
         return std::nullopt;
     }
     plan.strTable = m_strNewTable;

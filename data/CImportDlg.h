@@ -18,6 +18,7 @@
 
 #include "data/CColumnGuess.h"
 #include "data/CCsvReader.h"
+#include "data/CImportMapping.h"
 #include "data/CRowImporter.h"
 #include "db/COpenTable.h"
 #include "framework/ui/CDialog.h"
@@ -75,14 +76,6 @@ protected:
     bool OnInitDialog() override;
 
 private:
-    struct CRow {
-        CComboBox* pInto = nullptr;
-        QLineEdit* pName = nullptr;
-        CComboBox* pType = nullptr;
-        QLineEdit* pSize = nullptr;
-        bool bTypeChosen = false;  // the user chose the type: no guess replaces it
-    };
-
     // The format the controls say.
     void ReadFormat();
     // Reads the preview with the format, and the column list anew.
@@ -96,7 +89,6 @@ private:
     void StartGuess();
     void StopGuess();
     void OnGuessSlice();
-    void ApplyGuesses();
     // What Import imports, or a message saying what is missing (and the control to fix).
     std::optional<CRowImporter::CPlan> MakePlan(std::string& message, QWidget*& pControl);
 
@@ -109,8 +101,8 @@ private:
     bool m_bNew = false;
     std::string m_strNewTable;
     std::vector<std::string> m_headings;     // the file's columns
-    std::vector<std::string> m_firstValues;  // the first row's values
-    std::vector<CRow> m_rows;
+    std::vector<std::string> m_firstValues;  // the first row's values, as the preview shows them
+    CImportMapping m_mapping;                // the column list
 
     std::unique_ptr<CCsvReader> m_pGuessReader;
     std::vector<CColumnGuess> m_guesses;

@@ -31,22 +31,28 @@ void CRowEdits::Set(std::size_t nRow, int nColumn, Value value, const Value& cur
     m_undo.push_back(std::move(step));
 }
 
-const CRowEdits::Value* CRowEdits::FindPending(std::size_t nRow, int nColumn) const {
-    const auto row = m_pending.find(nRow);
-    if (row == m_pending.end()) {
+namespace {
+
+// A cell's value among the rows' values, or nullptr.
+const CRowEdits::Value* FindCell(
+    const std::unordered_map<std::size_t, std::map<int, CRowEdits::Value>>& rows, std::size_t nRow,
+    int nColumn) {
+    const auto row = rows.find(nRow);
+    if (row == rows.end()) {
         return nullptr;
     }
     const auto cell = row->second.find(nColumn);
     return cell != row->second.end() ? &cell->second : nullptr;
 }
 
+}  // namespace
+
+const CRowEdits::Value* CRowEdits::FindPending(std::size_t nRow, int nColumn) const {
+    return FindCell(m_pending, nRow, nColumn);
+}
+
 const CRowEdits::Value* CRowEdits::FindSaved(std::size_t nRow, int nColumn) const {
-    const auto row = m_saved.find(nRow);
-    if (row == m_saved.end()) {
-        return nullptr;
-    }
-    const auto cell = row->second.find(nColumn);
-    return cell != row->second.end() ? &cell->second : nullptr;
+    return FindCell(m_saved, nRow, nColumn);
 }
 
 std::vector<std::size_t> CRowEdits::GetChangedRows() const {

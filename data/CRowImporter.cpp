@@ -13,6 +13,7 @@
 #include "framework/odbc/OdbcData.h"
 #include "framework/odbc/OdbcExec.h"
 #include "framework/odbc/OdbcHandle.h"
+#include "framework/odbc/SqlTypes.h"
 #include "framework/odbc/StatementLog.h"
 #include "framework/odbc/TextUtil.h"
 
@@ -61,20 +62,6 @@ std::vector<CDescribed> Describe(SQLHDBC hdbc, const std::string& sql, std::size
     } catch (const CDBException& e) {
         log.Failed(e);
         throw;
-    }
-}
-
-bool IsCharacterType(SQLSMALLINT nType) {
-    switch (nType) {
-        case SQL_CHAR:
-        case SQL_VARCHAR:
-        case SQL_LONGVARCHAR:
-        case SQL_WCHAR:
-        case SQL_WVARCHAR:
-        case SQL_WLONGVARCHAR:
-            return true;
-        default:
-            return false;
     }
 }
 
@@ -208,7 +195,7 @@ std::optional<std::size_t> RefusedColumn(const std::string& message,
         if (IsNumberType(column.nType) && !IsNumberText(value)) {
             return i;
         }
-        if (IsCharacterType(column.nType) && column.nSize > 0 &&
+        if (IsCharType(column.nType) && column.nSize > 0 &&
             CharCount(value) > static_cast<std::size_t>(column.nSize)) {
             return i;
         }
@@ -312,7 +299,7 @@ CRowImporter::CResult CRowImporter::Import(SQLHDBC hdbc, const CPlan& plan, bool
             CParameter& value = values[i];
             // A size the driver gives for a long type may be no limit at all.
             SQLULEN nSize = column.nSize;
-            if (nSize == 0 || !IsCharacterType(column.nType) || column.nType == SQL_LONGVARCHAR ||
+            if (nSize == 0 || !IsCharType(column.nType) || column.nType == SQL_LONGVARCHAR ||
                 column.nType == SQL_WLONGVARCHAR) {
                 nSize = std::max<SQLULEN>(nSize, value.buffer.size());
             }

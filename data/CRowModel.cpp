@@ -3,12 +3,8 @@
 #include <sqlext.h>
 
 #include <algorithm>
-#include <atomic>
-#include <new>
-#include <thread>
 
 #include "data/RowFilter.h"
-#include "data/RowOrder.h"
 #include "data/TextMatch.h"
 #include "framework/odbc/TextUtil.h"
 #include "framework/ui/QtText.h"
@@ -24,9 +20,6 @@ constexpr const char* kNullText = "NULL";
 // Texts longer than this (or of several lines) show whole in a tooltip.
 constexpr std::size_t kTooltipFrom = 40;
 constexpr std::size_t kTooltipBytes = 2000;
-
-// How many of the longest texts of a column are kept as candidates for its width.
-constexpr std::size_t kLongestKept = 4;
 
 // A cell shows at most this many bytes of its text (a row is one line high and
 // no column is wider than 65535 pixels); the model keeps the whole text.
@@ -54,7 +47,7 @@ void CRowModel::Reset() {
     emit rowsForgotten();
     beginResetModel();
     m_columns.clear();
-    m_longest.clear();
+    m_longest.Reset(0);
     m_store.SetColumnCount(0);
     ForgetArrangement();
     endResetModel();
@@ -73,7 +66,7 @@ void CRowModel::DeleteAllRows() {
     ForgetEdits();
     m_commitTimer.stop();
     emit rowsForgotten();
-    ForgetLongest();
+    m_longest.Reset(m_columns.size());
     beginResetModel();
     m_store.Clear();
     ForgetArrangement();
@@ -88,7 +81,7 @@ void CRowModel::SetColumns(std::vector<CColumn> columns) {
     emit rowsForgotten();
     beginResetModel();
     m_columns = std::move(columns);
-    ForgetLongest();
+    m_longest.Reset(m_columns.size());
     m_store.SetColumnCount(static_cast<int>(m_columns.size()));
     ForgetArrangement();
     endResetModel();
@@ -124,45 +117,8 @@ void CRowModel::AppendRows(const CRowBatch& batch) {
     }
 }
 
-void CRowModel::ForgetLongest() {
-    m_longest.assign(m_columns.size(), {});
-}
-
-void CRowModel::NoteLongest(std::size_t nFirst) {
-    const std::size_t nColumns = m_columns.size();
-    if (m_longest.size() != nColumns) {
-        ForgetLongest();
-    }
-    std::vector<std::string_view> cells(nColumns);
-    std::unique_ptr<bool[]> nulls(new bool[nColumns]);
-    for (std::size_t r = nFirst; r < m_store.GetRowCount(); ++r) {
-        m_store.GetRowCells(r, cells.data(), nulls.get());
-        for (std::size_t c = 0; c < nColumns; ++c) {
-            auto& longest = m_longest[c];
-            const std::size_t n = cells[c].size();
-            if (longest.size() == kLongestKept && n <= longest.front().first) {
-                continue;
-            }
-            // Kept shortest first; the shortest goes when a longer one comes.
-            const auto at = std::upper_bound(
-                longest.begin(), longest.end(), n,
-                [](std::size_t value, const auto& entry) { return value < entry.first; });
-            longest.insert(at, {n, r});
-            if (longest.size() > kLongestKept) {
-                longest.erase(longest.begin());
-            }
-        }
-    }
-}
-
 std::vector<std::string_view> CRowModel::GetLongestTexts(int nColumn) const {
-    std::vector<std::string_view> texts;
-    if (nColumn >= 0 && static_cast<std::size_t>(nColumn) < m_longest.size()) {
-        for (const auto& [n, row] : m_longest[static_cast<std::size_t>(nColumn)]) {
-            texts.push_back(m_store.GetCell(row, nColumn));
-        }
-    }
-    return texts;
+    return m_longest.Get(m_store, nColumn);
 }
 
 QString CRowModel::DisplayText(std::string_view cell) {
@@ -183,7 +139,7 @@ void CRowModel::Commit() {
     if (stored <= m_nListedRows) {
         return;
     }
-    NoteLongest(m_nListedRows);
+    m_longest.Note(m_store, m_columns.size(), m_nListedRows);
     if (!m_bOrdered) {
         beginInsertRows(QModelIndex(), m_nShownRows, static_cast<int>(stored) - 1);
         m_nListedRows = stored;
@@ -241,38 +197,13 @@ std::shared_ptr<const CChangedValues> CRowModel::ChangedValues() const {
     return pChanged;
 }
 
-std::vector<std::uint32_t> CRowModel::MakeArrangement(const CArrangement& arrangement,
-                                                      std::size_t nRows,
-                                                      const std::atomic<bool>* pCancel) const {
-    return MakeArrangement(m_store, m_columns, ChangedValues().get(), arrangement, nRows, pCancel);
-}
-
-std::vector<std::uint32_t> CRowModel::MakeArrangement(
-    const CRowStore& store, const std::vector<CColumn>& columns, const CChangedValues* pChanged,
-    const CArrangement& arrangement, std::size_t nRows, const std::atomic<bool>* pCancel) {
-    const bool bSort =
-        arrangement.nSortColumn >= 0 && arrangement.nSortColumn < static_cast<int>(columns.size());
-    const SortKind kind =
-        bSort ? SortKindOf(columns[static_cast<std::size_t>(arrangement.nSortColumn)].nSQLType)
-              : SortKind::Text;
-    if (!arrangement.pFilter) {
-        return bSort ? MakeOrder(store, nRows, arrangement.nSortColumn, kind,
-                                 arrangement.bDescending, pCancel)
-                     : std::vector<std::uint32_t>();
-    }
-    std::vector<std::uint32_t> rows =
-        MatchRows(store, nRows, *arrangement.pFilter, pChanged, pCancel);
-    return bSort ? MakeOrder(store, std::move(rows), arrangement.nSortColumn, kind,
-                             arrangement.bDescending, pCancel)
-                 : rows;
-}
-
 void CRowModel::ArrangeRows(CArrangement arrangement) {
     CancelSort();
     if (arrangement.nSortColumn >= static_cast<int>(m_columns.size())) {
         arrangement.nSortColumn = -1;
     }
-    std::vector<std::uint32_t> order = MakeArrangement(arrangement, m_nListedRows, nullptr);
+    std::vector<std::uint32_t> order = CArrangeRun::Make(m_store, m_columns, ChangedValues().get(),
+                                                         arrangement, m_nListedRows, nullptr);
     ApplyOrder(std::move(arrangement), std::move(order), m_nListedRows);
 }
 
@@ -290,22 +221,6 @@ void CRowModel::UnsortRows() {
     ArrangeRows({m_arrangement.pFilter, -1, false});
 }
 
-// A filter or sort on its thread: what it arranges is fixed when it starts,
-// and the store is not written until it has ended (whatever would, cancels
-// it first).
-struct CRowModel::CSort {
-    std::atomic<bool> bCancel{false};
-    std::thread thread;
-    CArrangement arrangement;
-    std::function<void(bool)> done;
-
-    void Join() {
-        if (thread.joinable()) {
-            thread.join();
-        }
-    }
-};
-
 void CRowModel::StartSort(int nColumn, bool bDescending, std::function<void(bool)> done) {
     if (nColumn < 0 || nColumn >= static_cast<int>(m_columns.size())) {
         CancelSort();
@@ -313,7 +228,7 @@ void CRowModel::StartSort(int nColumn, bool bDescending, std::function<void(bool
     }
     // The filter of a run that has not ended yet stays.
     StartArrange(
-        {m_pSort ? m_pSort->arrangement.pFilter : m_arrangement.pFilter, nColumn, bDescending},
+        {m_pRun ? m_pRun->GetArrangement().pFilter : m_arrangement.pFilter, nColumn, bDescending},
         std::move(done));
 }
 
@@ -322,53 +237,35 @@ void CRowModel::StartArrange(CArrangement arrangement, std::function<void(bool)>
     if (arrangement.nSortColumn >= static_cast<int>(m_columns.size())) {
         arrangement.nSortColumn = -1;
     }
-    auto pSort = std::make_shared<CSort>();
-    pSort->arrangement = arrangement;
-    pSort->done = std::move(done);
-    CSort* pRun = pSort.get();
-    const CRowStore* pStore = &m_store;
-    const std::size_t nRows = m_nListedRows;
     // The values changed since listing, as they are now (the edits are the window's).
     std::shared_ptr<const CChangedValues> pChanged =
         arrangement.pFilter ? ChangedValues() : nullptr;
-    m_pSort = pSort;
-    pSort->thread = std::thread([this, pRun, pStore, nRows, columns = m_columns,
-                                 pChanged = std::move(pChanged)] {
-        std::vector<std::uint32_t> order;
-        bool bDone = false;
-        try {
-            order = MakeArrangement(*pStore, columns, pChanged.get(), pRun->arrangement, nRows,
-                                    &pRun->bCancel);
-            bDone = true;
-        } catch (const CSortCancelled&) {
-            return;  // whoever cancelled waits for this thread and wants nothing more
-        } catch (const std::bad_alloc&) {
-            bDone = false;  // the page says there was not enough memory
-        }
-        // The model outlives this thread (it waits for it before it goes).
-        PostQueued(
-            this,
-            [this, pRun, bDone, nRows,
-             pOrder = std::make_shared<std::vector<std::uint32_t>>(std::move(order))]() mutable {
-                if (!m_pSort || m_pSort.get() != pRun) {
-                    return;  // cancelled after it ended
-                }
-                const std::shared_ptr<CSort> pEnded = std::move(m_pSort);
-                pEnded->Join();
-                if (bDone) {
-                    ApplyOrder(pEnded->arrangement, std::move(*pOrder), nRows);
-                }
-                if (pEnded->done) {
-                    pEnded->done(bDone);
-                }
-            });
-    });
+    auto pRun = std::make_shared<CArrangeRun>(std::move(arrangement), std::move(done));
+    CArrangeRun* pStarted = pRun.get();
+    const std::size_t nRows = m_nListedRows;
+    m_pRun = pRun;
+    pRun->Start(m_store, m_columns, std::move(pChanged), nRows,
+                [this, pStarted, nRows](bool bDone, std::vector<std::uint32_t> order) {
+                    // The model outlives the run's thread (it waits for it before it goes).
+                    PostQueued(this, [this, pStarted, bDone, nRows,
+                                      pOrder = std::make_shared<std::vector<std::uint32_t>>(
+                                          std::move(order))]() mutable {
+                        if (!m_pRun || m_pRun.get() != pStarted) {
+                            return;  // cancelled after it ended
+                        }
+                        const std::shared_ptr<CArrangeRun> pEnded = std::move(m_pRun);
+                        pEnded->Join();
+                        if (bDone) {
+                            ApplyOrder(pEnded->GetArrangement(), std::move(*pOrder), nRows);
+                        }
+                        pEnded->CallDone(bDone);
+                    });
+                });
 }
 
 void CRowModel::CancelSort() {
-    if (const std::shared_ptr<CSort> pSort = std::move(m_pSort)) {
-        pSort->bCancel = true;
-        pSort->Join();
+    if (const std::shared_ptr<CArrangeRun> pRun = std::move(m_pRun)) {
+        pRun->Cancel();
     }
 }
 

@@ -6,26 +6,24 @@
 // "NULL" in italics (never stored as that text; CRowListView draws it). The
 // rows listed can be filtered (CRowFilter) and sorted by a column: the stored
 // rows shown, in their order (4 bytes a row), the texts stay put, made on a
-// thread of its own so that the window keeps answering while a million rows
-// are filtered or sorted. The longest texts of each column are noted as rows
-// come, so that widths can be fitted to them cheaply. Find searches the cells
-// shown in the store itself.
-
-#include <sql.h>
+// thread of its own (CArrangeRun) so that the window keeps answering while a
+// million rows are filtered or sorted. The longest texts of each column are
+// noted as rows come (CLongestTexts), so that widths can be fitted to them
+// cheaply. Find searches the cells shown in the store itself.
 
 #include <QAbstractTableModel>
 #include <QElapsedTimer>
 #include <QTimer>
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "data/CArrangeRun.h"
+#include "data/CLongestTexts.h"
 #include "data/CRowEdits.h"
 #include "data/CRowStore.h"
 
@@ -39,18 +37,11 @@ class CRowModel : public QAbstractTableModel {
 
 public:
     // A listed column: its name and SQL type as the driver described it.
-    struct CColumn {
-        std::string strName;
-        SQLSMALLINT nSQLType = SQL_UNKNOWN_TYPE;
-    };
+    using CColumn = CRowColumn;
     // Which of the rows listed show, and in which order: those that pass the
     // filter (every row without one), in the listing's order or sorted by a
     // column (-1: none).
-    struct CArrangement {
-        std::shared_ptr<const CRowFilter> pFilter;
-        int nSortColumn = -1;
-        bool bDescending = false;
-    };
+    using CArrangement = CRowArrangement;
 
     explicit CRowModel(QObject* pParent = nullptr);
     ~CRowModel() override;
@@ -106,7 +97,7 @@ public:
     void SortRows(int nColumn, bool bDescending);
     void StartSort(int nColumn, bool bDescending, std::function<void(bool bSorted)> done);
     // True while rows are being filtered or sorted on their thread.
-    bool IsSorting() const { return m_pSort != nullptr; }
+    bool IsSorting() const { return m_pRun != nullptr; }
     // Cancels the filter or sort that runs and waits for its thread (it ends at once).
     void CancelSort();
     // The listing's own order again (the filter kept).
@@ -171,29 +162,15 @@ signals:
     void rowsForgotten();
 
 private:
-    struct CSort;
     // Shows the rows an arrangement made of the first nArranged rows listed
     // (those listed since follow, if they pass the filter).
     void ApplyOrder(CArrangement arrangement, std::vector<std::uint32_t> order,
                     std::size_t nArranged);
-    // The stored rows of the arrangement, in their order; empty without a
-    // filter or sort (CSortCancelled when cancelled). The second on a thread
-    // of its own, with the values changed since the listing as they were.
-    std::vector<std::uint32_t> MakeArrangement(const CArrangement& arrangement, std::size_t nRows,
-                                               const std::atomic<bool>* pCancel) const;
-    static std::vector<std::uint32_t> MakeArrangement(
-        const CRowStore& store, const std::vector<CColumn>& columns,
-        const std::unordered_map<std::size_t, std::vector<std::optional<std::string>>>* pChanged,
-        const CArrangement& arrangement, std::size_t nRows, const std::atomic<bool>* pCancel);
     // The values shown of the rows whose cells show other than listed, for a filter.
-    std::shared_ptr<const std::unordered_map<std::size_t, std::vector<std::optional<std::string>>>>
-    ChangedValues() const;
+    std::shared_ptr<const CChangedValues> ChangedValues() const;
     void ForgetArrangement();
     // Whether a stored row passes the filter, as it shows.
     bool PassesFilter(const CRowFilter& filter, std::size_t nStoreRow) const;
-    // Notes the longest texts of the rows stored from nFirst on.
-    void NoteLongest(std::size_t nFirst);
-    void ForgetLongest();
     void ForgetEdits();
     // A changed cell and its row's mark show again.
     void EmitCellChanged(int nRow, int nColumn);
@@ -215,9 +192,8 @@ private:
     std::vector<std::uint32_t> m_order;  // the stored row of each shown row (when m_bOrdered)
     CRowEdits m_edits;
     std::vector<bool> m_editableColumns;
-    std::shared_ptr<CSort> m_pSort;  // the sort that runs
-    // For each column, the longest texts so far: (bytes, stored row), shortest first.
-    std::vector<std::vector<std::pair<std::size_t, std::size_t>>> m_longest;
+    std::shared_ptr<CArrangeRun> m_pRun;  // the filter or sort that runs
+    CLongestTexts m_longest;
 };
 
 }  // namespace kestrel
