@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QStringList>
+#include <QTest>
 
 #include "app/CKestrelView.h"
 #include "app/CMainFrame.h"
@@ -11,6 +12,7 @@
 #include "framework/odbc/TextUtil.h"
 #include "framework/ui/CComboBox.h"
 #include "framework/ui/CListCtrl.h"
+#include "framework/ui/CTabCtrl.h"
 #include "framework/ui/QtText.h"
 #include "resources/ResourceIds.h"
 #include "tests/common/WaitListed.h"
@@ -142,6 +144,27 @@ std::vector<std::string> MainWindowTest::DataColumn(int nColumn) {
 int MainWindowTest::DataRows() {
     WaitListed(View().GetDataPage());
     return View().GetDataPage().GetRowModel().GetRowCount();
+}
+
+void MainWindowTest::ShowData(const std::string& table) {
+    Connect();
+    Frame().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+    ASSERT_TRUE(ChooseTable(table));
+    View().GetTabs()->SetCurSel(2);
+    emit View().GetTabs()->selChange();
+    WaitListed(View().GetDataPage());
+}
+
+int MainWindowTest::DataColumnNamed(const std::string& name) {
+    const auto& columns = View().GetDataPage().GetRowModel().GetColumns();
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        if (EqualsNoCase(columns[c].strName, name)) {
+            return static_cast<int>(c);
+        }
+    }
+    ADD_FAILURE() << "no column " << name;
+    return 0;
 }
 
 }  // namespace kestrel::test

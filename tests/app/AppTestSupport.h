@@ -90,6 +90,11 @@ protected:
     // The Data page's rows, once the listing has ended.
     std::vector<std::string> DataColumn(int nColumn);
     int DataRows();
+    // Connects, chooses the table and shows its rows on the Data page, as the
+    // user does (the window active, for the keys typed).
+    void ShowData(const std::string& table);
+    // The Data page's column of that name (case ignored); a failure when none.
+    int DataColumnNamed(const std::string& name);
 
     std::string m_dsn;
     std::unique_ptr<CKestrel> m_pKestrel;

@@ -43,16 +43,6 @@ protected:
     QPushButton& Button(const char* lpszName) {
         return *Page().findChild<QPushButton*>(QString::fromLatin1(lpszName));
     }
-    // Connects, chooses the table and shows its rows, as the user does.
-    void Show(const std::string& table) {
-        Connect();
-        Frame().activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
-        ASSERT_TRUE(ChooseTable(table));
-        View().GetTabs()->SetCurSel(2);
-        emit View().GetTabs()->selChange();
-        WaitListed(Page());
-    }
     int RowWith(int nColumn, const std::string& value) {
         WaitListed(Page());
         for (int r = 0; r < Model().GetRowCount(); ++r) {
@@ -61,15 +51,6 @@ protected:
             }
         }
         ADD_FAILURE() << "no row with " << value;
-        return 0;
-    }
-    int ColumnNamed(const std::string& name) {
-        for (std::size_t c = 0; c < Model().GetColumns().size(); ++c) {
-            if (EqualsNoCase(Model().GetColumns()[c].strName, name)) {
-                return static_cast<int>(c);
-            }
-        }
-        ADD_FAILURE() << "no column " << name;
         return 0;
     }
     // F2 on the cell, the text typed over what it had, Enter.
@@ -123,9 +104,9 @@ TEST_P(EditInPlace, EditedValuesAreSavedAndReadBack) {
                    " VARCHAR(20), " + Q("select") + " INTEGER)");
         Raw().Exec("INSERT INTO " + table + " VALUES (1, 'a', 10), (2, 'b', 20), (3, 'c', 30)");
     }
-    Show(name);
-    const int nOrder = ColumnNamed("order");
-    const int nSelect = ColumnNamed("select");
+    ShowData(name);
+    const int nOrder = DataColumnNamed("order");
+    const int nSelect = DataColumnNamed("select");
     Type(RowWith(0, "2"), nOrder, QStringLiteral("b's new"));
     Type(RowWith(0, "3"), nSelect, QStringLiteral("33"));
     EXPECT_EQ(Pending(), 2u);
@@ -178,7 +159,7 @@ TEST_P(EditInPlace, RowsNothingTellsApartAndRowsListedAlike) {
     Raw().Exec("INSERT INTO keyless VALUES (1.5), (2.5)");
     Raw().Exec("CREATE TABLE twins (a INTEGER, b VARCHAR(10))");
     Raw().Exec("INSERT INTO twins VALUES (1, 'x'), (1, 'x'), (2, 'y')");
-    Show("keyless");
+    ShowData("keyless");
     CScriptedMessages messages;
     List().setFocus();
     List().setCurrentIndex(Model().index(0, 0));
@@ -214,7 +195,7 @@ TEST_P(EditInPlace, RowsNothingTellsApartAndRowsListedAlike) {
 TEST_P(EditInPlace, NullIsSetAndClearedAndAnEmptyTextStaysAText) {
     Raw().Exec("CREATE TABLE items (id INTEGER PRIMARY KEY, note VARCHAR(20))");
     Raw().Exec("INSERT INTO items VALUES (1, 'one'), (2, 'two'), (3, NULL)");
-    Show("items");
+    ShowData("items");
     List().setFocus();
     List().setCurrentIndex(Model().index(RowWith(0, "1"), 1));
     QTest::keyClick(&List(), Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
@@ -247,7 +228,7 @@ TEST_P(EditInPlace, NullIsSetAndClearedAndAnEmptyTextStaysAText) {
 TEST_P(EditInPlace, AChangeMadeMeanwhileIsNeverOverwritten) {
     Raw().Exec("CREATE TABLE items (id INTEGER PRIMARY KEY, note VARCHAR(20))");
     Raw().Exec("INSERT INTO items VALUES (1, 'one'), (2, 'two')");
-    Show("items");
+    ShowData("items");
     Type(RowWith(0, "1"), 1, QStringLiteral("mine"));
     Type(RowWith(0, "2"), 1, QStringLiteral("mine too"));
     Raw().Exec("UPDATE items SET note = 'theirs' WHERE id = 2");
@@ -274,7 +255,7 @@ TEST_P(EditInPlace, ARefusedValueWritesNothingAndStaysPending) {
     Raw().Exec(
         "CREATE TABLE items (id INTEGER PRIMARY KEY, note VARCHAR(20), qty INTEGER NOT NULL)");
     Raw().Exec("INSERT INTO items VALUES (1, 'one', 1), (2, 'two', 2)");
-    Show("items");
+    ShowData("items");
     Type(RowWith(0, "1"), 1, QStringLiteral("changed"));
     List().setCurrentIndex(Model().index(RowWith(0, "2"), 2));
     QTest::keyClick(&List(), Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
@@ -296,7 +277,7 @@ TEST_P(EditInPlace, ChangesPendingAreAskedForBeforeTheyGo) {
     Raw().Exec("CREATE TABLE items (id INTEGER PRIMARY KEY, note VARCHAR(20))");
     Raw().Exec("INSERT INTO items VALUES (1, 'one')");
     Raw().Exec("CREATE TABLE other (id INTEGER)");
-    Show("items");
+    ShowData("items");
     Type(0, 1, QStringLiteral("changed"));
     CScriptedMessages messages;
     messages.Answer(MsgResult::Cancel);
@@ -327,7 +308,7 @@ TEST_P(EditInPlace, ChangesPendingAreAskedForBeforeTheyGo) {
 TEST_P(EditInPlace, ReadOnlyDisablesEveryChangeAndTheDataSourceRefusesThem) {
     Raw().Exec("CREATE TABLE items (id INTEGER PRIMARY KEY, note VARCHAR(20))");
     Raw().Exec("INSERT INTO items VALUES (1, 'one')");
-    Show("items");
+    ShowData("items");
     auto* pReadOnly = View().Item<QCheckBox>(IDC_READ_ONLY);
     pReadOnly->click();
     ASSERT_TRUE(View().GetDatabase().IsOpen());

@@ -54,28 +54,9 @@ protected:
     CFilterHeader& Boxes() { return List().GetFilterHeader(); }
     CFindBar& Bar() { return Page().GetFindBar(); }
 
-    // Connects, chooses the table and shows its rows, as the user does.
-    void Show(const std::string& table) {
-        Connect();
-        Frame().activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
-        ASSERT_TRUE(ChooseTable(table));
-        View().GetTabs()->SetCurSel(2);
-        emit View().GetTabs()->selChange();
-        WaitListed(Page());
-    }
-    int ColumnNamed(const std::string& name) {
-        for (std::size_t c = 0; c < Model().GetColumns().size(); ++c) {
-            if (EqualsNoCase(Model().GetColumns()[c].strName, name)) {
-                return static_cast<int>(c);
-            }
-        }
-        ADD_FAILURE() << "no column " << name;
-        return 0;
-    }
     // The text typed into a column's box over what it had; Enter, unless not asked.
     void Filter(const std::string& column, const std::string& text, bool bEnter = true) {
-        QLineEdit* pBox = Boxes().GetBox(ColumnNamed(column));
+        QLineEdit* pBox = Boxes().GetBox(DataColumnNamed(column));
         ASSERT_NE(pBox, nullptr);
         ASSERT_TRUE(pBox->isVisible());
         pBox->setFocus();
@@ -88,7 +69,7 @@ protected:
         WaitListed(Page());
     }
     void ClearFilter(const std::string& column) {
-        QLineEdit* pBox = Boxes().GetBox(ColumnNamed(column));
+        QLineEdit* pBox = Boxes().GetBox(DataColumnNamed(column));
         pBox->setFocus();
         QTest::keyClick(pBox, Qt::Key_Escape);
         WaitListed(Page());
@@ -142,7 +123,7 @@ class FilterLineSQLite : public RowsOnTheDataPage {};
 TEST_P(FilterLine, TheTableIsFilteredByTheDataSourceWithBoundValues) {
     const std::string name = "it's a \"q\"; SELECT 1";
     MakeTables(name);
-    Show(name);
+    ShowData(name);
     ASSERT_EQ(DataRows(), 5);
     const std::string all = "SELECT * FROM " + ListedSql(name);
     const std::string like =
@@ -193,13 +174,13 @@ TEST_P(FilterLine, TheTableIsFilteredByTheDataSourceWithBoundValues) {
                   EqualsNoCase(c.typed, "NULL") ? where.find("NULL") : std::string::npos)
             << sent;
         EXPECT_TRUE(Page().IsListedTable());
-        EXPECT_EQ(Boxes().GetBoxState(ColumnNamed(c.column)), CFilterHeader::BoxState::Applied);
+        EXPECT_EQ(Boxes().GetBoxState(DataColumnNamed(c.column)), CFilterHeader::BoxState::Applied);
         EXPECT_EQ(Note(), std::to_string(c.ids.size()) + (c.ids.size() == 1 ? " row" : " rows") +
                               " \u2014 filtered");
         ClearFilter(c.column);
         EXPECT_EQ(DataRows(), 5);
         EXPECT_EQ(Statement(), all);
-        EXPECT_EQ(Boxes().GetBoxState(ColumnNamed(c.column)), CFilterHeader::BoxState::Plain);
+        EXPECT_EQ(Boxes().GetBoxState(DataColumnNamed(c.column)), CFilterHeader::BoxState::Plain);
     }
 
     // Several boxes at once: every one of them.
@@ -212,7 +193,7 @@ TEST_P(FilterLine, TheTableIsFilteredByTheDataSourceWithBoundValues) {
     const int nRow4 =
         static_cast<int>(std::find(filtered.begin(), filtered.end(), "4") - filtered.begin());
     List().setFocus();
-    List().setCurrentIndex(Model().index(nRow4, ColumnNamed("note")));
+    List().setCurrentIndex(Model().index(nRow4, DataColumnNamed("note")));
     QTest::keyClick(&List(), Qt::Key_F2);
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("changed"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -242,7 +223,7 @@ TEST_P(FilterLine, TheTableIsFilteredByTheDataSourceWithBoundValues) {
 // the note after a pause), the box marked, nothing sent, the rows as they were.
 TEST_P(FilterLine, AValueThatIsNoFilterIsSaidAndNothingIsSent) {
     MakeTables("items");
-    Show("items");
+    ShowData("items");
     Filter("note", "!NULL");
     ASSERT_EQ(DataRows(), 3);
     const struct {
@@ -276,11 +257,12 @@ TEST_P(FilterLine, AValueThatIsNoFilterIsSaidAndNothingIsSent) {
                 EXPECT_NE(messages.Last().text.find("Nothing was sent."), std::string::npos);
             }
             EXPECT_NE(Note().find(c.said), std::string::npos) << Note();
-            EXPECT_EQ(Boxes().GetBoxState(ColumnNamed(c.column)), CFilterHeader::BoxState::Refused);
+            EXPECT_EQ(Boxes().GetBoxState(DataColumnNamed(c.column)),
+                      CFilterHeader::BoxState::Refused);
             EXPECT_EQ(ShownSet(), (std::set<std::string>{"2", "3", "5"}));
         }
         Filter(c.column, "");
-        EXPECT_EQ(Boxes().GetBoxState(ColumnNamed(c.column)), CFilterHeader::BoxState::Plain);
+        EXPECT_EQ(Boxes().GetBoxState(DataColumnNamed(c.column)), CFilterHeader::BoxState::Plain);
     }
     // Mended, the filter applies and the note forgets the refusal.
     Filter("qty", ">=30");
@@ -294,17 +276,17 @@ TEST_P(FilterLine, AValueThatIsNoFilterIsSaidAndNothingIsSent) {
 // texts as they were.
 TEST_P(FilterLine, TheFilterAndTheSortGoTogetherAndChangesAreAskedFor) {
     MakeTables("items");
-    Show("items");
+    ShowData("items");
     const std::string all = "SELECT * FROM " + ListedSql("items");
     Filter("qty", ">=10");
-    ClickHeading(ColumnNamed("qty"));
-    ClickHeading(ColumnNamed("qty"));  // descending
+    ClickHeading(DataColumnNamed("qty"));
+    ClickHeading(DataColumnNamed("qty"));  // descending
     EXPECT_EQ(Shown(), (Ids{"5", "4", "3", "2"}));
     EXPECT_EQ(Statement().rfind(all + " WHERE qty >= ? ORDER BY " + Q("qty") + " DESC", 0), 0u)
         << Statement();
     Filter("name", "*b");
     EXPECT_EQ(Shown(), (Ids{"4", "3"}));
-    EXPECT_EQ(Page().GetSortColumn(), ColumnNamed("qty"));
+    EXPECT_EQ(Page().GetSortColumn(), DataColumnNamed("qty"));
     EXPECT_TRUE(Page().IsSortDescending());
     ClearFilter("name");
     ClearFilter("qty");
@@ -314,16 +296,16 @@ TEST_P(FilterLine, TheFilterAndTheSortGoTogetherAndChangesAreAskedFor) {
     // From the keyboard: Ctrl+Shift+F in the rows goes to the current
     // column's box, Down back to the rows.
     List().setFocus();
-    List().setCurrentIndex(Model().index(1, ColumnNamed("note")));
+    List().setCurrentIndex(Model().index(1, DataColumnNamed("note")));
     QTest::keyClick(&List(), Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
-    ASSERT_EQ(QApplication::focusWidget(), Boxes().GetBox(ColumnNamed("note")));
+    ASSERT_EQ(QApplication::focusWidget(), Boxes().GetBox(DataColumnNamed("note")));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
     EXPECT_EQ(QApplication::focusWidget(), &List());
 
     // A change pending: asked first; Cancel keeps it, and the box its text.
     Filter("qty", ">=10");
     List().setFocus();
-    List().setCurrentIndex(Model().index(0, ColumnNamed("note")));
+    List().setCurrentIndex(Model().index(0, DataColumnNamed("note")));
     QTest::keyClick(&List(), Qt::Key_F2);
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("mine"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -340,7 +322,7 @@ TEST_P(FilterLine, TheFilterAndTheSortGoTogetherAndChangesAreAskedFor) {
     EXPECT_NE(messages.Last().text.find("filtering the rows"), std::string::npos);
     EXPECT_TRUE(log.Statements().empty());
     EXPECT_TRUE(Page().HasPendingChanges());
-    EXPECT_EQ(FromQ(Boxes().GetBox(ColumnNamed("qty"))->text()), ">=10");
+    EXPECT_EQ(FromQ(Boxes().GetBox(DataColumnNamed("qty"))->text()), ">=10");
     EXPECT_EQ(DataRows(), 4);
     // Discard: the filter applies.
     messages.Answer(MsgResult::No);
@@ -354,7 +336,7 @@ TEST_P(FilterLine, TheFilterAndTheSortGoTogetherAndChangesAreAskedFor) {
 // clearing the boxes shows them all.
 TEST_P(FilterLine, AStatementsRowsAreFilteredWhereTheyAre) {
     MakeTables("items");
-    Show("items");
+    ShowData("items");
     SetWindowText(Page().GetDlgItem(IDC_SELECT),
                   "SELECT id, name, qty, note FROM victim WHERE id > 0");
     Page().OnApply();
@@ -391,8 +373,8 @@ TEST_P(FilterLine, AStatementsRowsAreFilteredWhereTheyAre) {
 
     // With the sort, both ways round, and listed again (F5) filtered and sorted.
     Filter("qty", ">=20");
-    ClickHeading(ColumnNamed("qty"));
-    ClickHeading(ColumnNamed("qty"));
+    ClickHeading(DataColumnNamed("qty"));
+    ClickHeading(DataColumnNamed("qty"));
     EXPECT_EQ(Shown(), (Ids{"5", "4", "3"}));
     Filter("name", "a*");
     EXPECT_EQ(Shown(), (Ids{"4", "3"}));
@@ -417,7 +399,7 @@ TEST_P(FilterLineSQLite, ManyRowsAreFilteredApartAndTheBoxesFollowTheColumns) {
     Raw().Exec(
         "WITH RECURSIVE g(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM g WHERE x < 200000) "
         "INSERT INTO big SELECT x, 'name ' || ((x * 7919) % 200003), 'w' FROM g");
-    Show("big");
+    ShowData("big");
     SetWindowText(Page().GetDlgItem(IDC_SELECT), "SELECT id, name, wide FROM big WHERE id > 0");
     Page().OnApply();
     ASSERT_EQ(DataRows(), 200000);
@@ -505,7 +487,7 @@ TEST_P(FindInRows, NextPreviousAroundTheEndNotFoundAndCase) {
         "INSERT INTO people VALUES (1, 'Anna', 'Berg', 'Oslo'), (2, 'Bob', 'Lind', "
         "'Bergen'), (3, 'Cara', 'Dahl', 'Oslo'), (4, 'Dan', NULL, 'Bergen'), (5, "
         "'Eve', 'berg', 'Stavanger')");
-    Show("people");
+    ShowData("people");
     ASSERT_EQ(Shown(), (Ids{"1", "2", "3", "4", "5"}));
     ScopedStatementLog log;
     List().setFocus();
@@ -514,8 +496,8 @@ TEST_P(FindInRows, NextPreviousAroundTheEndNotFoundAndCase) {
     ASSERT_EQ(QApplication::focusWidget(), &Bar().GetBox());
     QTest::keyClicks(&Bar().GetBox(), QStringLiteral("berg"));
 
-    const int last = ColumnNamed("last");
-    const int city = ColumnNamed("city");
+    const int last = DataColumnNamed("last");
+    const int city = DataColumnNamed("city");
     const struct {
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
@@ -561,14 +543,14 @@ TEST_P(FindInRows, NextPreviousAroundTheEndNotFoundAndCase) {
 
     // A value changed and not saved is found as it shows.
     List().setFocus();
-    List().setCurrentIndex(Model().index(2, ColumnNamed("first")));
+    List().setCurrentIndex(Model().index(2, DataColumnNamed("first")));
     QTest::keyClick(&List(), Qt::Key_F2);
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Zzara"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCoreApplication::processEvents();
     List().setCurrentIndex(Model().index(0, 0));
     QTest::keyClick(&List(), Qt::Key_F3);  // the same text, from the rows
-    EXPECT_EQ(List().GetFoundCell(), Model().index(2, ColumnNamed("first")));
+    EXPECT_EQ(List().GetFoundCell(), Model().index(2, DataColumnNamed("first")));
 
     // Escape closes the bar; the rows have the focus, nothing is drawn apart.
     Bar().GetBox().setFocus();
