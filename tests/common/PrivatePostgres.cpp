@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -140,6 +141,22 @@ bool CPrivatePostgres::Start() {
                      " -l " + Quoted(m_folder.File("pg/server.log")) + " -o " +
                      Quoted("-p " + std::to_string(m_nPort)) + " > /dev/null 2>&1 < /dev/null");
         m_bUp = std::system(start.c_str()) == 0;
+        if (!m_bUp) {
+            // A backend of the killed server may still be letting go of the
+            // shared memory: the next try a moment later.
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+        }
+    }
+    if (!m_bUp) {
+        // Why, for the test's output: the end of the server's log.
+        std::ifstream log(m_folder.File("pg/server.log"));
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(log, line);) {
+            lines.push_back(line);
+        }
+        for (std::size_t i = lines.size() > 10 ? lines.size() - 10 : 0; i < lines.size(); ++i) {
+            std::fprintf(stderr, "server.log: %s\n", lines[i].c_str());
+        }
     }
     return m_bUp;
 }
@@ -151,6 +168,9 @@ void CPrivatePostgres::Kill() {
         m_bUp = false;
         return;
     }
+    // Stopped first, so that no child forked meanwhile escapes the list (it
+    // would hold the shared memory and keep the next start from working).
+    ::kill(static_cast<pid_t>(pid), SIGSTOP);
     std::vector<pid_t> victims = ChildrenOf(static_cast<pid_t>(pid));
     victims.push_back(static_cast<pid_t>(pid));
     for (const pid_t victim : victims) {
