@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "data/CRowBatcher.h"
 #include "db/CGenRecordset.h"
 #include "db/CKeyPages.h"
+#include "db/CPageAhead.h"
 
 namespace kestrel {
 
@@ -61,11 +63,16 @@ void CListing::Run() {
     std::size_t nPageRows = pKeyPages ? pKeyPages->GetFirstPageRows() : 0;
     std::size_t nInPage = 0;
     std::vector<std::string> lastKey;
+    // After the first page, the pages read one ahead where that can be done
+    // (each then says whether it is the last).
+    std::shared_ptr<CPageAhead> pAhead;
+    bool bAheadTried = false;
+    bool bLastPage = false;
     try {
         while (true) {
             CGenRecordset& rs = *pPage;
             if (rs.IsEOF()) {
-                if (!pKeyPages || nInPage < nPageRows) {
+                if (!pKeyPages || (pAhead ? bLastPage : nInPage < nPageRows)) {
                     break;  // the last row
                 }
                 if (IsStopping()) {
@@ -73,6 +80,26 @@ void CListing::Run() {
                     break;
                 }
                 rs.CloseCursor();
+                if (!bAheadTried) {
+                    bAheadTried = true;
+                    pAhead = CPageAhead::Start(pKeyPages, rs.GetConnection(), lastKey);
+                }
+                if (pAhead) {
+                    // This page goes before the next is taken: its connection is
+                    // then free for the page after.
+                    pPage.reset();
+                    std::optional<CPageAhead::CPage> next =
+                        pAhead->Next([this] { return IsStopping(); });
+                    if (!next) {
+                        end.bStopped = true;
+                        break;
+                    }
+                    pPage = std::move(next->pRecordset);
+                    bLastPage = next->bLast;
+                    nPageRows = 0;  // no key to note: the reading ahead knows where pages end
+                    nInPage = 0;
+                    continue;
+                }
                 auto pNext = std::make_shared<CGenRecordset>(rs.GetConnection());
                 pNext->SetFillHolders(false);
                 pPage = pNext;  // the one before goes (its statement freed here, on the worker)
@@ -110,7 +137,7 @@ void CListing::Run() {
             batch.EndRow();
             ++end.nRows;
             // The last row of a full page: the next page begins after its key.
-            if (pKeyPages && ++nInPage == nPageRows) {
+            if (pKeyPages && !pAhead && ++nInPage == nPageRows) {
                 lastKey.clear();
                 for (const short nKey : pKeyPages->GetKeyColumns()) {
                     lastKey.emplace_back(rs.GetFieldText(nKey));
@@ -130,11 +157,15 @@ void CListing::Run() {
         }
     }
     hand();
+    // No page is read ahead any more, on either connection.
+    pAhead.reset();
     // The connection is free for the next statement, and the recordset is let
     // go here, on the worker, where its statement may be freed.
     // (Pages by key: those before the last were closed as the next one opened.)
     try {
-        pPage->CloseCursor();
+        if (pPage) {
+            pPage->CloseCursor();
+        }
     } catch (...) {
         // A listing that read to its end and cannot let go of its result says so.
         if (!end.error && !end.bStopped) {

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "db/CGenRecordset.h"
@@ -16,6 +17,7 @@
 #include "framework/odbc/DriverOptions.h"
 #include "framework/odbc/DriverWork.h"
 #include "framework/odbc/OdbcExec.h"
+#include "framework/odbc/TextUtil.h"
 
 namespace kestrel {
 
@@ -184,6 +186,21 @@ void CKeyPages::OpenTableRows(CGenRecordset& rs, const std::string& strSelect,
         strSelect + " ORDER BY " + order + " LIMIT " + std::to_string(pPages->m_nFirstRows);
     pPages->m_strNextSql = strSelect + " WHERE " + condition + " ORDER BY " + order + " LIMIT " +
                            std::to_string(pPages->m_nPageRows);
+    // Ranges of keys: the table's name is what follows "select * ".
+    if (constexpr std::string_view kAll = "select * "; strSelect.size() > kAll.size() &&
+                                                        StartsWithNoCase(strSelect, kAll)) {
+        std::string keyList;
+        for (const std::string& name : key) {
+            keyList += (keyList.empty() ? "" : ", ") + pConnection->GetInfo().ExactSqlName(name);
+        }
+        pPages->m_strBoundSql = "SELECT " + keyList + " " + strSelect.substr(kAll.size()) +
+                                " WHERE " + condition + " ORDER BY " + order + " LIMIT 1 OFFSET " +
+                                std::to_string(pPages->m_nPageRows - 1);
+        // Keys are never NULL, so NOT (after the end) is "up to the end".
+        pPages->m_strRangeSql = strSelect + " WHERE (" + condition + ") AND NOT (" + condition +
+                                ") ORDER BY " + order;
+        pPages->m_strRestSql = strSelect + " WHERE " + condition + " ORDER BY " + order;
+    }
     try {
         rs.Open(CRecordset::forwardOnly, pPages->m_strFirstSql.c_str(), CRecordset::none);
     } catch (const CDBException& e) {
@@ -215,6 +232,11 @@ void CKeyPages::OpenTableRows(CGenRecordset& rs, const std::string& strSelect,
 }
 
 void CKeyPages::OpenNextPage(CGenRecordset& rs, const std::vector<std::string>& lastKey) const {
+    rs.SetParams(AfterKeyParams(lastKey));
+    rs.Open(CRecordset::forwardOnly, m_strNextSql.c_str(), CRecordset::none);
+}
+
+std::vector<CSqlParam> CKeyPages::AfterKeyParams(const std::vector<std::string>& lastKey) const {
     std::vector<CSqlParam> params;
     const auto param = [&](std::size_t k) {
         const CKeyColumn& column = m_aKey[k];
@@ -232,8 +254,7 @@ void CKeyPages::OpenNextPage(CGenRecordset& rs, const std::vector<std::string>& 
         }
         params.push_back(param(i));
     }
-    rs.SetParams(std::move(params));
-    rs.Open(CRecordset::forwardOnly, m_strNextSql.c_str(), CRecordset::none);
+    return params;
 }
 
 }  // namespace kestrel

@@ -11,8 +11,9 @@
 //
 //   ... WHERE (k1 > ?) OR (k1 = ? AND k2 > ?) ORDER BY k1, k2 LIMIT n
 //
-// So the first rows come after one small page, and no more than a page is
-// ever held by the driver beside the rows listed. The key is the primary key,
+// So the first rows come after one small page, and no more than a page (two
+// where the next is read ahead, CPageAhead) is ever held by the driver beside
+// the rows listed. The key is the primary key,
 // else a unique index whose columns are all NOT NULL; its columns must be of
 // types whose text reads back exactly (integers, decimals, characters, dates
 // and times: no floating point, binary or long types). A table without such a
@@ -34,6 +35,7 @@
 
 #include "db/CCatalogReader.h"
 #include "db/CIndexInfo.h"
+#include "framework/odbc/OdbcExec.h"
 
 namespace kestrel {
 
@@ -79,6 +81,18 @@ public:
     const std::string& GetFirstPageSql() const { return m_strFirstSql; }
     const std::string& GetNextPageSql() const { return m_strNextSql; }
 
+    // Pages as ranges of keys, for reading a page ahead (CPageAhead): the key
+    // of the page's last row, found first (the page's rows-th key after the
+    // one given, nothing when fewer are left); the rows after one key up to
+    // and including another; and every row after a key (the last page).
+    bool HasRanges() const { return !m_strBoundSql.empty(); }
+    const std::string& GetBoundSql() const { return m_strBoundSql; }
+    const std::string& GetRangeSql() const { return m_strRangeSql; }
+    const std::string& GetRestSql() const { return m_strRestSql; }
+    // The parameters of "after the row whose key's texts are given", in the
+    // order the conditions above take them.
+    std::vector<CSqlParam> AfterKeyParams(const std::vector<std::string>& key) const;
+
 private:
     struct CKeyColumn {
         std::string strName;  // as the catalog names it
@@ -92,6 +106,9 @@ private:
     std::size_t m_nPageRows = 0;
     std::string m_strFirstSql;
     std::string m_strNextSql;
+    std::string m_strBoundSql;
+    std::string m_strRangeSql;
+    std::string m_strRestSql;
 };
 
 }  // namespace kestrel

@@ -2,18 +2,24 @@
 // key's order, across many small pages, for keys of one and of several
 // columns, text and integer; a unique index of NOT NULL columns serves as a
 // key, a nullable one or none does not; where the driver holds whole results
-// (MariaDB) it is the default; sort by heading and Delete record on such a listing.
+// (MariaDB) it is the default; sort by heading and Delete record on such a
+// listing; the next page read ahead on a second connection while the table
+// changes.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "db/CGenRecordset.h"
 #include "db/CKeyPages.h"
 #include "framework/ui/CScriptedMessages.h"
+#include "tests/common/FaultInjection.h"
 #include "tests/common/ScopedPolicy.h"
 #include "tests/data/DataTestSupport.h"
 
@@ -190,6 +196,125 @@ TEST_P(KeyPages, SortByHeadingAndDeleteRecordOnAListingByKey) {
     EXPECT_EQ(Listed(), after);
     EXPECT_TRUE(ListedByKey());
     EXPECT_EQ(Raw().Query("SELECT COUNT(*) FROM two_keys").at(0).at(0), "20");
+}
+
+TEST_P(KeyPages, ReadAheadListsEveryRowThatStaysExactlyOnceWhileTheTableChanges) {
+    const ScopedKeyPolicy keyed(CKeyPages::Policy::Always);
+    const SmallPages pages(2, 3);
+    Raw().Exec("CREATE TABLE ahead (n INTEGER NOT NULL PRIMARY KEY, v VARCHAR(10))");
+    std::string insert = "INSERT INTO ahead VALUES ";
+    for (int n = 1; n <= 40; ++n) {
+        insert += (n > 1 ? ", (" : "(") + std::to_string(n) + ", 'v" + std::to_string(n) + "')";
+    }
+    Raw().Exec(insert);
+    const std::set<int> deleted = {3, 12, 13, 25, 38};
+    const ScopedStatementLog statements;
+    {
+        // Slow enough that the rows change while the pages are read.
+        const ScopedSlowFetch slow(std::chrono::milliseconds(4));
+        m_opened = m_db.OpenTable(ListedTable(m_db, "ahead"));
+        m_page.Refresh(&m_db, m_opened);
+        ASSERT_TRUE(WaitUntil([&] { return m_page.GetRowModel().GetRowCount() >= 5; }));
+        // Rows deleted on both sides of where the listing is, and added
+        // before and after it.
+        Raw().Exec("DELETE FROM ahead WHERE n IN (3, 12, 13, 25, 38)");
+        Raw().Exec("INSERT INTO ahead VALUES (0, 'before'), (100, 'after')");
+        WaitListed(m_page);
+    }
+    EXPECT_FALSE(m_page.WasListingStopped());
+    std::vector<int> listed;
+    for (const auto& row : Listed()) {
+        listed.push_back(std::stoi(row.at(0).value()));
+    }
+    // In the key's order, none twice, and none of those that stayed left out.
+    EXPECT_TRUE(std::is_sorted(listed.begin(), listed.end()));
+    EXPECT_EQ(std::adjacent_find(listed.begin(), listed.end()), listed.end());
+    for (int n = 1; n <= 40; ++n) {
+        if (deleted.count(n) == 0) {
+            EXPECT_EQ(std::count(listed.begin(), listed.end(), n), 1) << n;
+        }
+    }
+    // A second connection reads every other page, except on SQLite (where a
+    // second connection to an in-memory database would see another one).
+    const std::vector<std::string> own = statements.StatementsOn(m_db.GetConnection()->GetHandle());
+    const auto bounds = std::count_if(
+        statements.Statements().begin(), statements.Statements().end(),
+        [](const std::string& sql) { return sql.find("LIMIT 1 OFFSET") != std::string::npos; });
+    if (GetEngine() == Engine::SQLite) {
+        EXPECT_EQ(bounds, 0);
+    } else {
+        EXPECT_GE(bounds, 5);
+        EXPECT_GT(statements.Statements().size(), own.size());
+    }
+}
+
+// (SQLite reads no page ahead: there the same holds for pages one after the other.)
+TEST_P(KeyPages, AStopAFailureOrNoSecondConnectionWhileReadingAhead) {
+    const ScopedKeyPolicy keyed(CKeyPages::Policy::Always);
+    const SmallPages pages(2, 3);
+    Raw().Exec("CREATE TABLE ahead (n INTEGER NOT NULL PRIMARY KEY, v VARCHAR(10))");
+    Raw().Exec("CREATE TABLE other (k INTEGER)");
+    Raw().Exec("INSERT INTO other VALUES (7)");
+    std::string insert = "INSERT INTO ahead VALUES ";
+    for (int n = 1; n <= 200; ++n) {
+        insert += (n > 1 ? ", (" : "(") + std::to_string(n) + ", 'v')";
+    }
+    Raw().Exec(insert);
+    const auto bounds = [](const ScopedStatementLog& log) {
+        return std::count_if(log.Statements().begin(), log.Statements().end(), [](const auto& sql) {
+            return sql.find("LIMIT 1 OFFSET") != std::string::npos;
+        });
+    };
+    CScriptedMessages messages;
+
+    // Stopped while pages are read ahead: the rows so far, and the
+    // connection free for the next table at once.
+    {
+        const ScopedSlowFetch slow(std::chrono::milliseconds(2));
+        m_opened = m_db.OpenTable(ListedTable(m_db, "ahead"));
+        m_page.Refresh(&m_db, m_opened);
+        ASSERT_TRUE(WaitUntil([&] { return m_page.GetRowModel().GetRowCount() >= 10; }));
+        m_page.OnStopListing();
+        WaitListed(m_page);
+    }
+    const int nListed = m_page.GetRowModel().GetRowCount();
+    EXPECT_LT(nListed, 200);
+    EXPECT_EQ(m_page.GetListingStatus(), "Listing stopped after " + std::to_string(nListed) + " rows.");
+    EXPECT_EQ(messages.Count(), 0u);
+    Choose("other");
+    EXPECT_EQ(RowCount(), 1);
+
+    // A page that cannot be read: the listing ends with the data source's
+    // failure after the pages before it (the first statements read ahead
+    // pass, so the reading ahead has begun when one fails).
+    m_opened = m_db.OpenTable(ListedTable(m_db, "ahead"));
+    {
+        // (Every one after: PostgreSQL's cursor falls back on the plain statement.)
+        const ScopedFault fault("SQLExecDirect", SQL_ERROR, {.skip = 6, .times = -1});
+        m_page.Refresh(&m_db, m_opened);
+        WaitListed(m_page);
+    }
+    const int nBefore = m_page.GetRowModel().GetRowCount();
+    EXPECT_GE(nBefore, 2);
+    EXPECT_LT(nBefore, 200);
+    EXPECT_EQ(m_page.GetRowModel().GetCellText(nBefore - 1, 0), std::to_string(nBefore));
+    EXPECT_TRUE(m_page.WasListingStopped());
+    EXPECT_EQ(messages.Count(), 1u);
+    Choose("other");
+    EXPECT_EQ(RowCount(), 1);
+
+    // No second connection (the server's limit, say): the pages come one
+    // after the other on the listing's own, every row once.
+    {
+        const ScopedStatementLog log;
+        const ScopedFault fault("SQLAllocHandle", SQL_ERROR,
+                                {.times = -1, .handleType = SQL_HANDLE_DBC});
+        Choose("ahead");
+        EXPECT_EQ(bounds(log), 0);
+    }
+    EXPECT_EQ(RowCount(), 200);
+    EXPECT_FALSE(m_page.WasListingStopped());
+    EXPECT_EQ(messages.Count(), 1u);
 }
 
 KESTREL_INSTANTIATE_ENGINES(KeyPages);
