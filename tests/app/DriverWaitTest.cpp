@@ -17,6 +17,7 @@
 #include "app/CKestrelView.h"
 #include "app/CMainFrame.h"
 #include "data/CDataPage.h"
+#include "db/CKeyPages.h"
 #include "db/CMODBC.h"
 #include "framework/odbc/ConnectString.h"
 #include "framework/odbc/DriverWork.h"
@@ -256,6 +257,51 @@ TEST_P(DriverWaitServers, AListingOfADataSourceThatStopsAnsweringStops) {
     m_pProxy->Resume();
     WaitListed(page);
     EXPECT_TRUE(page.WasListingStopped());
+    page.Refresh(&db, db.OpenTable(ListedTable(db, "small")));
+    WaitListed(page);
+    EXPECT_EQ(page.GetRowModel().GetRowCount(), 1);
+}
+
+// The same for a table listed by key with its next page read ahead on a
+// second connection through the relay: Stop gives the page back at once; once
+// the server answers, the reading ahead has let go of the listing's
+// connection and the next table lists.
+TEST_P(DriverWaitServers, AListingReadingAheadOfADataSourceThatStopsAnsweringStops) {
+    using ScopedKeyPolicy = ScopedPolicy<CKeyPages::Policy, &CKeyPages::SetPolicy>;
+    const ScopedKeyPolicy keyed(CKeyPages::Policy::Always);
+    struct CSmallPages {
+        CSmallPages() { CKeyPages::SetPageRows(2, 3); }
+        ~CSmallPages() { CKeyPages::SetPageRows(0, 0); }
+    } const smallPages;
+    CMODBC db;
+    QWidget host;
+    CDataPage page;
+    page.Create(&host);
+    Connect(db);
+    db.ExecuteSQL("CREATE TABLE keyed (i INTEGER NOT NULL PRIMARY KEY)");
+    std::string insert = "INSERT INTO keyed VALUES (1)";
+    for (int i = 2; i <= 3000; ++i) {
+        insert += ", (" + std::to_string(i) + ")";
+    }
+    db.ExecuteSQL(insert);
+    db.ExecuteSQL("CREATE TABLE small (x INTEGER)");
+    db.ExecuteSQL("INSERT INTO small VALUES (1)");
+    {
+        const ScopedSlowFetch slow(200us);
+        page.Refresh(&db, db.OpenTable(ListedTable(db, "keyed")));
+        ASSERT_TRUE(WaitUntil([&] { return page.GetRowModel().GetRowCount() > 20; }));
+        ASSERT_TRUE(page.IsListing());
+        m_pProxy->Stall();
+        QElapsedTimer elapsed;
+        elapsed.start();
+        page.OnStopListing();
+        EXPECT_LT(elapsed.elapsed(), 1000);
+        QTest::qWait(300);
+        m_pProxy->Resume();
+        WaitListed(page);
+    }
+    EXPECT_TRUE(page.WasListingStopped());
+    EXPECT_LT(page.GetRowModel().GetRowCount(), 3000);
     page.Refresh(&db, db.OpenTable(ListedTable(db, "small")));
     WaitListed(page);
     EXPECT_EQ(page.GetRowModel().GetRowCount(), 1);
