@@ -24,6 +24,9 @@ struct ArmedFault {
 
 namespace {
 
+// Guards the armed faults and their counts: calls come from several workers.
+std::mutex g_faultMutex;
+
 // The armed faults, the latest last.
 std::vector<ArmedFault*>& Faults() {
     static std::vector<ArmedFault*> faults;
@@ -33,6 +36,7 @@ std::vector<ArmedFault*>& Faults() {
 // True when this call of `function` must fail; `rc` then holds the code. The
 // latest fault of the function decides.
 bool ShouldFail(const char* function, SQLRETURN& rc, SQLSMALLINT handleType = -1) {
+    const std::lock_guard lock(g_faultMutex);
     const auto& faults = Faults();
     const auto it = std::find_if(faults.rbegin(), faults.rend(), [function](const ArmedFault* f) {
         return f->function == function;
@@ -187,15 +191,18 @@ ScopedSlowFetch::~ScopedSlowFetch() {
 
 ScopedFault::ScopedFault(const std::string& function, SQLRETURN rc, FaultOptions options)
     : m_pFault(new ArmedFault{function, rc, options}) {
+    const std::lock_guard lock(g_faultMutex);
     Faults().push_back(m_pFault.get());
 }
 
 ScopedFault::~ScopedFault() {
+    const std::lock_guard lock(g_faultMutex);
     auto& faults = Faults();
     faults.erase(std::remove(faults.begin(), faults.end(), m_pFault.get()), faults.end());
 }
 
 int ScopedFault::Failed() const {
+    const std::lock_guard lock(g_faultMutex);
     return m_pFault->failed;
 }
 
