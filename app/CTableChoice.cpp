@@ -1,5 +1,7 @@
 #include "app/CTableChoice.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <utility>
 
@@ -182,25 +184,17 @@ std::optional<CTableName> CTableChoice::Relist() {
 
 void CTableChoice::OnSchemaChanged(const QStringList& statements) {
     const std::optional<CTableName> chosen = m_bChosen ? Selected() : std::optional<CTableName>();
-    CWaitCursor wait;
-    Fill();
-    if (!chosen) {
+    // Listed again (the chosen table kept, or let go of when it is gone).
+    if (Relist() || !chosen) {
         return;
     }
-    const int nEntry = EntryOf(*chosen);
-    if (nEntry < 0) {
-        // The chosen table is gone: nothing of it stays on show.
-        LetGoOfTable();
-        ClearPages();
-        return;
-    }
-    m_pCombo->SetCurSel(nEntry);
-    // Its pages are read again when a statement names it (its structure may have changed).
-    const QString name = ToQ(chosen->m_strName);
-    const bool bNamed = std::any_of(statements.begin(), statements.end(), [&](const QString& sql) {
-        return sql.contains(name, Qt::CaseInsensitive);
-    });
-    if (bNamed) {
+    // Its pages are read again when a statement names it (its structure may
+    // have changed): the name as a whole word, not inside another one.
+    const QRegularExpression named(
+        "(?<!\\w)" + QRegularExpression::escape(ToQ(chosen->m_strName)) + "(?!\\w)",
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    if (std::any_of(statements.begin(), statements.end(),
+                    [&](const QString& sql) { return named.match(sql).hasMatch(); })) {
         Choose();
     }
 }

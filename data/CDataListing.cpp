@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "data/BackgroundStop.h"
 #include "data/CRowListView.h"
 #include "data/CRowModel.h"
 #include "db/CGenRecordset.h"
@@ -28,8 +29,6 @@ namespace {
 constexpr int kFitRows = 100;
 // A text measured for a column's width: no more of it than can show within the cap.
 constexpr std::size_t kMeasuredBytes = 1024;
-// After Stop, how long a fetch the data source does not let go of is waited for.
-constexpr std::chrono::milliseconds kAbandonAfter{1000};
 
 }  // namespace
 
@@ -126,12 +125,7 @@ void CDataListing::Start(CMODBC& db, std::shared_ptr<CGenRecordset> pRecordset) 
     // A command that needs the connection stops the listing first; a fetch that
     // does not end at once is cancelled.
     db.PostBackgroundWork([pListing] { pListing->Run(); },
-                          [pListing, cancel = db.Canceller()] {
-                              pListing->Stop();
-                              if (!pListing->WaitForEnd(std::chrono::milliseconds(100))) {
-                                  cancel();
-                              }
-                          });
+                          StopThenCancel(pListing, db.Canceller()));
 }
 
 void CDataListing::OnBatch(std::uint64_t nListing, const CRowBatch& batch) {
@@ -208,20 +202,13 @@ void CDataListing::Stop() {
     m_pListing->Stop();
     m_stop.setEnabled(false);
     // A fetch that does not end soon is cancelled; one that the data source
-    // does not let go of (a server that does not answer) is left to end on
-    // its own a second later, so Stop always gives the page back.
-    const std::weak_ptr<CListing> weak = m_pListing;
-    QTimer::singleShot(100, this, [weak, cancel = m_pDB->Canceller()] {
-        if (const auto pListing = weak.lock(); pListing && pListing->IsRunning()) {
-            cancel();
-        }
-    });
-    QTimer::singleShot(kAbandonAfter, this, [this, weak] {
-        const auto pListing = weak.lock();
-        if (pListing && pListing == m_pListing && pListing->IsRunning()) {
-            Abandon();
-        }
-    });
+    // does not let go of is left to end on its own (BackgroundStop).
+    FollowStop<CListing>(this, m_pListing, m_pDB->Canceller(),
+                         [this](const std::shared_ptr<CListing>& pListing) {
+                             if (pListing == m_pListing) {
+                                 Abandon();
+                             }
+                         });
 }
 
 void CDataListing::Drop() {

@@ -8,7 +8,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <ctime>
+#include <utility>
 
+#include "data/BackgroundStop.h"
 #include "data/CRowListView.h"
 #include "framework/odbc/CDBException.h"
 #include "framework/odbc/DriverWork.h"
@@ -25,13 +27,6 @@
 #include "sql/SqlText.h"
 
 namespace kestrel {
-
-namespace {
-
-// After Stop, how long a statement the data source does not let go of is waited for.
-constexpr std::chrono::milliseconds kAbandonAfter{1000};
-
-}  // namespace
 
 CSqlPage::CSqlPage() : CFormWindow(IDD_SQL_PAGE) {
     m_pEditor = new CSqlEditor(this);
@@ -167,7 +162,9 @@ bool CSqlPage::EnsureConnection() {
         SetStatus("No connection for the SQL page.");
         return false;
     }
-    m_pCompletion->ReadColumnNames();
+    // Read once the first run has ended: the run's posting would stop a read
+    // posted before it.
+    m_bColumnsToRead = true;
     return true;
 }
 
@@ -189,9 +186,12 @@ void CSqlPage::Forget() {
 
 bool CSqlPage::AskEndTransaction() {
     if (m_pRun) {
-        OnStop();
+        // Stopped and cancelled here: the window waits, so no timer of Stop's would run.
         const std::shared_ptr<CSqlRun> pRun = m_pRun;
-        pRun->WaitForEnd(kAbandonAfter);
+        m_stop.setEnabled(false);
+        SetStatus("Stopping...");
+        StopThenCancel(pRun, m_db.Canceller())();
+        pRun->WaitForEnd(kAbandonAfterStop - kCancelAfterStop);
         QCoreApplication::sendPostedEvents(this);
         if (m_pRun) {
             AbandonRun();
@@ -315,12 +315,7 @@ void CSqlPage::RunStatements(std::vector<CSqlStatement> statements) {
     // A statement of another run that still waits on the data source goes first.
     m_db.PostBackgroundWork(
         [pRun, pConnection = m_db.GetConnection()] { pRun->Run(pConnection->GetHandle()); },
-        [pRun, cancel = m_db.Canceller()] {
-            pRun->Stop();
-            if (!pRun->WaitForEnd(std::chrono::milliseconds(100))) {
-                cancel();
-            }
-        });
+        StopThenCancel(pRun, m_db.Canceller()));
 }
 
 void CSqlPage::OnEvent(std::uint64_t nRun, const CSqlRun::CEvent& event) {
@@ -437,6 +432,9 @@ void CSqlPage::EndRun(bool bStopped) {
     if (!m_info.schemaChanges.isEmpty()) {
         emit schemaChanged(m_info.schemaChanges);
     }
+    if (std::exchange(m_bColumnsToRead, false)) {
+        m_pCompletion->ReadColumnNames();
+    }
     CommandsChanged();
     emit runEnded();
 }
@@ -448,20 +446,14 @@ void CSqlPage::OnStop() {
     m_pRun->Stop();
     m_stop.setEnabled(false);
     SetStatus("Stopping...");
-    const std::weak_ptr<CSqlRun> weak = m_pRun;
     // The statement that waits on the data source is cancelled; one that the
-    // data source does not let go of is left to end there a second later.
-    QTimer::singleShot(100, this, [weak, cancel = m_db.Canceller()] {
-        if (const auto pRun = weak.lock(); pRun && pRun->IsRunning()) {
-            cancel();
-        }
-    });
-    QTimer::singleShot(kAbandonAfter, this, [this, weak] {
-        const auto pRun = weak.lock();
-        if (pRun && pRun == m_pRun && pRun->IsRunning()) {
-            AbandonRun();
-        }
-    });
+    // data source does not let go of is left to end there (BackgroundStop).
+    FollowStop<CSqlRun>(this, m_pRun, m_db.Canceller(),
+                        [this](const std::shared_ptr<CSqlRun>& pRun) {
+                            if (pRun == m_pRun) {
+                                AbandonRun();
+                            }
+                        });
 }
 
 void CSqlPage::AbandonRun() {

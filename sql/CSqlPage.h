@@ -169,6 +169,7 @@ private:
     std::uint64_t m_nRun = 0;
     CRunInfo m_info;
     bool m_bTransactionOpen = false;
+    bool m_bColumnsToRead = false;  // a new connection: completion reads its columns
 };
 
 }  // namespace kestrel

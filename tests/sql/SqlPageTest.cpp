@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
+#include <QCompleter>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -564,6 +565,46 @@ TEST_P(SqlPageSqlite, TheKeysThatRun) {
     WaitEnded();
     EXPECT_EQ(resultNames(), (std::vector<std::string>{"b", "c"}));
     EXPECT_EQ(Column(Page().GetMessages(), 0), (std::vector<std::string>{"2", "3"}));
+}
+
+// What the page leaves behind as a user goes on: the table list after a CREATE
+// keeps the table on show (and Read-only reopens that one), completion has the
+// columns once the page's connection is there, and leaving while a statement
+// runs cancels it rather than giving up on it.
+TEST_P(SqlPageSqlite, WhatTheWindowShowsAfterARun) {
+    Raw().Exec("CREATE TABLE qq (x INTEGER)");
+    Raw().Exec("CREATE TABLE zz (colname_unique_xyz INTEGER)");
+    Connect();
+    ASSERT_TRUE(ChooseTable("qq"));
+    ShowPage();
+    RunScript("CREATE TABLE aa (x INTEGER)");
+    EXPECT_EQ(ChosenTable(), "qq");
+    auto* pReadOnly = View().Item<QCheckBox>(IDC_READ_ONLY);
+    pReadOnly->setChecked(true);
+    View().OnReadOnlyChanged();
+    EXPECT_EQ(ChosenTable(), "qq");
+    pReadOnly->setChecked(false);
+    View().OnReadOnlyChanged();
+
+    ShowPage();
+    RunScript("SELECT 1");
+    QAbstractItemModel* pModel = Page().GetEditor().GetCompleter()->model();
+    ASSERT_TRUE(WaitUntil([&] {
+        for (int i = 0; i < pModel->rowCount(); ++i) {
+            if (pModel->index(i, 0).data().toString() == "colname_unique_xyz") {
+                return true;
+            }
+        }
+        return false;
+    }));
+
+    Page().SetText(LongStatement());
+    Page().OnRun();
+    ASSERT_TRUE(WaitUntil([&] { return Page().IsRunning(); }));
+    EXPECT_TRUE(View().CanClose());
+    for (const std::string& message : MessageResults()) {
+        EXPECT_EQ(message.find("Stopped waiting"), std::string::npos) << message;
+    }
 }
 
 KESTREL_INSTANTIATE_SQLITE(SqlPageSqlite);
