@@ -83,7 +83,6 @@ void CDataSourceChoice::Connect(const std::string& name) {
     try {
         CWaitCursor wait;
         m_db.Close();
-        UpdateCaption();
         // A login the user cancelled (or a connection given up waiting for)
         // is no connection, and nothing to report.
         if (m_db.Open(nullptr, false, bReadOnly, "ODBC;", true)) {
@@ -93,7 +92,6 @@ void CDataSourceChoice::Connect(const std::string& name) {
     } catch (const CDBException&) {
         ReportFailure(std::current_exception(), &m_form);
     }
-    UpdateCaption();
     m_view.updateHint();
 }
 
@@ -127,7 +125,6 @@ void CDataSourceChoice::Browse() {
         CWaitCursor wait;
         m_db.Close();
         m_db.Open("", false, m_pReadOnly->isChecked(), "ODBC;", true);
-        UpdateCaption();
         if (m_db.IsOpen()) {
             // The prompt may have added data sources.
             Fill();
@@ -159,14 +156,6 @@ std::optional<bool> CDataSourceChoice::RememberedReadOnly(const std::string& str
 
 std::string CDataSourceChoice::DataSourceFromConnect(const std::string& strConnect) {
     return ConnectValue(strConnect, "DSN").value_or(strConnect);
-}
-
-void CDataSourceChoice::UpdateCaption() {
-    if (QWidget* pWindow = m_form.window(); pWindow != nullptr && pWindow != &m_form) {
-        const QString title = ToQ(LoadResourceString(IDS_APP_TITLE));
-        pWindow->setWindowTitle(
-            m_db.IsOpen() && m_db.IsReadOnly() ? title + QStringLiteral(" (read-only)") : title);
-    }
 }
 
 }  // namespace kestrel

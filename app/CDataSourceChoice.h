@@ -69,8 +69,6 @@ private:
     // Connects to the data source of the stored name in the mode the box
     // says, and lists its tables.
     void Connect(const std::string& name);
-    // The frame's caption: the application's title, and "(read-only)" with such a connection.
-    void UpdateCaption();
 
     CMODBC& m_db;
     CFormWindow& m_form;

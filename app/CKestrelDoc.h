@@ -54,7 +54,6 @@ public:
     // application's recent-file list.
     void SetPathName(const std::string& strPathName);
     const std::string& GetPathName() const { return m_strPathName; }
-    const std::string& GetTitle() const { return m_strTitle; }
 
 private:
     std::string m_strPathName;

@@ -424,8 +424,9 @@ void CMainFrame::UpdateRecentFiles() {
     }
     int n = 0;
     for (const std::string& file : files) {
-        auto* pAction = new QAction(QStringLiteral("&%1 %2").arg(++n).arg(ToQ(file)), pMenu);
-        pAction->setStatusTip(QStringLiteral("Open this script"));
+        auto* pAction = new QAction(QStringLiteral("&%1 %2").arg(n + 1).arg(ToQ(file)), pMenu);
+        pAction->setStatusTip(ToQ(PromptStatusText(ID_FILE_MRU_FIRST + n)));
+        ++n;
         connect(pAction, &QAction::triggered, this, [this, file] {
             if (m_openRecent) {
                 const auto open = m_openRecent;

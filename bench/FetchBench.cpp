@@ -12,6 +12,7 @@
 
 #include "bench/BenchCommon.h"
 #include "db/CGenRecordset.h"
+#include "db/CKeyPages.h"
 #include "db/CMODBC.h"
 #include "framework/odbc/CDatabase.h"
 #include "framework/odbc/CRecordset.h"
@@ -68,8 +69,15 @@ long long RecordsetFetch(const std::string& connect, const std::string& sql) {
 }
 
 // The application's road: the table opened by name through CMODBC, every cell
-// read through the open CGenRecordset.
+// read through the open CGenRecordset. Read as one statement: by key the
+// recordset holds only the first page (the Data page's listing reads the
+// rest, bench_datapage measures that).
 long long TableFetch(const std::string& connect, const std::string& table) {
+    const CKeyPages::Policy previous = CKeyPages::SetPolicy(CKeyPages::Policy::Never);
+    struct CRestore {
+        CKeyPages::Policy policy;
+        ~CRestore() { CKeyPages::SetPolicy(policy); }
+    } const restore{previous};
     CMODBC db;
     db.OpenEx(connect.c_str(), CDatabase::noOdbcDialog);
     const COpenTable opened = db.OpenTable(table);

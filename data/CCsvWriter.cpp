@@ -1,5 +1,11 @@
 #include "data/CCsvWriter.h"
 
+#include <vector>
+
+#include <memory>
+
+#include <algorithm>
+
 #include "data/CRowEdits.h"
 #include "data/CRowStore.h"
 
@@ -48,26 +54,37 @@ bool CCsvWriter::Write(const std::vector<std::string>& headings, const CRowStore
     if (!m_file.Write(line)) {
         return false;
     }
+    // Each row's cells read once (a cell read alone walks its row from the start).
+    const std::size_t nStoreColumns = static_cast<std::size_t>(std::max(store.GetColumnCount(), 1));
+    std::vector<std::string_view> cells(nStoreColumns);
+    std::unique_ptr<bool[]> nulls(new bool[nStoreColumns]);
     for (const std::uint32_t nRow : rows) {
         line.clear();
+        store.GetRowCells(nRow, cells.data(), nulls.get());
+        const bool bChanges = pEdits != nullptr && pEdits->HasRowChanges(nRow);
         for (std::size_t i = 0; i < columns.size(); ++i) {
             if (i > 0) {
                 line += ',';
             }
             const CRowEdits::Value* pChanged = nullptr;
-            if (pEdits != nullptr) {
+            if (bChanges) {
                 pChanged = pEdits->FindPending(nRow, columns[i]);
                 if (pChanged == nullptr) {
                     pChanged = pEdits->FindSaved(nRow, columns[i]);
                 }
             }
             if (pChanged != nullptr) {
-                AppendField(line, pChanged->value_or(std::string()), !pChanged->has_value());
+                AppendField(
+                    line, pChanged->has_value() ? std::string_view(**pChanged) : std::string_view(),
+                    !pChanged->has_value());
                 continue;
             }
-            bool bNull = false;
-            const std::string_view text = store.GetCell(nRow, columns[i], &bNull);
-            AppendField(line, text, bNull);
+            const auto nColumn = static_cast<std::size_t>(columns[i]);
+            if (nColumn < static_cast<std::size_t>(store.GetColumnCount())) {
+                AppendField(line, cells[nColumn], nulls[nColumn]);
+            } else {
+                AppendField(line, {}, false);
+            }
         }
         line += "\r\n";
         ++m_nRows;

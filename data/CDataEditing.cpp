@@ -503,7 +503,6 @@ bool CDataEditing::DeleteRows(const std::vector<int>& selected) {
                    "they were changed or deleted meanwhile. Nothing was deleted; the list now "
                    "shows the table as it is.");
         return true;
-        return false;
     }
     if (plan.nTotal > static_cast<long>(selected.size()) &&
         !CMessageService::Confirm(

@@ -213,7 +213,6 @@ void CFindBar::Find(bool bForward) {
         search.bWrapped = current.isValid();
     }
     m_search = std::move(search);
-    m_started = std::chrono::steady_clock::now();
     RunSlice();
 }
 

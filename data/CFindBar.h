@@ -87,7 +87,6 @@ private:
     QToolButton* m_pClose;
     std::optional<CSearch> m_search;
     std::uint64_t m_nSearch = 0;  // the number of the last search started
-    std::chrono::steady_clock::time_point m_started;
 };
 
 }  // namespace kestrel

@@ -58,8 +58,7 @@ public:
     QLineEdit* GetSizeEdit(int nRow) const;
     CListCtrl* GetPreview() const;
     CListCtrl* GetColumnList() const;
-    // The file's columns as the format reads them.
-    int GetFileColumnCount() const { return static_cast<int>(m_headings.size()); }
+    // The format as detected or changed.
     const CCsvReader::CFormat& GetFormat() const { return m_format; }
     // True while the types for a new table are still being guessed.
     bool IsGuessing() const { return m_pGuessReader != nullptr; }

@@ -35,8 +35,7 @@ struct CListingSink {
 
 // Stop asks the listing to stop after the row it reads; Detach forgets the
 // sink (the page is going); SetSink before Run (CBackgroundWork).
-class CListing : public std::enable_shared_from_this<CListing>,
-                 public CBackgroundWork<CListingSink> {
+class CListing : public CBackgroundWork<CListingSink> {
 public:
     using CEnd = CListingEnd;
     using CSink = CListingSink;

@@ -63,9 +63,6 @@ bool CRecordDlg::OnInitDialog() {
     if (!m_bEditing) {
         OpenForInsert();
     }
-    // The row goes into exactly the page's table, whatever its name reads as.
-    const std::string table = m_pDB->TableForSql(m_table);
-    const std::string sql = FormatText("select * from %s", {table});
     m_pList->InsertColumn(0, "Field", CListCtrl::ColumnFormat::Left);
     m_pList->InsertColumn(1, "Value", CListCtrl::ColumnFormat::Left);
     m_pList->SetExtendedStyle(CListCtrl::GridLines | CListCtrl::FullRowSelect);

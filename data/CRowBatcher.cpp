@@ -1,5 +1,6 @@
 #include "data/CRowBatcher.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace kestrel {
@@ -9,6 +10,8 @@ namespace {
 constexpr std::size_t kFirstBatchRows = 64;
 constexpr std::size_t kBatchRows = 16384;
 constexpr std::size_t kBatchBytes = std::size_t{1} << 20;
+// Room beyond a batch's size for the row that makes it due.
+constexpr std::size_t kBatchSlack = 4096;
 constexpr auto kFirstBatchTime = std::chrono::milliseconds(30);
 constexpr auto kBatchTime = std::chrono::milliseconds(150);
 // What a row costs the store beyond its cells: its place in the index.
@@ -35,7 +38,11 @@ bool CRowBatcher::IsDue(long long nRows) const {
 
 std::shared_ptr<CRowBatch> CRowBatcher::TakeCounted() {
     m_nUsed += m_pBatch->GetBytes() + m_pBatch->GetRowCount() * kRowOverhead;
-    return std::exchange(m_pBatch, std::make_shared<CRowBatch>());
+    // The next batch is sized as this one was (within the limits of one).
+    auto pNext = std::make_shared<CRowBatch>();
+    pNext->Reserve(std::min(m_pBatch->GetBytes(), kBatchBytes) + kBatchSlack,
+                   std::min(m_pBatch->GetRowCount(), kBatchRows) + 1);
+    return std::exchange(m_pBatch, std::move(pNext));
 }
 
 void CRowBatcher::BeginLaterBatch() {

@@ -11,31 +11,6 @@
 
 namespace kestrel {
 
-bool IsExactType(SQLSMALLINT nSQLType) {
-    switch (nSQLType) {
-        case SQL_CHAR:
-        case SQL_VARCHAR:
-        case SQL_WCHAR:
-        case SQL_WVARCHAR:
-        case SQL_DECIMAL:
-        case SQL_NUMERIC:
-        case SQL_TINYINT:
-        case SQL_SMALLINT:
-        case SQL_INTEGER:
-        case SQL_BIGINT:
-        case SQL_TYPE_DATE:
-        case SQL_TYPE_TIME:
-        case SQL_TYPE_TIMESTAMP:
-        case SQL_DATE:
-        case SQL_TIME:
-        case SQL_TIMESTAMP:
-        case SQL_GUID:
-            return true;
-        default:
-            return false;
-    }
-}
-
 namespace {
 
 // Whether a column's values can be compared with "=" from their text. The
@@ -249,12 +224,6 @@ std::vector<std::optional<CRowCondition>> BuildRowConditions(
         conditions[r] = identity.ConditionOf(rows[r]);
     }
     return conditions;
-}
-
-std::optional<CRowCondition> BuildRowCondition(
-    CMODBC& db, const CTableName& table, const std::vector<CODBCFieldInfo>& columns,
-    const std::vector<std::optional<std::string>>& values, bool bListedTable) {
-    return BuildRowConditions(db, table, columns, {values}, bListedTable).front();
 }
 
 }  // namespace kestrel

@@ -65,20 +65,11 @@ private:
     std::vector<std::vector<std::string>> m_uniqueIndices;
 };
 
-// The condition for one listed row (see CRowIdentity); nothing when no listed
-// column can tell the row apart.
-std::optional<CRowCondition> BuildRowCondition(
-    CMODBC& db, const CTableName& table, const std::vector<CODBCFieldInfo>& columns,
-    const std::vector<std::optional<std::string>>& values, bool bListedTable);
-
 // The conditions of several listed rows, in their order, the catalog read
 // once; nothing for a row that cannot be told apart.
 std::vector<std::optional<CRowCondition>> BuildRowConditions(
     CMODBC& db, const CTableName& table, const std::vector<CODBCFieldInfo>& columns,
     const std::vector<std::vector<std::optional<std::string>>>& rows, bool bListedTable);
-
-// True for the SQL types whose values compare exactly from their text.
-bool IsExactType(SQLSMALLINT nSQLType);
 
 // True when a listed column is a column of the table: every column of the
 // table's own listing (bListedTable) that the driver does not trace to

@@ -1,5 +1,7 @@
 #include "data/CRowEdits.h"
 
+#include <unordered_set>
+
 #include <algorithm>
 
 namespace kestrel {
@@ -71,8 +73,9 @@ std::vector<std::size_t> CRowEdits::GetChangedRows() const {
 
 std::vector<std::size_t> CRowEdits::GetPendingRows() const {
     std::vector<std::size_t> rows;
+    std::unordered_set<std::size_t> seen;
     for (const std::size_t nRow : m_order) {
-        if (m_pending.count(nRow) != 0 && std::find(rows.begin(), rows.end(), nRow) == rows.end()) {
+        if (m_pending.count(nRow) != 0 && seen.insert(nRow).second) {
             rows.push_back(nRow);
         }
     }

@@ -65,23 +65,6 @@ std::vector<CDescribed> Describe(SQLHDBC hdbc, const std::string& sql, std::size
     }
 }
 
-bool IsNumberType(SQLSMALLINT nType) {
-    switch (nType) {
-        case SQL_TINYINT:
-        case SQL_SMALLINT:
-        case SQL_INTEGER:
-        case SQL_BIGINT:
-        case SQL_DECIMAL:
-        case SQL_NUMERIC:
-        case SQL_REAL:
-        case SQL_FLOAT:
-        case SQL_DOUBLE:
-            return true;
-        default:
-            return false;
-    }
-}
-
 // A number as the data source reads one from text: digits with a sign, a
 // point and an exponent, blanks around.
 bool IsNumberText(std::string_view text) {
@@ -299,8 +282,7 @@ CRowImporter::CResult CRowImporter::Import(SQLHDBC hdbc, const CPlan& plan, bool
             CParameter& value = values[i];
             // A size the driver gives for a long type may be no limit at all.
             SQLULEN nSize = column.nSize;
-            if (nSize == 0 || !IsCharType(column.nType) || column.nType == SQL_LONGVARCHAR ||
-                column.nType == SQL_WLONGVARCHAR) {
+            if (nSize == 0 || !IsShortCharType(column.nType)) {
                 nSize = std::max<SQLULEN>(nSize, value.buffer.size());
             }
             CheckOdbc(SQLBindParameter(hstmt, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT,

@@ -214,13 +214,6 @@ void CRowModel::SortRows(int nColumn, bool bDescending) {
     ArrangeRows({m_arrangement.pFilter, nColumn, bDescending});
 }
 
-void CRowModel::UnsortRows() {
-    if (!IsSorted()) {
-        return;
-    }
-    ArrangeRows({m_arrangement.pFilter, -1, false});
-}
-
 void CRowModel::StartSort(int nColumn, bool bDescending, std::function<void(bool)> done) {
     if (nColumn < 0 || nColumn >= static_cast<int>(m_columns.size())) {
         CancelSort();
@@ -368,13 +361,23 @@ QVariant CRowModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) {
         return {};
     }
+    // The view asks for several roles a cell; those served read the cell.
+    switch (role) {
+        case Qt::DisplayRole:
+        case Qt::ToolTipRole:
+        case Qt::EditRole:
+        case CellTextRole:
+        case CellNullRole:
+            break;
+        case CellEditedRole:
+            return m_edits.FindPending(StoreRow(index.row()), index.column()) != nullptr;
+        default:
+            return {};
+    }
     bool bNull = false;
     std::string_view cell = GetCellView(index.row(), index.column(), &bNull);
     const std::size_t nStoreRow = StoreRow(index.row());
     if (const CRowEdits::Value* pValue = m_edits.FindPending(nStoreRow, index.column())) {
-        if (role == CellEditedRole) {
-            return true;
-        }
         bNull = !pValue->has_value();
         cell = bNull ? std::string_view() : std::string_view(**pValue);
     } else if (const CRowEdits::Value* pSaved = m_edits.FindSaved(nStoreRow, index.column())) {
@@ -403,8 +406,6 @@ QVariant CRowModel::data(const QModelIndex& index, int role) const {
             return bNull;
         case Qt::EditRole:
             return bNull ? QVariant() : QVariant(ToQ(cell));
-        case CellEditedRole:
-            return false;
         default:
             return {};
     }
@@ -454,11 +455,6 @@ void CRowModel::SetEditableColumns(std::vector<bool> columns) {
 bool CRowModel::IsColumnEditable(int nColumn) const {
     return nColumn >= 0 && static_cast<std::size_t>(nColumn) < m_editableColumns.size() &&
            m_editableColumns[static_cast<std::size_t>(nColumn)];
-}
-
-bool CRowModel::IsEditable() const {
-    return std::find(m_editableColumns.begin(), m_editableColumns.end(), true) !=
-           m_editableColumns.end();
 }
 
 CRowEdits::Value CRowModel::GetShownStoredValue(std::size_t nStoreRow, int nColumn) const {

@@ -65,8 +65,6 @@ public:
     // fast listing costs the view a few updates a second, not one a batch.
     void AppendRows(const CRowBatch& batch);
     static constexpr int kCommitIntervalMs = 250;
-    // Rows stored that the view has not been told of yet.
-    bool HasPendingRows() const { return m_store.GetRowCount() > m_nListedRows; }
 
     // The rows shown (those the filter lets through).
     int GetRowCount() const { return m_nShownRows; }
@@ -100,8 +98,6 @@ public:
     bool IsSorting() const { return m_pRun != nullptr; }
     // Cancels the filter or sort that runs and waits for its thread (it ends at once).
     void CancelSort();
-    // The listing's own order again (the filter kept).
-    void UnsortRows();
     bool IsSorted() const { return m_arrangement.nSortColumn >= 0; }
     bool IsFiltered() const { return m_arrangement.pFilter != nullptr; }
 
@@ -124,7 +120,6 @@ public:
     // the changes too (the page asks before it lists again).
     void SetEditableColumns(std::vector<bool> columns);
     bool IsColumnEditable(int nColumn) const;
-    bool IsEditable() const;
     // A cell's value as it shows: pending, else saved, else listed (nothing: NULL).
     CRowEdits::Value GetShownValue(int nRow, int nColumn) const;
     // A cell's value as the data source holds it, as far as Kestrel knows:

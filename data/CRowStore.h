@@ -32,6 +32,12 @@ public:
         m_nTextBytes = m_nTextAtRowStart;
     }
 
+    // Room for a batch of about this size, so that filling it does not regrow it.
+    void Reserve(std::size_t nBytes, std::size_t nRows) {
+        m_bytes.reserve(nBytes);
+        m_rowEnds.reserve(nRows);
+    }
+
     std::size_t GetRowCount() const { return m_rowEnds.size(); }
     // The bytes held (cells and lengths).
     std::size_t GetBytes() const { return m_bytes.size(); }

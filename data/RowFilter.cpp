@@ -43,13 +43,9 @@ std::size_t Digits(std::string_view text, std::size_t& pos) {
     return pos - start;
 }
 
-bool IsIntegerType(SQLSMALLINT nType) {
-    return nType == SQL_BIT || nType == SQL_TINYINT || nType == SQL_SMALLINT ||
-           nType == SQL_INTEGER || nType == SQL_BIGINT;
-}
-
-bool IsFloatType(SQLSMALLINT nType) {
-    return nType == SQL_REAL || nType == SQL_FLOAT || nType == SQL_DOUBLE;
+// The integer types, BIT among them: a filter of one takes a whole number.
+bool IsWholeNumberType(SQLSMALLINT nType) {
+    return nType == SQL_BIT || IsIntegerType(nType);
 }
 
 bool IsDateType(SQLSMALLINT nType) {
@@ -68,7 +64,7 @@ bool IsNumberText(std::string_view text, SQLSMALLINT nType) {
         ++pos;
     }
     std::size_t nDigits = Digits(text, pos);
-    if (IsIntegerType(nType)) {
+    if (IsWholeNumberType(nType)) {
         return nDigits > 0 && pos == text.size();
     }
     if (pos < text.size() && text[pos] == '.') {
@@ -157,7 +153,7 @@ bool IsTimeText(std::string_view text, SQLSMALLINT nType) {
 
 // What a number column, a date or time column is to hold, for the message.
 std::string Wanted(SQLSMALLINT nType) {
-    if (IsIntegerType(nType)) {
+    if (IsWholeNumberType(nType)) {
         return "a whole number";
     }
     if (FilterKindOf(nType) == FilterKind::Number) {
@@ -219,12 +215,10 @@ FilterKind FilterKindOf(SQLSMALLINT nSQLType) {
     if (IsBinaryType(nSQLType)) {
         return FilterKind::None;
     }
-    if (IsIntegerType(nSQLType) || IsFloatType(nSQLType) || nSQLType == SQL_DECIMAL ||
-        nSQLType == SQL_NUMERIC) {
+    if (nSQLType == SQL_BIT || IsNumberType(nSQLType)) {
         return FilterKind::Number;
     }
-    if (IsDateType(nSQLType) || IsTimeOfDayType(nSQLType) || nSQLType == SQL_TYPE_TIMESTAMP ||
-        nSQLType == SQL_TIMESTAMP) {
+    if (IsDateTimeType(nSQLType)) {
         return FilterKind::Time;
     }
     return FilterKind::Other;

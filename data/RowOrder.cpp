@@ -10,6 +10,7 @@
 #include <cwctype>
 #include <string_view>
 
+#include "framework/odbc/SqlTypes.h"
 #include "framework/odbc/TextUtil.h"
 
 namespace kestrel {
@@ -148,22 +149,11 @@ int CompareSortValues(SortKind kind, std::string_view a, std::string_view b, boo
 }
 
 SortKind SortKindOf(SQLSMALLINT nSQLType) {
-    switch (nSQLType) {
-        case SQL_BIT:
-        case SQL_TINYINT:
-        case SQL_SMALLINT:
-        case SQL_INTEGER:
-        case SQL_BIGINT:
-        case SQL_DECIMAL:
-        case SQL_NUMERIC:
-            return SortKind::Decimal;
-        case SQL_REAL:
-        case SQL_FLOAT:
-        case SQL_DOUBLE:
-            return SortKind::Float;
-        default:
-            return SortKind::Text;  // dates and times in their standard form sort as text
+    if (nSQLType == SQL_BIT || IsExactNumberType(nSQLType)) {
+        return SortKind::Decimal;
     }
+    // Dates and times in their standard form sort as text.
+    return IsFloatType(nSQLType) ? SortKind::Float : SortKind::Text;
 }
 
 std::vector<std::uint32_t> MakeOrder(const CRowStore& store, std::size_t nRows, int nColumn,

@@ -17,6 +17,7 @@
 #include "framework/odbc/DriverOptions.h"
 #include "framework/odbc/DriverWork.h"
 #include "framework/odbc/OdbcExec.h"
+#include "framework/odbc/SqlTypes.h"
 #include "framework/odbc/TextUtil.h"
 
 namespace kestrel {
@@ -33,35 +34,9 @@ std::atomic<CKeyPages::Policy> g_policy{CKeyPages::Policy::Auto};
 std::atomic<std::size_t> g_nFirstRows{kFirstPageRows};
 std::atomic<std::size_t> g_nPageRows{kPageRows};
 
-// Types whose text, bound back as a parameter of the same type, compares
-// exactly as the stored value: no floating point (a value's text may round),
-// binary or long types, nor any the driver does not name.
+// A key's types compare exactly from their text (GUIDs left out).
 bool IsKeyType(SQLSMALLINT nType) {
-    switch (nType) {
-        case SQL_CHAR:
-        case SQL_VARCHAR:
-        case SQL_WCHAR:
-        case SQL_WVARCHAR:
-        case SQL_TINYINT:
-        case SQL_SMALLINT:
-        case SQL_INTEGER:
-        case SQL_BIGINT:
-        case SQL_DECIMAL:
-        case SQL_NUMERIC:
-        case SQL_TYPE_DATE:
-        case SQL_TYPE_TIME:
-        case SQL_TYPE_TIMESTAMP:
-        case SQL_DATE:
-        case SQL_TIME:
-        case SQL_TIMESTAMP:
-            return true;
-        default:
-            return false;
-    }
-}
-
-bool IsCharKey(SQLSMALLINT nType) {
-    return nType == SQL_CHAR || nType == SQL_VARCHAR || nType == SQL_WCHAR || nType == SQL_WVARCHAR;
+    return IsExactType(nType) && nType != SQL_GUID;
 }
 
 const CColumnTypeName* FindColumn(const std::vector<CColumnTypeName>& columns,
@@ -140,8 +115,7 @@ void CKeyPages::SetPageRows(std::size_t nFirst, std::size_t nNext) {
 }
 
 bool CKeyPages::DriverHoldsWholeResults(const CConnection& connection) {
-    return connection.GetInfo().IsMySqlFamily() ||
-           kestrel::DriverHoldsWholeResults(connection.GetConnect());
+    return connection.GetInfo().bHoldsWholeResults;
 }
 
 void CKeyPages::OpenTableRows(CGenRecordset& rs, const std::string& strSelect,
@@ -170,39 +144,37 @@ void CKeyPages::OpenTableRows(CGenRecordset& rs, const std::string& strSelect,
     auto pPages = std::make_shared<CKeyPages>();
     pPages->m_nFirstRows = g_nFirstRows;
     pPages->m_nPageRows = g_nPageRows;
+    std::vector<std::string> names;
+    for (const std::string& column : key) {
+        names.push_back(pConnection->GetInfo().ExactSqlName(column));
+    }
     std::string order;
     std::string condition;
-    for (std::size_t i = 0; i < key.size(); ++i) {
-        const std::string column = pConnection->GetInfo().ExactSqlName(key[i]);
-        order += (i > 0 ? ", " : "") + column;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        order += (i > 0 ? ", " : "") + names[i];
         // (k1 > ?) OR (k1 = ? AND k2 > ?) OR ...: after the row of the last key.
         condition += i > 0 ? " OR (" : "(";
         for (std::size_t j = 0; j < i; ++j) {
-            condition += pConnection->GetInfo().ExactSqlName(key[j]) + " = ? AND ";
+            condition += names[j] + " = ? AND ";
         }
-        condition += column + " > ?)";
+        condition += names[i] + " > ?)";
     }
-    pPages->m_strFirstSql =
+    const std::string afterKey = " WHERE " + condition + " ORDER BY " + order;
+    const std::string firstSql =
         strSelect + " ORDER BY " + order + " LIMIT " + std::to_string(pPages->m_nFirstRows);
-    pPages->m_strNextSql = strSelect + " WHERE " + condition + " ORDER BY " + order + " LIMIT " +
-                           std::to_string(pPages->m_nPageRows);
+    pPages->m_strRestSql = strSelect + afterKey;
+    pPages->m_strNextSql = pPages->m_strRestSql + " LIMIT " + std::to_string(pPages->m_nPageRows);
     // Ranges of keys: the table's name is what follows "select * ".
-    if (constexpr std::string_view kAll = "select * "; strSelect.size() > kAll.size() &&
-                                                        StartsWithNoCase(strSelect, kAll)) {
-        std::string keyList;
-        for (const std::string& name : key) {
-            keyList += (keyList.empty() ? "" : ", ") + pConnection->GetInfo().ExactSqlName(name);
-        }
-        pPages->m_strBoundSql = "SELECT " + keyList + " " + strSelect.substr(kAll.size()) +
-                                " WHERE " + condition + " ORDER BY " + order + " LIMIT 1 OFFSET " +
-                                std::to_string(pPages->m_nPageRows - 1);
+    if (constexpr std::string_view kAll = "select * ";
+        strSelect.size() > kAll.size() && StartsWithNoCase(strSelect, kAll)) {
+        pPages->m_strBoundSql = "SELECT " + order + " " + strSelect.substr(kAll.size()) + afterKey +
+                                " LIMIT 1 OFFSET " + std::to_string(pPages->m_nPageRows - 1);
         // Keys are never NULL, so NOT (after the end) is "up to the end".
-        pPages->m_strRangeSql = strSelect + " WHERE (" + condition + ") AND NOT (" + condition +
-                                ") ORDER BY " + order;
-        pPages->m_strRestSql = strSelect + " WHERE " + condition + " ORDER BY " + order;
+        pPages->m_strRangeSql =
+            strSelect + " WHERE (" + condition + ") AND NOT (" + condition + ") ORDER BY " + order;
     }
     try {
-        rs.Open(CRecordset::forwardOnly, pPages->m_strFirstSql.c_str(), CRecordset::none);
+        rs.Open(CRecordset::forwardOnly, firstSql.c_str(), CRecordset::none);
     } catch (const CDBException& e) {
         if (!IsRefusedStatement(e)) {
             throw;
@@ -243,9 +215,10 @@ std::vector<CSqlParam> CKeyPages::AfterKeyParams(const std::vector<std::string>&
         CSqlParam p;
         p.value = lastKey[k];
         p.nSQLType = column.nSQLType;
-        p.nColumnSize = IsCharKey(column.nSQLType) ? std::max<SQLULEN>(lastKey[k].size(), 1)
-                                                   : column.nColumnSize;
-        p.nDecimalDigits = IsCharKey(column.nSQLType) ? 0 : column.nDecimalDigits;
+        // A text is bound at its own length (0: BindParameters sizes it).
+        const bool bText = IsCharType(column.nSQLType);
+        p.nColumnSize = bText ? 0 : column.nColumnSize;
+        p.nDecimalDigits = bText ? 0 : column.nDecimalDigits;
         return p;
     };
     for (std::size_t i = 0; i < m_aKey.size(); ++i) {

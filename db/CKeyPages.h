@@ -77,10 +77,6 @@ public:
     // Opens in rs the page after the row whose key's texts are given (one per
     // key column); rs is a fresh recordset on the same connection.
     void OpenNextPage(CGenRecordset& rs, const std::vector<std::string>& lastKey) const;
-    // The statements of the first page and of the next ones.
-    const std::string& GetFirstPageSql() const { return m_strFirstSql; }
-    const std::string& GetNextPageSql() const { return m_strNextSql; }
-
     // Pages as ranges of keys, for reading a page ahead (CPageAhead): the key
     // of the page's last row, found first (the page's rows-th key after the
     // one given, nothing when fewer are left); the rows after one key up to
@@ -104,7 +100,6 @@ private:
     std::vector<short> m_aKeyColumns;
     std::size_t m_nFirstRows = 0;
     std::size_t m_nPageRows = 0;
-    std::string m_strFirstSql;
     std::string m_strNextSql;
     std::string m_strBoundSql;
     std::string m_strRangeSql;

@@ -121,8 +121,8 @@ void CMODBC::FillTableList(IListTarget& control) {
     control.ResetContent();
     m_tables.Clear();
 
-    std::vector<CTableName> tables = RunOnConnection(
-        "Listing the tables", [bSqlite = EqualsNoCase(GetDbmsName(), "SQLite")](SQLHDBC hdbc) {
+    std::vector<CTableName> tables =
+        RunOnConnection("Listing the tables", [bSqlite = GetInfo().IsSqlite()](SQLHDBC hdbc) {
             return Reported(CCatalogReader(hdbc).Tables(bSqlite));
         });
 
@@ -207,18 +207,24 @@ COpenTable CMODBC::OpenTable(const std::string& strTable, std::vector<CSqlParam>
     const bool bTableListing = !m_table.IsEmpty() && params.empty() &&
                                strTable.rfind("SELECT * FROM ", 0) == 0 &&
                                strTable == "SELECT * FROM " + TableForSql(last);
+    // The table's listing chooses its key from what the table's opening read.
+    std::optional<CTableCatalog> catalog;
+    if (bTableListing) {
+        catalog = CTableCatalog{};
+        catalog->indexRows = m_table.GetIndexRows();
+        catalog->primaryKey = m_table.GetPrimaryKey();
+        catalog->typeNames = m_table.GetTypeNames();
+    }
     const std::exception_ptr error = RunOnConnection(
         "Running the statement",
-        [pRecordset, strTable, bTableListing, params = std::move(params),
-         indices = m_table.GetIndexRows(),
-         args = CCatalogArgs::Of(last, GetIdentifierQuote())](SQLHDBC hdbc) -> std::exception_ptr {
+        [pRecordset, strTable, params = std::move(params),
+         catalog = std::move(catalog)](SQLHDBC) -> std::exception_ptr {
             try {
-                if (bTableListing) {
-                    const CCatalogReader reader(hdbc);
+                if (catalog) {
                     CKeyPages::OpenTableRows(
-                        *pRecordset, strTable, indices,
-                        [&] { return Reported(reader.PrimaryKey(args)); },
-                        [&] { return Reported(reader.ColumnTypeNames(args)); });
+                        *pRecordset, strTable, catalog->indexRows,
+                        [&] { return catalog->primaryKey.columns; },
+                        [&] { return catalog->typeNames; });
                 } else {
                     pRecordset->SetParams(params);
                     pRecordset->Open(CRecordset::forwardOnly, strTable.c_str(), CRecordset::none);
@@ -350,6 +356,8 @@ void CMODBC::LoadIndices(const CTableName& table, std::vector<CIndexInfo>* pIndi
     std::vector<CIndexInfo> rows = GetIndexRows(table);
     if (pIndices != nullptr) {
         *pIndices = std::move(rows);
+    } else {
+        m_table.SetIndexRows(std::move(rows));
     }
 }
 

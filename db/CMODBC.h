@@ -160,7 +160,8 @@ public:
     static bool IsStatementText(std::string_view text);
 
 protected:
-    // Reads the index rows of a table (nullptr: the last table opened keeps them).
+    // Reads the index rows of a table into the array (nullptr: into the last
+    // table opened's, which the Indices page and Drop index read).
     void LoadIndices(const CTableName& table, std::vector<CIndexInfo>* pIndices);
     // Reads the index that starts at an index row of the last table opened.
     void CollectIndex(std::size_t nRow, std::string& strQualifier, std::string& strIndexName,

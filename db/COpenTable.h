@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "db/CCatalogReader.h"
@@ -85,6 +86,7 @@ public:
     std::string ReferenceText(const CForeignKeyColumn& key) const;
 
     const std::vector<CIndexInfo>& GetIndexRows() const { return m_catalog.indexRows; }
+    void SetIndexRows(std::vector<CIndexInfo> rows) { m_catalog.indexRows = std::move(rows); }
     // The data source's own type name of each column (a table's only).
     const std::vector<CColumnTypeName>& GetTypeNames() const { return m_catalog.typeNames; }
     // The indices: the runs of rows of one name, in catalog order.

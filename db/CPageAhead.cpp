@@ -47,18 +47,12 @@ bool CPageAhead::SetEnabled(bool bEnabled) {
 std::shared_ptr<CPageAhead> CPageAhead::Start(std::shared_ptr<const CKeyPages> pPages,
                                               std::shared_ptr<CConnection> pMain,
                                               std::vector<std::string> lastKey) {
-    if (!g_bEnabled || !pPages || !pPages->HasRanges() || !pMain ||
-        EqualsNoCase(pMain->GetInfo().strDbmsName, "SQLite")) {
+    if (!g_bEnabled || !pPages || !pPages->HasRanges() || !pMain || pMain->GetInfo().IsSqlite()) {
         return nullptr;
     }
     std::shared_ptr<CConnection> pSecond;
     try {
-        std::string connect = pMain->GetConnect();
-        if (StartsWithNoCase(connect, "ODBC;")) {
-            connect.erase(0, 5);
-        }
-        pSecond = CConnection::Make(std::move(connect), pMain->GetInfo().bReadOnly,
-                                    CDatabase::GetLoginTimeout(), nullptr, true);
+        pSecond = pMain->MakeAnother(CDatabase::GetLoginTimeout());
     } catch (...) {
         // No second connection (the server's limit, say): one page after the other.
         return nullptr;
@@ -125,8 +119,7 @@ void CPageAhead::Read(const std::shared_ptr<CState>& pState) {
                     break;
                 }
             }
-            const std::shared_ptr<CConnection>& pConnection =
-                bSecond ? state.pSecond : state.pMain;
+            const std::shared_ptr<CConnection>& pConnection = bSecond ? state.pSecond : state.pMain;
             bSecond = !bSecond;
             // Where the page ends: its rows-th key, or nothing for the last page.
             std::vector<std::string> end;

@@ -16,7 +16,7 @@ bool HasNullsFirst(const CDatabase& db) {
     if (EqualsNoCase(db.GetDbmsName(), "PostgreSQL")) {
         return true;
     }
-    if (EqualsNoCase(db.GetDbmsName(), "SQLite")) {
+    if (db.GetInfo().IsSqlite()) {
         const std::string& version = db.GetDbmsVersion();
         const long nMajor = LeadingInteger(version);
         const std::size_t dot = version.find('.');

@@ -30,7 +30,6 @@ public:
 
     explicit CSqlHistory(std::string strPath = {});
 
-    void SetPath(std::string strPath) { m_strPath = std::move(strPath); }
     const std::string& GetPath() const { return m_strPath; }
     // Reads the file; a missing file is an empty history. False (GetError
     // says why) when it cannot be read; the entries are then none.

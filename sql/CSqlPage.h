@@ -75,9 +75,6 @@ public:
     void OnCommit();
     void OnRollback();
     void OnTransactionToggled(bool bOn);
-    // Ctrl+Up (-1) and Ctrl+Down (+1) in the editor: the history's statements
-    // in turn; past the newest, the text there was before.
-    void OnHistoryStep(int nStep) { m_pHistoryTab->OnStep(nStep); }
     // The highlighted history entry's statement into the editor.
     void OnOpenHistoryEntry() { m_pHistoryTab->OnOpenEntry(); }
     void OnClearHistory() { m_pHistoryTab->OnClear(); }

@@ -15,6 +15,7 @@
 #include "framework/odbc/OdbcHandle.h"
 #include "framework/odbc/SqlTypes.h"
 #include "framework/odbc/StatementLog.h"
+#include "framework/odbc/TextUtil.h"
 #include "sql/SqlScript.h"
 
 namespace kestrel {
@@ -52,16 +53,6 @@ struct CColumn {
     std::vector<char> buffer;
     SQLLEN indicator = 0;
 };
-
-void ToHex(std::string_view bytes, std::string& text) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    text.resize(bytes.size() * 2);
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(bytes[i]);
-        text[2 * i] = kDigits[byte >> 4];
-        text[2 * i + 1] = kDigits[byte & 0x0F];
-    }
-}
 
 std::vector<CColumn> DescribeColumns(SQLHSTMT hstmt, SQLSMALLINT nCount, SQLUINTEGER extensions) {
     std::vector<CColumn> columns(static_cast<std::size_t>(nCount));

@@ -53,8 +53,7 @@ struct CSqlRunEvent {
 // Stop asks the run to stop after the row it reads (the caller also cancels
 // the statement that waits on the data source); Detach forgets the sink
 // (CBackgroundWork).
-class CSqlRun : public std::enable_shared_from_this<CSqlRun>,
-                public CBackgroundWork<std::function<void(CSqlRunEvent)>> {
+class CSqlRun : public CBackgroundWork<std::function<void(CSqlRunEvent)>> {
 public:
     using CEvent = CSqlRunEvent;
     using CSink = std::function<void(CEvent)>;

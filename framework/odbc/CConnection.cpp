@@ -20,6 +20,10 @@ bool CDataSourceInfo::IsMySqlFamily() const {
     return EqualsNoCase(strDbmsName, "MySQL") || EqualsNoCase(strDbmsName, "MariaDB");
 }
 
+bool CDataSourceInfo::IsSqlite() const {
+    return EqualsNoCase(strDbmsName, "SQLite");
+}
+
 std::string CDataSourceInfo::SqlName(std::string_view name) const {
     return kestrel::SqlName(name, strIdentifierQuote);
 }
@@ -162,7 +166,7 @@ void MakeReadOnly(SQLHDBC hdbc, const CDataSourceInfo& info) {
         hdbc, SQL_ATTR_ACCESS_MODE,
         reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_MODE_READ_ONLY)), 0);
     std::string sql;
-    if (EqualsNoCase(info.strDbmsName, "SQLite")) {
+    if (info.IsSqlite()) {
         sql = "PRAGMA query_only = 1";
     } else if (EqualsNoCase(info.strDbmsName, "PostgreSQL")) {
         sql = "SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY";
@@ -248,6 +252,8 @@ std::shared_ptr<CConnection> CConnection::Make(std::string connect, bool bReadOn
             MakeReadOnly(pConnection->m_hdbc, pConnection->m_info);
         }
         pConnection->m_info.bOwnCursor = ReadsThroughOwnCursor(connect);
+        pConnection->m_info.bHoldsWholeResults =
+            pConnection->m_info.IsMySqlFamily() || DriverHoldsWholeResults(connect);
         pConnection->m_info.bReadOnly = bReadOnly;
         ApplyQueryTimeout(pConnection->m_hdbc, pConnection->m_info);
         if (bWorker) {
@@ -255,6 +261,14 @@ std::shared_ptr<CConnection> CConnection::Make(std::string connect, bool bReadOn
         }
         return pConnection;
     }
+}
+
+std::shared_ptr<CConnection> CConnection::MakeAnother(unsigned long nLoginTimeout) const {
+    std::string connect = m_strConnect;
+    if (StartsWithNoCase(connect, "ODBC;")) {
+        connect.erase(0, 5);
+    }
+    return Make(std::move(connect), m_info.bReadOnly, nLoginTimeout, nullptr, true);
 }
 
 CConnection::~CConnection() {

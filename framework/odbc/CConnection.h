@@ -37,9 +37,14 @@ struct CDataSourceInfo {
     SQLUSMALLINT nNullCollation = kNullCollationUnknown;
     bool bTransactions = false;  // SQL_TXN_CAPABLE is not SQL_TC_NONE
     bool bOwnCursor = false;     // results are read through Kestrel's own cursor
-    bool bReadOnly = false;      // opened read-only: the data source refuses changes
+    // The driver reads a statement's whole result when it executes (and has
+    // no option that streams): MariaDB's and MySQL's Connector/ODBC, SQLite's
+    // driver where the data source turns its stepping (StepAPI) off.
+    bool bHoldsWholeResults = false;
+    bool bReadOnly = false;  // opened read-only: the data source refuses changes
 
     bool IsMySqlFamily() const;
+    bool IsSqlite() const;
     // A name as it goes into a statement of this data source (see SqlName).
     std::string SqlName(std::string_view name) const;
     // An exact name (as the catalog lists it or the driver describes a
@@ -56,6 +61,11 @@ public:
     static std::shared_ptr<CConnection> Make(std::string connect, bool bReadOnly,
                                              unsigned long nLoginTimeout,
                                              IConnectionPrompt* pPrompt, bool bWorker);
+
+    // A second connection to the same data source, as this one was made: its
+    // completed connect string (so no login is asked again), read-only where
+    // this one is, with a worker of its own. Throws as Make does.
+    std::shared_ptr<CConnection> MakeAnother(unsigned long nLoginTimeout) const;
 
     CConnection(const CConnection&) = delete;
     CConnection& operator=(const CConnection&) = delete;

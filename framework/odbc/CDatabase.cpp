@@ -133,11 +133,6 @@ const CDataSourceInfo& CDatabase::GetInfo() const {
     return m_pConnection ? m_pConnection->GetInfo() : NoDataSourceInfo();
 }
 
-bool CDatabase::IsWorkerBusy() const {
-    return m_pConnection && m_pConnection->GetWorker() != nullptr &&
-           m_pConnection->GetWorker()->IsBusy();
-}
-
 std::function<void()> CDatabase::Canceller() const {
     // The connection the work runs on, if it is still there: never another
     // one made meanwhile at the same address.

@@ -95,7 +95,6 @@ public:
     IdentifierCase GetIdentifierCase() const { return GetInfo().eIdentifierCase; }
     const std::string& GetDbmsName() const { return GetInfo().strDbmsName; }
     const std::string& GetDbmsVersion() const { return GetInfo().strDbmsVersion; }
-    SQLUINTEGER GetGetDataExtensions() const { return GetInfo().nGetDataExtensions; }
     // Where the data source sorts NULL (CDataSourceInfo::nNullCollation).
     SQLUSMALLINT GetNullCollation() const { return GetInfo().nNullCollation; }
     // MySQL or MariaDB, which share their SQL's quirks.
@@ -155,7 +154,6 @@ public:
     // goes out on a thread of its own: calling it never waits, also when the
     // data source does not answer.
     std::function<void()> Canceller() const;
-    bool IsWorkerBusy() const;
 
 private:
     bool Connect(std::string connect, unsigned dwOptions);

@@ -218,7 +218,7 @@ void CRecordset::CloseCursor() {
         // the file's shared lock against other programs' writes and making
         // DROP TABLE on the connection fail ("database table is locked"). A
         // fresh handle takes its place there.
-        if (m_pConnection && EqualsNoCase(m_pConnection->GetInfo().strDbmsName, "SQLite")) {
+        if (m_pConnection && m_pConnection->GetInfo().IsSqlite()) {
             const SQLHDBC hdbc = m_pConnection->GetHandle();
             CStmtHandle fresh;
             CheckOdbc(fresh.Allocate(hdbc), SQL_HANDLE_DBC, hdbc, "SQLAllocHandle");
@@ -448,13 +448,7 @@ void CRecordset::ColumnText(const CColumn& column, std::string& text) const {
         return;
     }
     // Binary values read as the standard character form: two hexadecimal digits a byte.
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    text.resize(length * 2);
-    for (std::size_t i = 0; i < length; ++i) {
-        const auto byte = static_cast<unsigned char>(value[i]);
-        text[2 * i] = kDigits[byte >> 4];
-        text[2 * i + 1] = kDigits[byte & 0x0F];
-    }
+    ToHex(std::string_view(value, length), text);
 }
 
 void CRecordset::SetFieldDirty(void* pv, bool bDirty) {

@@ -139,26 +139,15 @@ bool ReadsThroughOwnCursor(const std::string& connect) {
     if (DriverFamilyOf(connect) != DriverFamily::PostgreSQL) {
         return false;
     }
-    std::string value = ConnectValue(connect, "UseDeclareFetch").value_or("");
-    if (value.empty()) {
-        value =
-            ProfileValue(ConnectValue(connect, "DSN").value_or(""), "UseDeclareFetch", "ODBC.INI");
-    }
-    return value != "1";
+    return SetValue(connect, "UseDeclareFetch") != "1";
 }
 
 bool DriverHoldsWholeResults(const std::string& connect) {
     switch (DriverFamilyOf(connect)) {
         case DriverFamily::MariaDB:
             return true;
-        case DriverFamily::SQLite: {
-            std::string value = ConnectValue(connect, "StepAPI").value_or("");
-            if (value.empty()) {
-                value =
-                    ProfileValue(ConnectValue(connect, "DSN").value_or(""), "StepAPI", "ODBC.INI");
-            }
-            return value == "0";
-        }
+        case DriverFamily::SQLite:
+            return SetValue(connect, "StepAPI") == "0";
         case DriverFamily::PostgreSQL:
         case DriverFamily::Other:
             break;

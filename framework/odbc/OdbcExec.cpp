@@ -51,6 +51,25 @@ SQLRETURN ExecuteWithParams(SQLHDBC hdbc, CStmtHandle& stmt, const std::string& 
                      SQL_HANDLE_STMT, stmt.Get(), "SQLExecDirect");
 }
 
+// After a statement that changes rows ran: the driver's notices reported
+// and logged, and the rows it affected (-1 where the driver does not tell).
+SQLLEN ChangeDone(SQLHSTMT hstmt, SQLRETURN rc, CLoggedCall& log) {
+    std::string notice;
+    if (rc == SQL_SUCCESS_WITH_INFO) {
+        const std::vector<CDiagRecord> records = ReadDiagRecords(SQL_HANDLE_STMT, hstmt);
+        if (!records.empty()) {
+            notice = "; notice: " + records.front().m_strMessage;
+        }
+        ReportDriverNotices(records);
+    }
+    SQLLEN rows = 0;
+    if (rc != SQL_NO_DATA && !SQL_SUCCEEDED(SQLRowCount(hstmt, &rows))) {
+        rows = -1;
+    }
+    log.RowsAffected(rows, notice);
+    return rows;
+}
+
 }  // namespace
 
 SQLLEN ExecuteDirect(SQLHDBC hdbc, const std::string& sql, const std::vector<CSqlParam>& params) {
@@ -64,20 +83,7 @@ SQLLEN ExecuteDirect(SQLHDBC hdbc, const std::string& sql, const std::vector<CSq
         log.Failed(e);
         throw;
     }
-    std::string notice;
-    if (rc == SQL_SUCCESS_WITH_INFO) {
-        const std::vector<CDiagRecord> records = ReadDiagRecords(SQL_HANDLE_STMT, stmt.Get());
-        if (!records.empty()) {
-            notice = "; notice: " + records.front().m_strMessage;
-        }
-        ReportDriverNotices(SQL_HANDLE_STMT, stmt.Get());
-    }
-    SQLLEN rows = 0;
-    if (rc != SQL_NO_DATA && !SQL_SUCCEEDED(SQLRowCount(stmt.Get(), &rows))) {
-        rows = -1;  // the driver does not tell
-    }
-    log.RowsAffected(rows, notice);
-    return rows;
+    return ChangeDone(stmt.Get(), rc, log);
 }
 
 std::optional<std::string> QueryDirect(SQLHDBC hdbc, const std::string& sql,
@@ -129,20 +135,8 @@ SQLLEN CPreparedStatements::Execute(const std::string& sql, const std::vector<CS
             const CCancelScope cancellable(hstmt);
             rc = CheckOdbc(SQLExecute(hstmt), SQL_HANDLE_STMT, hstmt, "SQLExecute");
         }
-        std::string notice;
-        if (rc == SQL_SUCCESS_WITH_INFO) {
-            const std::vector<CDiagRecord> records = ReadDiagRecords(SQL_HANDLE_STMT, hstmt);
-            if (!records.empty()) {
-                notice = "; notice: " + records.front().m_strMessage;
-            }
-            ReportDriverNotices(SQL_HANDLE_STMT, hstmt);
-        }
-        SQLLEN rows = 0;
-        if (rc != SQL_NO_DATA && !SQL_SUCCEEDED(SQLRowCount(hstmt, &rows))) {
-            rows = -1;  // the driver does not tell
-        }
+        const SQLLEN rows = ChangeDone(hstmt, rc, log);
         SQLFreeStmt(hstmt, SQL_CLOSE);
-        log.RowsAffected(rows, notice);
         return rows;
     } catch (const CDBException& e) {
         log.Failed(e);

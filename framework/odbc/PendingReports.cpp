@@ -22,8 +22,12 @@ void ReportPartialFailure(const CDBException& e) {
 }
 
 void ReportDriverNotices(SQLSMALLINT nHandleType, SQLHANDLE hHandle) {
+    ReportDriverNotices(ReadDiagRecords(nHandleType, hHandle));
+}
+
+void ReportDriverNotices(const std::vector<CDiagRecord>& records) {
     std::string text;
-    for (const CDiagRecord& record : ReadDiagRecords(nHandleType, hHandle)) {
+    for (const CDiagRecord& record : records) {
         if (!record.m_strMessage.empty()) {
             text += text.empty() ? "The data source reported:\n\n" : "\n";
             text += record.m_strMessage;

@@ -15,6 +15,7 @@
 namespace kestrel {
 
 class CDBException;
+struct CDiagRecord;
 
 struct CPendingReport {
     enum class Kind { Notice, Failure };
@@ -31,6 +32,8 @@ void ReportPartialFailure(const CDBException& e);
 // The driver's words after a call that succeeded with information; nothing
 // when it left none.
 void ReportDriverNotices(SQLSMALLINT nHandleType, SQLHANDLE hHandle);
+// The same for records already read.
+void ReportDriverNotices(const std::vector<CDiagRecord>& records);
 // The reports of this thread, oldest first; the list is empty afterwards.
 std::vector<CPendingReport> TakePendingReports();
 

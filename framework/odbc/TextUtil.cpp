@@ -160,14 +160,19 @@ long LeadingInteger(std::string_view text) {
     return negative ? -value : value;
 }
 
-std::string ToHex(std::string_view bytes) {
+void ToHex(std::string_view bytes, std::string& hex) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string hex(bytes.size() * 2, '0');
+    hex.resize(bytes.size() * 2);
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const auto byte = static_cast<unsigned char>(bytes[i]);
         hex[2 * i] = kDigits[byte >> 4];
         hex[2 * i + 1] = kDigits[byte & 0x0F];
     }
+}
+
+std::string ToHex(std::string_view bytes) {
+    std::string hex;
+    ToHex(bytes, hex);
     return hex;
 }
 

@@ -37,6 +37,8 @@ std::string FormatText(std::string_view pattern, std::initializer_list<std::stri
 // Bytes as two upper-case hexadecimal digits each, and back (nothing for a
 // text that is not such digits).
 std::string ToHex(std::string_view bytes);
+// The same into a text kept for the next value (no allocation per cell).
+void ToHex(std::string_view bytes, std::string& hex);
 std::optional<std::string> FromHex(std::string_view hex);
 
 // The value of the leading integer of a text: blanks skipped, optional sign,

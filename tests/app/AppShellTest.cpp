@@ -472,11 +472,24 @@ TEST(KestrelApp, AboutRunsTheAboutBoxFromMenuAndToolbar) {
 // UTF-8, and a PostgreSQL connection, whose driver takes the environment's
 // locale again while it connects, leaves it so.
 TEST(KestrelApp, TextStaysUtf8AfterADriverTakesTheEnvironmentsLocale) {
-    const std::string before = std::setlocale(LC_CTYPE, nullptr);
-    std::map<std::string, std::optional<std::string>> saved;
+    // The environment and locale come back at the end, also when an assertion ends the test.
+    struct CSavedLocale {
+        std::string before = std::setlocale(LC_CTYPE, nullptr);
+        std::map<std::string, std::optional<std::string>> saved;
+        ~CSavedLocale() {
+            for (const auto& [name, value] : saved) {
+                if (value) {
+                    setenv(name.c_str(), value->c_str(), 1);
+                } else {
+                    unsetenv(name.c_str());
+                }
+            }
+            std::setlocale(LC_CTYPE, before.c_str());
+        }
+    } locale;
     for (const char* name : {"LANG", "LC_ALL", "LC_CTYPE"}) {
         const char* value = std::getenv(name);
-        saved[name] = value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+        locale.saved[name] = value != nullptr ? std::optional<std::string>(value) : std::nullopt;
         unsetenv(name);
     }
     std::setlocale(LC_CTYPE, "C");
@@ -489,12 +502,4 @@ TEST(KestrelApp, TextStaysUtf8AfterADriverTakesTheEnvironmentsLocale) {
         db.Close();
     }
     EXPECT_STREQ(std::setlocale(LC_CTYPE, nullptr), "C.UTF-8");
-    for (const auto& [name, value] : saved) {
-        if (value) {
-            setenv(name.c_str(), value->c_str(), 1);
-        } else {
-            unsetenv(name.c_str());
-        }
-    }
-    std::setlocale(LC_CTYPE, before.c_str());
 }

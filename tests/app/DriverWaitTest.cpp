@@ -17,7 +17,6 @@
 #include "app/CKestrelView.h"
 #include "app/CMainFrame.h"
 #include "data/CDataPage.h"
-#include "db/CKeyPages.h"
 #include "db/CMODBC.h"
 #include "framework/odbc/ConnectString.h"
 #include "framework/odbc/DriverWork.h"
@@ -30,6 +29,7 @@
 #include "tests/common/FaultInjection.h"
 #include "tests/common/ListedTable.h"
 #include "tests/common/ScopedPolicy.h"
+#include "tests/common/SmallKeyPages.h"
 #include "tests/common/StallingProxy.h"
 #include "tests/common/TestDatabase.h"
 #include "tests/common/UiTestSupport.h"
@@ -267,12 +267,8 @@ TEST_P(DriverWaitServers, AListingOfADataSourceThatStopsAnsweringStops) {
 // the server answers, the reading ahead has let go of the listing's
 // connection and the next table lists.
 TEST_P(DriverWaitServers, AListingReadingAheadOfADataSourceThatStopsAnsweringStops) {
-    using ScopedKeyPolicy = ScopedPolicy<CKeyPages::Policy, &CKeyPages::SetPolicy>;
     const ScopedKeyPolicy keyed(CKeyPages::Policy::Always);
-    struct CSmallPages {
-        CSmallPages() { CKeyPages::SetPageRows(2, 3); }
-        ~CSmallPages() { CKeyPages::SetPageRows(0, 0); }
-    } const smallPages;
+    const SmallPages smallPages(2, 3);
     CMODBC db;
     QWidget host;
     CDataPage page;

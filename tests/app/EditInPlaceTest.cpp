@@ -88,10 +88,7 @@ protected:
         }
         return texts;
     }
-    std::uint64_t LogMark() {
-        const auto entries = CStatementLog::Instance().EntriesAfter(0);
-        return entries.empty() ? 0 : entries.back()->nSeq;
-    }
+    std::uint64_t LogMark() { return CStatementLog::Instance().GetLastSeq(); }
 };
 
 // A hostile table name and columns named like keywords: the changes go to
@@ -313,7 +310,9 @@ TEST_P(EditInPlace, ReadOnlyDisablesEveryChangeAndTheDataSourceRefusesThem) {
     pReadOnly->click();
     ASSERT_TRUE(View().GetDatabase().IsOpen());
     ASSERT_TRUE(View().GetDatabase().IsReadOnly());
-    EXPECT_TRUE(Frame().windowTitle().endsWith(QStringLiteral("(read-only)")));
+    // The caption stays the application's title; the ticked box shows the mode.
+    EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Kestrel"));
+    EXPECT_TRUE(pReadOnly->isChecked());
     EXPECT_EQ(CKestrelView::RememberedReadOnly(m_dsn), std::optional<bool>(true));
     // The table stays chosen, listed again through the new connection.
     auto* pTables = View().Item<CComboBox>(IDC_TABLE);

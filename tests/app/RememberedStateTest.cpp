@@ -167,7 +167,8 @@ TEST(RememberedState, ReadOnlyFromTheCommandLineIsRememberedForTheSource) {
         CKestrel kestrel({source.Describe()}, {"--data-source", source.name, "--read-only"});
         ASSERT_TRUE(kestrel.View().GetDatabase().IsOpen());
         EXPECT_TRUE(kestrel.View().GetDatabase().IsReadOnly());
-        EXPECT_TRUE(kestrel.Frame().windowTitle().endsWith(QStringLiteral("(read-only)")));
+        EXPECT_EQ(kestrel.Frame().windowTitle(), QStringLiteral("Kestrel"));
+        EXPECT_TRUE(kestrel.View().Item<QCheckBox>(IDC_READ_ONLY)->isChecked());
         Close(kestrel);
     }
     {

@@ -17,6 +17,7 @@
 #include "tests/common/ConnectedTest.h"
 #include "tests/common/FaultInjection.h"
 #include "tests/common/ListedTable.h"
+#include "tests/common/ScopedPolicy.h"
 
 using namespace kestrel;
 using namespace kestrel::test;
@@ -96,7 +97,7 @@ TEST_P(ImportTest, QuotedFieldsLineBreaksAMarkAndNullsGoInAsTheyAre) {
         hostile + "\",\"say \"\"hi\"\"\",-3.25,2026-12-31\r\n";
     CRowImporter::CPlan plan = IntoTable(csv);
     EXPECT_TRUE(plan.format.bHeader);
-    IStatementLog* pPrevious = SetStatementLog(&CStatementLog::Instance());
+    ScopedPolicy<IStatementLog*, &SetStatementLog> log(&CStatementLog::Instance());
     const std::uint64_t nLogged = CStatementLog::Instance().GetLastSeq();
     const CRowImporter::CResult result = CRowImporter(m_db, plan).Run();
     ASSERT_EQ(result.eOutcome, EOutcome::Imported) << result.Message(kTable);
@@ -122,7 +123,7 @@ TEST_P(ImportTest, QuotedFieldsLineBreaksAMarkAndNullsGoInAsTheyAre) {
         }
     }
     EXPECT_TRUE(bLogged);
-    SetStatementLog(pPrevious);
+    log.Restore();
 
     // Without the NULL option an empty field is an empty text.
     Raw().Exec("DELETE FROM " + Q(kTable));

@@ -20,24 +20,13 @@
 #include "db/CKeyPages.h"
 #include "framework/ui/CScriptedMessages.h"
 #include "tests/common/FaultInjection.h"
-#include "tests/common/ScopedPolicy.h"
+#include "tests/common/SmallKeyPages.h"
 #include "tests/data/DataTestSupport.h"
 
 using namespace kestrel;
 using namespace kestrel::test;
 
 namespace {
-
-using ScopedKeyPolicy = ScopedPolicy<CKeyPages::Policy, &CKeyPages::SetPolicy>;
-
-// Small pages, so that a few rows cross many of them.
-class SmallPages {
-public:
-    SmallPages(std::size_t nFirst, std::size_t nNext) { CKeyPages::SetPageRows(nFirst, nNext); }
-    ~SmallPages() { CKeyPages::SetPageRows(0, 0); }
-    SmallPages(const SmallPages&) = delete;
-    SmallPages& operator=(const SmallPages&) = delete;
-};
 
 class KeyPages : public DataPageTest {
 protected:
@@ -279,7 +268,8 @@ TEST_P(KeyPages, AStopAFailureOrNoSecondConnectionWhileReadingAhead) {
     }
     const int nListed = m_page.GetRowModel().GetRowCount();
     EXPECT_LT(nListed, 200);
-    EXPECT_EQ(m_page.GetListingStatus(), "Listing stopped after " + std::to_string(nListed) + " rows.");
+    EXPECT_EQ(m_page.GetListingStatus(),
+              "Listing stopped after " + std::to_string(nListed) + " rows.");
     EXPECT_EQ(messages.Count(), 0u);
     Choose("other");
     EXPECT_EQ(RowCount(), 1);

@@ -214,8 +214,8 @@ TEST_P(SqlPage, AScriptWithItsResultsAndTheTableListAfter) {
     EXPECT_TRUE(bLogged);
 
     // CREATE: the list has the new table, and the chosen one stays chosen.
-    EXPECT_NE(std::find(Entries(Tables()).begin(), Entries(Tables()).end(), "notes"),
-              Entries(Tables()).end());
+    const std::vector<std::string> tables = Entries(Tables());
+    EXPECT_NE(std::find(tables.begin(), tables.end(), "notes"), tables.end());
     EXPECT_EQ(ChosenTable(), "keep");
     // ALTER of the chosen table: its pages are read again.
     RunScript("ALTER TABLE keep ADD COLUMN note VARCHAR(10)");
