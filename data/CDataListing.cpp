@@ -42,6 +42,17 @@ CDataListing::CDataListing(CRowModel& model, CRowListView& list, QLabel& note, Q
                     m_aUserWidth[static_cast<std::size_t>(nColumn)] = true;
                 }
             });
+    // The count says what the list shows: the model shows rows a little after
+    // their batch came (also when no further batch comes for a while).
+    Connect(&m_model, &QAbstractItemModel::rowsInserted, this, [this] {
+        if (m_pListing) {
+            ShowListedCount();
+        }
+    });
+}
+
+void CDataListing::ShowListedCount() {
+    SetStatus("Listing... " + std::to_string(m_model.GetRowCount()) + " rows");
 }
 
 CDataListing::~CDataListing() {
@@ -132,18 +143,14 @@ void CDataListing::OnBatch(std::uint64_t nListing, const CRowBatch& batch) {
     if (!m_pListing || nListing != m_nListing) {
         return;  // from a listing let go
     }
-    m_model.AppendRows(batch);
-    if (!m_bWidthsFitted) {
-        // Once: from then on the widths are the user's.
-        m_bWidthsFitted = true;
-        FitColumnWidths();
-    }
-    SetStatus("Listing... " + std::to_string(m_model.GetRowCount()) + " rows");
+    AppendRows(batch);
+    ShowListedCount();
 }
 
 void CDataListing::AppendRows(const CRowBatch& batch) {
     m_model.AppendRows(batch);
     if (!m_bWidthsFitted) {
+        // Once: from then on the widths are the user's.
         m_bWidthsFitted = true;
         FitColumnWidths();
     }

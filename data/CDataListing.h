@@ -61,6 +61,8 @@ public:
     // The note: a text, its tool tip; Hide empties it. A suffix (what is
     // changed and not saved) follows whatever the note says.
     void SetStatus(const std::string& text, const std::string& tip = {});
+    // "Listing... N rows", N the rows the list shows.
+    void ShowListedCount();
     void SetStatusSuffix(const std::string& suffix);
     void HideStatus();
     // The note's text, without the suffix.

@@ -80,6 +80,8 @@ void CListing::Run() {
                     break;
                 }
                 rs.CloseCursor();
+                // The rows read so far show while the next page is waited for.
+                hand();
                 if (!bAheadTried) {
                     bAheadTried = true;
                     pAhead = CPageAhead::Start(pKeyPages, rs.GetConnection(), lastKey);

@@ -288,6 +288,13 @@ TEST_P(DriverWaitServers, AListingReadingAheadOfADataSourceThatStopsAnsweringSto
         ASSERT_TRUE(WaitUntil([&] { return page.GetRowModel().GetRowCount() > 20; }));
         ASSERT_TRUE(page.IsListing());
         m_pProxy->Stall();
+        // While the next page is waited for, the count says what the list shows.
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                return page.GetListingStatus() ==
+                       "Listing... " + std::to_string(page.GetRowModel().GetRowCount()) + " rows";
+            },
+            2000));
         QElapsedTimer elapsed;
         elapsed.start();
         page.OnStopListing();
